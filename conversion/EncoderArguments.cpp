@@ -1,0 +1,151 @@
+#include "conversion/EncoderArguments.h"
+
+#include <charconv>
+#include <cstdint>
+#include <string>
+
+namespace quarn {
+
+CParamContainer encoderArguments;
+int aspectMode = kAspectStretch;
+
+namespace {
+
+std::string Int(long long value)
+{
+    return std::to_string(value);
+}
+
+// "%f" without the process locale: Qt sets LC_NUMERIC from the environment, and a decimal
+// comma would make the encoder misread the value.
+std::string Fixed6(double value)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      std::chars_format::fixed, 6);
+    return std::string(buffer, result.ptr);
+}
+
+long long MadeEven(long long value)
+{
+    return value % 2 == 1 ? value + 1 : value;
+}
+
+void AddSplit(CParamContainer& args, const char* first, const char* second, long long amount)
+{
+    // An odd amount cannot be halved evenly: the second side takes the extra pixels.
+    if (amount % 2 == 0) {
+        args.AddOption(first, Int(amount));
+        args.AddOption(second, Int(amount));
+    } else {
+        args.AddOption(first, Int(amount - 1));
+        args.AddOption(second, Int(amount + 1));
+    }
+}
+
+void Trim(std::string& text)
+{
+    const char* blanks = " \t\r\n\f\v";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) {
+        text.clear();
+        return;
+    }
+    text.erase(text.find_last_not_of(blanks) + 1);
+    text.erase(0, first);
+}
+
+}  // namespace
+
+void AddScaleOptions(CParamContainer& args, int sourceWidth, int sourceHeight, int outputWidth,
+                     int outputHeight, int mode)
+{
+    if (sourceWidth <= 0 || sourceHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) {
+        return;
+    }
+    const long long sw = sourceWidth;
+    const long long sh = sourceHeight;
+    const long long ow = outputWidth;
+    const long long oh = outputHeight;
+    long long width = ow;
+    long long height = oh;
+    const bool outputNarrower = static_cast<double>(ow) / static_cast<double>(oh) <
+                                static_cast<double>(sw) / static_cast<double>(sh);
+
+    if (mode == kAspectPad) {
+        if (outputNarrower) {
+            height = MadeEven((sh * ow) / sw);
+            AddSplit(args, "-padtop", "-padbottom", (oh - height) / 2);
+        } else {
+            width = MadeEven((sw * oh) / sh);
+            AddSplit(args, "-padleft", "-padright", (ow - width) / 2);
+        }
+        args.AddOption("-padcolor", "000000");
+    } else if (mode == kAspectCrop) {
+        if (outputNarrower) {
+            const long long scaledWidth = MadeEven((sw * oh) / sh);
+            AddSplit(args, "-cropleft", "-cropright", (scaledWidth - ow) / 2);
+        } else {
+            const long long scaledHeight = MadeEven((sh * ow) / sw);
+            AddSplit(args, "-croptop", "-cropbottom", (scaledHeight - oh) / 2);
+        }
+    }
+    args.AddOption("-s", Int(width) + "x" + Int(height));
+}
+
+void BuildEncoderArguments(CParamContainer& args, OutputSettingsRecord& settings,
+                           const SourcePicture& source, int mode)
+{
+    args.Reset();
+    args.AddOption("-i", "ffencoder");
+    if (!settings.videoCodec.empty()) {
+        args.AddOption("-vcodec", settings.videoCodec);
+    } else {
+        args.AddOption("-vn");
+    }
+    if (settings.width > 0 && settings.height > 0) {
+        int displayWidth = source.width;
+        if (source.aspectX > 0 && source.aspectY > 0) {
+            displayWidth = static_cast<int>(static_cast<std::int64_t>(source.height) *
+                                            source.aspectX / source.aspectY);
+        }
+        AddScaleOptions(args, displayWidth, source.height, settings.width, settings.height, mode);
+    }
+    if (settings.frameRate > 0) {
+        args.AddOption("-r", Fixed6(settings.frameRate));
+    }
+    if (settings.videoBitrate > 0) {
+        args.AddOption("-b", Int(settings.videoBitrate) + "k");
+    }
+    Trim(settings.aspect);
+    if (!settings.aspect.empty()) {
+        args.AddOption("-aspect", settings.aspect);
+    }
+    Trim(settings.audioCodec);
+    if (!settings.audioCodec.empty()) {
+        args.AddOption("-acodec", settings.audioCodec);
+    }
+    if (settings.audioChannels > 0) {
+        args.AddOption("-ac", Int(settings.audioChannels));
+    }
+    if (settings.volume > 0) {
+        args.AddOption("-vol", Int(settings.volume));
+    }
+    if (settings.audioBitrate > 0) {
+        args.AddOption("-ab", Fixed6(settings.audioBitrate) + "k");
+    }
+    if (settings.sampleRate > 0) {
+        args.AddOption("-ar", Int(settings.sampleRate));
+    }
+    if (!settings.format.empty()) {
+        args.AddOption("-f", settings.format);
+    }
+    args.AddOption(settings.outputPath);
+}
+
+void BuildEncoderArguments(const SourcePicture& source)
+{
+    BuildEncoderArguments(encoderArguments, OutputSettings, source, aspectMode);
+}
+
+}  // namespace quarn

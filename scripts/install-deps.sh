@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, test and author test discs.
+# Idempotent: only missing packages are installed, and the package lists are refreshed
+# at most once per run, and only when something is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config
+  # GUI toolkit and audio output
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
+  # decode / encode / filters
+  libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
+  # DVD navigation and AMR-NB audio
+  libdvdnav-dev libdvdread-dev libopencore-amrnb-dev
+  # tests
+  libgtest-dev libgmock-dev
+  # test disc authoring: ffmpeg, dvdauthor (with spumux), a font for the burned-in words,
+  # ISO images
+  python3 ffmpeg dvdauthor fonts-dejavu-core genisoimage
+  # CJK glyphs for the interface's texts
+  fonts-wqy-microhei
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
+  [ "$status" = "installed" ] || missing+=("$p")
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "install-deps: all ${#packages[@]} packages present"
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+echo "install-deps: done"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Sets everything up and runs the whole test suite.
+#   scripts/test.sh              the normal build (build/)
+#   scripts/test.sh --sanitize   the AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build_type=RelWithDebInfo
+build_dir=build
+if [ "${1:-}" = "--sanitize" ]; then
+  build_type=Asan
+  build_dir=build-asan
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+elif [ -n "${1:-}" ]; then
+  echo "usage: $0 [--sanitize]" >&2
+  exit 2
+fi
+
+bash scripts/install-deps.sh
+# Both builds share one set of authored test discs.
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
+      -DQUARN_TEST_DISCS="$PWD/build-discs" >/dev/null
+cmake --build "$build_dir" -j"$(nproc)"
+cd "$build_dir"
+ctest -j"$(nproc)" --output-on-failure
