@@ -1,0 +1,266 @@
+#include "conversion/OutputNaming.h"
+
+#include <array>
+#include <climits>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "app/Edition.h"
+#include "app/Settings.h"
+#include "media/VolumeLabel.h"
+#include "profiles/OutputSettings.h"
+
+namespace quarn {
+
+std::string discName;
+std::string baseName;
+
+namespace {
+
+constexpr int kPspEdition = 3;
+constexpr std::size_t kNameMaxBytes = 255;        // NAME_MAX of the usual filesystems
+constexpr std::size_t kPathMaxBytes = PATH_MAX - 1;
+
+const char* kTooLong = "输出文件的路径太长，请选择一个路径较短的输出文件夹。\n";
+
+std::string FolderWithSeparator()
+{
+    std::string folder = outputFolder;
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+bool Exists(const std::string& path)
+{
+    std::error_code error;
+    // A dangling link still names something the encoder would write through. A path that
+    // cannot be looked at (too long, no access) names nothing we could reuse either.
+    const auto type = std::filesystem::symlink_status(path, error).type();
+    return type != std::filesystem::file_type::not_found &&
+           type != std::filesystem::file_type::none;
+}
+
+OutputPathResult CheckLength(const std::string& folder, const std::string& fileName)
+{
+    if (fileName.size() > kNameMaxBytes || folder.size() + fileName.size() > kPathMaxBytes) {
+        return {false, kTooLong + folder + fileName};
+    }
+    return {};
+}
+
+// Length of a valid UTF-8 sequence starting at text[i], or 0.
+std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    unsigned int minimum = 0;
+    unsigned int codePoint = 0;
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) { length = 2; minimum = 0x80; codePoint = lead & 0x1F; }
+    else if ((lead & 0xF0) == 0xE0) { length = 3; minimum = 0x800; codePoint = lead & 0x0F; }
+    else if ((lead & 0xF8) == 0xF0) { length = 4; minimum = 0x10000; codePoint = lead & 0x07; }
+    else return 0;
+    if (i + length > text.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        codePoint = (codePoint << 6) | (byte(i + k) & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+std::string PspFileName(int number)
+{
+    char name[32];
+    std::snprintf(name, sizeof name,
+                  OutputSettings.videoCodec == "libxvid" ? "M4V%d.MP4" : "MAQ%d.MP4", number);
+    return name;
+}
+
+// A PSP movie never overwrites an earlier one: the first free number is taken, and the
+// counter moves on from there.
+OutputPathResult BuildPspPath()
+{
+    const std::string folder = FolderWithSeparator();
+    if (OutputPathResult check = CheckLength(folder, PspFileName(INT_MAX)); !check.ok) {
+        return check;
+    }
+    while (Exists(folder + PspFileName(pspFileNumber)) && pspFileNumber < INT_MAX) {
+        ++pspFileNumber;
+    }
+    const std::string fileName = PspFileName(pspFileNumber);
+    OutputSettings.outputPath = folder + fileName;
+    OutputSettings.lastOutputPath = OutputSettings.outputPath;
+    return {};
+}
+
+}  // namespace
+
+std::string CleanDiscName(std::string_view label)
+{
+    std::string name = label.empty() ? std::string("unknow") : std::string(label);
+    const char* blanks = " \t\r\n\f\v";
+    const auto first = name.find_first_not_of(blanks);
+    name = first == std::string::npos ? std::string()
+                                      : name.substr(first, name.find_last_not_of(blanks) - first + 1);
+
+    std::string clean;
+    for (std::size_t i = 0; i < name.size();) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (name.compare(i, 2, "\xC2\xA8") == 0) {  // U+00A8 DIAERESIS
+            clean += '_';
+            i += 2;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceLength(name, i);
+        if (length == 0 || c < 0x20 || c == 0x7F ||
+            std::string_view("?\\/*:<>|").find(static_cast<char>(c)) != std::string_view::npos) {
+            clean += '_';
+            i += length == 0 ? 1 : length;
+            continue;
+        }
+        clean.append(name, i, length);
+        i += length;
+    }
+    return clean;
+}
+
+void SetDiscName(const std::string& path)
+{
+    discName = CleanDiscName(ReadVolumeLabel(path));
+}
+
+void SetBaseName(int title)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "_Title%02d", title);
+    baseName = discName + number;
+}
+
+OutputPathResult BuildOutputPath(std::string_view extension)
+{
+    const std::string folder = FolderWithSeparator();
+    const std::string ext(extension);
+    std::string fileName = baseName + "." + ext;
+    for (int n = 2;; ++n) {
+        if (OutputPathResult check = CheckLength(folder, fileName); !check.ok) {
+            return check;
+        }
+        if (!Exists(folder + fileName)) {
+            break;
+        }
+        fileName = baseName + "_" + std::to_string(n) + "." + ext;
+    }
+    OutputSettings.outputPath = folder + fileName;
+    return {};
+}
+
+OutputPathResult PrepareOutput(const SourcePicture& source)
+{
+    OutputSettingsRecord& s = OutputSettings;
+    OutputPathResult result;
+    bool buildArguments = true;
+    switch (editionIndex) {
+    case 0:
+        result = BuildOutputPath("avi");
+        break;
+    case 1:
+    case 2:
+        result = BuildOutputPath(s.format);
+        break;
+    case kPspEdition:
+        if (s.format == "psp") {
+            result = BuildPspPath();
+        } else if (s.format == "mpg") {
+            s.format.clear();
+            result = BuildOutputPath("mpg");
+        } else {
+            // "mp4", "flv" and any other container: a name of its own, so an earlier file is
+            // never written over.
+            result = BuildOutputPath(s.format);
+        }
+        break;
+    case 4:
+    case 5:
+    case 7: {
+        struct AudioOnly {
+            const char* format;
+            const char* audioCodec;  // nullptr: unchanged
+            const char* newFormat;
+            const char* extension;
+        };
+        static constexpr std::array<AudioOnly, 10> kRows = {{
+            {"asf", nullptr, "asf", "wmv"},
+            {"mp3", "libmp3lame", "mp3", "mp3"},
+            {"wma", "wmav2", "", "wma"},
+            {"aac", "libfaac", "aac", "aac"},
+            {"m4a", "libfaac", "", "m4a"},
+            {"ogg", "", "ogg", "ogg"},
+            {"wav", "", "wav", "wav"},
+            {"ac3", "", "ac3", "ac3"},
+            {"amr", nullptr, "amr", "amr"},
+            {"mpg", nullptr, "", "mpg"},
+        }};
+        std::string extension = s.format;
+        for (const AudioOnly& row : kRows) {
+            if (s.format == row.format) {
+                if (row.audioCodec) s.audioCodec = row.audioCodec;
+                s.format = row.newFormat;
+                extension = row.extension;
+                break;
+            }
+        }
+        result = BuildOutputPath(extension);
+        buildArguments = s.videoCodec != "wmv3";
+        break;
+    }
+    case 6:
+        s.format = "asf";
+        result = BuildOutputPath("wmv");
+        buildArguments = s.videoCodec != "wmv3";
+        break;
+    case 8:
+        s.format = "flv";
+        result = BuildOutputPath("flv");
+        break;
+    default:
+        return {false, "edition out of range"};
+    }
+    if (result.ok && buildArguments) {
+        BuildEncoderArguments(source);
+    }
+    return result;
+}
+
+std::string OutputFileNamePreview()
+{
+    const OutputSettingsRecord& s = OutputSettings;
+    if (editionIndex == kPspEdition && s.format == "psp") {
+        return PspFileName(pspFileNumber);
+    }
+    if (s.format == "asf") {
+        return baseName + ".wmv";
+    }
+    return baseName + "." + s.format;
+}
+
+std::string OutputCaption(int edition)
+{
+    static constexpr std::array<const char*, kEditionCount> kCaptions = {
+        "输出(mpeg-4 avi 视频)", "输出(苹果 iPod 视频)",  "输出(苹果 iPhone 视频)",
+        "输出(索尼 PSP PS3 视频)", "输出(手机 3gp 视频)",   "输出(微软 zune 视频)",
+        "输出(windows media video)", "输出(pocket pc 视频)", "输出(youtube flv)",
+    };
+    if (edition < 0 || edition >= kEditionCount) {
+        return {};
+    }
+    return kCaptions[static_cast<std::size_t>(edition)];
+}
+
+}  // namespace quarn

@@ -1,0 +1,236 @@
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/Edition.h"
+#include "app/Settings.h"
+#include "conversion/OutputNaming.h"
+#include "profiles/OutputSettings.h"
+#include "tests/support/TempHome.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+
+class OutputNamingTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = home.path() + "/out/";
+        fs::create_directories(folder);
+        outputFolder = folder;
+        pspFileNumber = 10001;
+        discName = "DVDVOLUME";
+        SetBaseName(1);
+    }
+    void TearDown() override
+    {
+        editionIndex = kBuildEditionIndex;
+        OutputSettings = {};
+        encoderArguments.Reset();
+        aspectMode = kAspectStretch;
+    }
+    static void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+
+    test::TempHome home;
+    std::string folder;
+    const SourcePicture source{720, 480, 4, 3};
+};
+
+TEST_F(OutputNamingTest, DiscNamesAreCleanedForFileNames)
+{
+    struct Case {
+        const char* label;
+        const char* name;
+    } cases[] = {
+        {"", "unknow"},
+        {"  My:Movie?  ", "My_Movie_"},
+        {"MY:DVD?", "MY_DVD_"},
+        {"A\\B/C*D<E>F|G", "A_B_C_D_E_F_G"},
+        {"Caf\xC2\xA8", "Caf_"},
+        {"TAB\tIN\x7F", "TAB_IN_"},
+        {"\xFF\xFEX\xC3", "__X_"},
+        {"电影 2", "电影 2"},
+        {"   ", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CleanDiscName(c.label), c.name) << '"' << c.label << '"';
+    }
+    SetDiscName(home.path() + "/no-such-disc.iso");
+    EXPECT_EQ(discName, "unknow");
+    SetBaseName(3);
+    EXPECT_EQ(baseName, "unknow_Title03");
+}
+
+TEST_F(OutputNamingTest, ExistingFilesAreNeverReusedTheNextNumberIsTaken)
+{
+    editionIndex = 0;
+    ApplyEditionDefaults(OutputSettings, 0);
+    discName = CleanDiscName("");
+    SetBaseName(1);
+    ASSERT_TRUE(PrepareOutput(source).ok);
+    EXPECT_EQ(OutputSettings.outputPath, folder + "unknow_Title01.avi");
+    Touch(OutputSettings.outputPath);
+    ASSERT_TRUE(PrepareOutput(source).ok);
+    EXPECT_EQ(OutputSettings.outputPath, folder + "unknow_Title01_2.avi");
+    fs::create_directory(OutputSettings.outputPath);  // a folder of that name counts too
+    ASSERT_TRUE(BuildOutputPath("avi").ok);
+    EXPECT_EQ(OutputSettings.outputPath, folder + "unknow_Title01_3.avi");
+    EXPECT_EQ(encoderArguments.Elements().back(), folder + "unknow_Title01_2.avi")
+        << "the vector names the file PrepareOutput chose";
+}
+
+TEST_F(OutputNamingTest, FolderWithoutTrailingSeparatorGetsOne)
+{
+    outputFolder = home.path() + "/out";
+    discName = "DVD";
+    SetBaseName(2);
+    ASSERT_TRUE(BuildOutputPath("mp4").ok);
+    EXPECT_EQ(OutputSettings.outputPath, folder + "DVD_Title02.mp4");
+}
+
+struct EditionCase {
+    int edition;
+    const char* videoCodec;
+    const char* format;
+    const char* audioCodec;
+    const char* extension;      // of the output file
+    const char* formatAfter;
+    const char* audioCodecAfter;
+    bool arguments;              // encoder vector built
+};
+
+TEST_F(OutputNamingTest, EachEditionAdjustsFormatAndNamesItsFile)
+{
+    const EditionCase cases[] = {
+        {0, "libxvid", "mp4", "libmp3lame", "avi", "mp4", "libmp3lame", true},
+        {1, "libxvid", "mp4", "libfaac", "mp4", "mp4", "libfaac", true},
+        {2, "libx264", "m4v", "libfaac", "m4v", "m4v", "libfaac", true},
+        {3, "libx264", "mp4", "libfaac", "mp4", "mp4", "libfaac", true},
+        {3, "flv", "flv", "libmp3lame", "flv", "flv", "libmp3lame", true},
+        {3, "mpeg2video", "mpg", "mp2", "mpg", "", "mp2", true},
+        {4, "libxvid", "asf", "wmav2", "wmv", "asf", "wmav2", true},
+        {4, "", "mp3", "x", "mp3", "mp3", "libmp3lame", true},
+        {4, "", "wma", "x", "wma", "", "wmav2", true},
+        {5, "", "aac", "x", "aac", "aac", "libfaac", true},
+        {5, "", "m4a", "x", "m4a", "", "libfaac", true},
+        {7, "", "ogg", "x", "ogg", "ogg", "", true},
+        {7, "", "wav", "x", "wav", "wav", "", true},
+        {7, "", "ac3", "x", "ac3", "ac3", "", true},
+        {4, "", "amr", "libopencore_amrnb", "amr", "amr", "libopencore_amrnb", true},
+        {7, "mpeg1video", "mpg", "mp2", "mpg", "", "mp2", true},
+        {7, "libxvid", "avi", "libmp3lame", "avi", "avi", "libmp3lame", true},
+        {5, "wmv3", "asf", "wmav3", "wmv", "asf", "wmav3", false},
+        {6, "wmv3", "wmv", "wmav3", "wmv", "asf", "wmav3", false},
+        {6, "wmv2", "avi", "wmav2", "wmv", "asf", "wmav2", true},
+        {8, "flv", "avi", "libmp3lame", "flv", "flv", "libmp3lame", true},
+    };
+    for (const EditionCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.edition) + " " + c.format);
+        editionIndex = c.edition;
+        OutputSettings = {};
+        OutputSettings.videoCodec = c.videoCodec;
+        OutputSettings.format = c.format;
+        OutputSettings.audioCodec = c.audioCodec;
+        encoderArguments.Reset();
+        encoderArguments.AddOption("-marker");
+        ASSERT_TRUE(PrepareOutput(source).ok);
+        EXPECT_EQ(OutputSettings.outputPath, folder + "DVDVOLUME_Title01." + c.extension);
+        EXPECT_EQ(OutputSettings.format, c.formatAfter);
+        EXPECT_EQ(OutputSettings.audioCodec, c.audioCodecAfter);
+        EXPECT_EQ(encoderArguments.Elements().front() == "-i", c.arguments);
+        EXPECT_EQ(OutputSettings.lastOutputPath, "") << "only PSP movies keep a thumbnail path";
+    }
+}
+
+TEST_F(OutputNamingTest, PspMoviesUseThePspNumberingAndNeverOverwrite)
+{
+    editionIndex = 3;
+    ApplyEditionDefaults(OutputSettings, 3);  // libx264, "psp"
+    ASSERT_TRUE(PrepareOutput(source).ok);
+    EXPECT_EQ(OutputSettings.outputPath, folder + "MAQ10001.MP4");
+    EXPECT_EQ(OutputSettings.lastOutputPath, OutputSettings.outputPath);
+    EXPECT_EQ(OutputFileNamePreview(), "MAQ10001.MP4");
+
+    Touch(folder + "MAQ10001.MP4");
+    Touch(folder + "MAQ10002.MP4");
+    outputFolder = home.path() + "/out";  // no trailing separator: same folder
+    ASSERT_TRUE(PrepareOutput(source).ok);
+    EXPECT_EQ(OutputSettings.outputPath, folder + "MAQ10003.MP4");
+    EXPECT_EQ(pspFileNumber, 10003);
+
+    OutputSettings.videoCodec = "libxvid";
+    ASSERT_TRUE(PrepareOutput(source).ok);
+    EXPECT_EQ(OutputSettings.outputPath, folder + "M4V10003.MP4");
+}
+
+TEST_F(OutputNamingTest, PspWithAnUnlistedFormatGetsItsOwnNameInsteadOfAnEarlierFile)
+{
+    editionIndex = 3;
+    ApplyEditionDefaults(OutputSettings, 3);
+    ASSERT_TRUE(PrepareOutput(source).ok);
+    const std::string earlier = OutputSettings.outputPath;
+    OutputSettings.format = "mov";
+    ASSERT_TRUE(PrepareOutput(source).ok);
+    EXPECT_NE(OutputSettings.outputPath, earlier);
+    EXPECT_EQ(OutputSettings.outputPath, folder + "DVDVOLUME_Title01.mov");
+}
+
+TEST_F(OutputNamingTest, PathsTooLongForTheSystemAreRefusedWithAMessage)
+{
+    editionIndex = 7;
+    ApplyEditionDefaults(OutputSettings, 7);
+    discName = std::string(260, 'L');
+    SetBaseName(1);
+    OutputSettings.outputPath = "/previous.avi";
+    OutputPathResult result = PrepareOutput(source);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("路径太长"), std::string::npos);
+    EXPECT_EQ(OutputSettings.outputPath, "/previous.avi");
+
+    discName = "DVD";
+    SetBaseName(1);
+    outputFolder = "/" + std::string(PATH_MAX, 'd');
+    EXPECT_FALSE(BuildOutputPath("avi").ok);
+
+    // Long, but within the limits: kept whole.
+    outputFolder = folder + std::string(200, 'f') + "/";
+    fs::create_directories(outputFolder);
+    discName = std::string(200, 'n');
+    SetBaseName(1);
+    ASSERT_TRUE(PrepareOutput(source).ok);
+    EXPECT_EQ(OutputSettings.outputPath, outputFolder + baseName + ".avi");
+    EXPECT_EQ(encoderArguments.Elements().back(), OutputSettings.outputPath);
+}
+
+TEST_F(OutputNamingTest, PreviewShowsTheNameBeforeAdjustments)
+{
+    editionIndex = 7;
+    OutputSettings.format = "asf";
+    EXPECT_EQ(OutputFileNamePreview(), "DVDVOLUME_Title01.wmv");
+    OutputSettings.format = "wma";
+    EXPECT_EQ(OutputFileNamePreview(), "DVDVOLUME_Title01.wma");
+    editionIndex = 3;
+    OutputSettings.format = "mp4";
+    EXPECT_EQ(OutputFileNamePreview(), "DVDVOLUME_Title01.mp4");
+}
+
+TEST_F(OutputNamingTest, OutputCaptions)
+{
+    const char* expected[] = {
+        "输出(mpeg-4 avi 视频)", "输出(苹果 iPod 视频)",  "输出(苹果 iPhone 视频)",
+        "输出(索尼 PSP PS3 视频)", "输出(手机 3gp 视频)",   "输出(微软 zune 视频)",
+        "输出(windows media video)", "输出(pocket pc 视频)", "输出(youtube flv)",
+    };
+    for (int i = 0; i < kEditionCount; ++i) {
+        EXPECT_EQ(OutputCaption(i), expected[i]);
+    }
+    EXPECT_EQ(OutputCaption(9), "");
+}
+
+}  // namespace
+}  // namespace quarn
