@@ -1,6 +1,5 @@
 #include "app/Settings.h"
 
-#include <climits>
 #include <optional>
 
 #include <QDir>
@@ -8,6 +7,7 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include "app/DecimalText.h"
 #include "app/Edition.h"
 #include "profiles/OutputSettings.h"
 
@@ -90,33 +90,6 @@ std::string DefaultOutputFolder()
         folder += QLatin1Char('/');
     }
     return folder.toStdString();
-}
-
-int ReadDecimal(std::string_view text)
-{
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
-        ++i;
-    }
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    long long value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) {
-            value = static_cast<long long>(INT_MAX) + 1;
-        }
-    }
-    if (negative) {
-        value = -value;
-    }
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    return static_cast<int>(value < INT_MIN ? INT_MIN : value);
 }
 
 void LoadSettings()

@@ -30,10 +30,6 @@ void LoadSettings();
 // be written (callers stay silent about it).
 bool WriteSetting(std::string_view parentPath, std::string_view keyName, std::string_view value);
 
-// The decimal number at the start of text: leading blanks and one sign allowed, reading stops at
-// the first other character, 0 when there is no number; clamped to the int range.
-int ReadDecimal(std::string_view text);
-
 // Path of the current edition's store file.
 std::string SettingsFilePath();
 

@@ -3,19 +3,45 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "app/AppFolder.h"
 #include "app/Edition.h"
 #include "conversion/EncoderArguments.h"
 #include "profiles/OutputSettings.h"
+#include "profiles/ProfileCatalogue.h"
+
+namespace {
+
+struct PrintList : quarn::IListControl {
+    void Clear() override { rows.clear(); }
+    void AddRow(const std::string& text) override { rows.push_back(text); }
+    int RowCount() const override { return static_cast<int>(rows.size()); }
+    void Select(int) override {}
+    int SelectedRow() const override { return -1; }
+    void SetEnabled(bool) override {}
+    std::vector<std::string> rows;
+};
+
+}  // namespace
 
 int main()
 {
     using namespace quarn;
     const EditionRow& edition = CurrentEdition();
     std::printf("Edition %d: %s\n", editionIndex, std::string(edition.productName).c_str());
-    std::printf("  profile file \"dvd setting%s\", icon %d, skin %d, idle picture %d\n",
-                std::string(edition.profileFileName).c_str(), edition.iconId,
-                edition.skinBitmapId, edition.idleBitmapId);
+    std::printf("  icon %d, skin %d, idle picture %d\n", edition.iconId, edition.skinBitmapId,
+                edition.idleBitmapId);
+
+    InitAppFolder();
+    profileFolder = DataFolder();
+    LoadCatalogue();
+    PrintList profiles;
+    FillProfileList(editionIndex, profiles, nullptr);
+    std::printf("Profiles in \"%s/Data.xml\":\n", profileFolder.c_str());
+    for (const std::string& name : profiles.rows) {
+        std::printf("  %s\n", name.c_str());
+    }
 
     ApplyEditionDefaults(OutputSettings, editionIndex);
     std::printf("Default output settings:\n  %s\n  %s\n", OutputSettings.videoDescription.c_str(),

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Edition.h"
+#include "app/DecimalText.h"
 #include "app/Settings.h"
 #include "profiles/OutputSettings.h"
 #include "tests/support/TempHome.h"

@@ -1,0 +1,216 @@
+#include "profiles/ProfileCatalogue.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstddef>
+#include <string_view>
+
+#include "app/DecimalText.h"
+#include "app/Edition.h"
+#include "profiles/OutputSettings.h"
+
+namespace quarn {
+
+std::string profileFolder;
+DOMReader profileListReader;
+DOMReader optionReader;
+std::vector<std::string> profileDatalists;
+std::vector<std::string> profileFormats;
+
+const std::array<const char*, kOptionCount> kOptionKeys = {
+    "vcodec", "vsize", "framerate", "vbitrate", "aspect",
+    "acodec", "achannel", "abitrate", "asample", "avolume",
+};
+
+namespace {
+
+constexpr std::array<const char*, kEditionCount> kListKeys = {
+    "avi/profile",       "ipod/profile", "iphone/profile",   "psp/profile", "cellphone/profile",
+    "zune/profile",      "wmv/profile",  "pocketpc/profile", "flv/profile",
+};
+
+struct VideoCodecName {
+    std::string_view display;
+    const char* encoder;
+};
+
+constexpr VideoCodecName kVideoCodecs[] = {
+    {"H.264", "libx264"}, {"H.264(AVC)", "libx264"}, {"H.263", "h263"},
+    {"MPEG-4", "libxvid"}, {"XviD", "libxvid"},       {"FLV", "flv"},
+    {"WMV", "wmv2"},       {"WMV8", "wmv2"},          {"WMV9", "wmv3"},
+    {"MPEG-2", "mpeg2video"}, {"MPEG-1", "mpeg1video"}, {"3GP", "libxvid"},
+    {"3G2", "libxvid"},
+};
+
+struct AudioCodecName {
+    std::string_view display;
+    const char* encoder;
+    const char* audioOnlyFormat;  // nullptr: the profile's container stays
+};
+
+constexpr AudioCodecName kAudioCodecs[] = {
+    {"AAC-LC", "libfaac", "aac"}, {"AAC", "libfaac", "aac"},  {"MP3", "libmp3lame", "mp3"},
+    {"M4A", "libfaac", "m4a"},    {"WAV", "", "wav"},         {"AC3", "", "ac3"},
+    {"WMA", "wmav2", "wma"},      {"WMA8", "wmav2", "wma"},   {"WMA9", "wmav3", nullptr},
+    {"AMR", "libamr_nb", "amr"},  {"MP2", "mp2", nullptr},    {"OGG", "ogg", "ogg"},
+};
+
+std::string_view TrimWhiteSpace(std::string_view text)
+{
+    const char* blanks = " \t\r\n\f\v";
+    const std::size_t first = text.find_first_not_of(blanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+}
+
+std::string OneDecimal(double value)
+{
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    return std::string(buffer, result.ptr);
+}
+
+void StoreSize(std::string_view text, OutputSettingsRecord& s)
+{
+    const std::size_t x = text.find('x');
+    if (x == std::string_view::npos) {
+        if (!text.empty()) s.height = ReadDecimal(text);
+        return;
+    }
+    if (x > 0) s.width = ReadDecimal(text.substr(0, x));
+    std::string_view after = text.substr(x + 1);
+    if (const std::size_t paren = text.find('('); paren != std::string_view::npos) {
+        after = paren > x ? text.substr(x + 1, paren - x - 1) : std::string_view();
+    }
+    if (!after.empty()) s.height = ReadDecimal(after);
+}
+
+}  // namespace
+
+std::string ProfileListKey(int edition)
+{
+    if (edition < 0 || edition >= kEditionCount) {
+        return {};
+    }
+    return kListKeys[static_cast<std::size_t>(edition)];
+}
+
+void LoadCatalogue()
+{
+    profileListReader.Reset();
+    profileListReader.Load(profileFolder + "/Data.xml");
+    optionReader.Reset();
+    optionReader.Load(profileFolder + "/Data2.xml");
+}
+
+void FillProfileList(int edition, IListControl& list,
+                     const std::function<void()>& onSelectionChange)
+{
+    profileListReader.Document().ResetCursor();
+    list.Clear();
+    const std::string key = ProfileListKey(edition);
+    DOMElement* first = key.empty() ? nullptr : profileListReader.FindElement("xml/datalist/" + key);
+    if (!first) {
+        return;
+    }
+    DOMDocument& document = profileListReader.Document();
+    document.SetCursor(first);
+    list.Clear();
+    profileDatalists.clear();
+    profileFormats.clear();
+    // Every following sibling is a profile, whatever its element name.
+    for (DOMElement* profile = first; profile; profile = document.NextSibling(true)) {
+        std::string value;
+        profile->GetAttribute("name", value);
+        list.AddRow(value);
+        profile->GetAttribute("datalist", value);
+        profileDatalists.push_back(value);
+        profile->GetAttribute("format", value);
+        profileFormats.push_back(value);
+    }
+    if (list.RowCount() > 0) {
+        list.Select(0);
+        if (onSelectionChange) onSelectionChange();
+    } else {
+        list.SetEnabled(false);
+    }
+}
+
+void FillOptionList(const std::string& group, const std::string& optionKey, IListControl& list)
+{
+    const std::string path = "xml/datalist/" + group + "/" + optionKey;
+    std::string text;
+    const bool exists = optionReader.GetElementText(path, text);
+    list.Clear();
+    if (!exists) {
+        list.SetEnabled(false);
+        return;
+    }
+    list.SetEnabled(true);
+    std::string defaultRow;
+    optionReader.GetElementAttribute(path, "default", defaultRow);
+    // The piece after the last ";" is always a row, even when empty.
+    std::size_t start = 0;
+    for (std::size_t semicolon = text.find(';'); semicolon != std::string::npos;
+         semicolon = text.find(';', start)) {
+        list.AddRow(text.substr(start, semicolon - start));
+        start = semicolon + 1;
+    }
+    list.AddRow(text.substr(start));
+    const int row = ReadDecimal(defaultRow);
+    list.Select(row >= 0 && row < list.RowCount() ? row : -1);
+}
+
+bool StoreOutputSettings(const OptionChoice& choice)
+{
+    if (choice.profileRow < 0 || static_cast<std::size_t>(choice.profileRow) >= profileFormats.size()) {
+        return false;
+    }
+    OutputSettingsRecord& s = OutputSettings;
+    ResetOutputSettings(s);
+    const auto& t = choice.texts;
+    s.format = profileFormats[static_cast<std::size_t>(choice.profileRow)];
+
+    const std::string_view videoCodec = TrimWhiteSpace(t[kVideoCodec]);
+    for (const VideoCodecName& row : kVideoCodecs) {
+        if (videoCodec == row.display) {
+            s.videoCodec = row.encoder;
+            break;
+        }
+    }
+    StoreSize(t[kVideoSize], s);
+    s.frameRate = ReadDecimalFraction(t[kFrameRate]);
+    s.videoBitrate = ReadDecimal(t[kVideoBitrate]);
+    if (t[kAspect] != "Original") {
+        s.aspect = t[kAspect];
+    }
+    for (const AudioCodecName& row : kAudioCodecs) {
+        if (t[kAudioCodec] == row.display) {  // not trimmed
+            s.audioCodec = row.encoder;
+            if (s.videoCodec.empty() && row.audioOnlyFormat) {
+                s.format = row.audioOnlyFormat;
+            }
+            break;
+        }
+    }
+    s.audioChannels = choice.channelsRow + 1;
+    s.audioBitrate = ReadDecimalFraction(t[kAudioBitrate]);
+    s.sampleRate = ReadDecimal(t[kSampleRate]);
+    const long long volume = static_cast<long long>(ReadDecimal(t[kVolume])) * 256 / 100;
+    s.volume = static_cast<int>(std::clamp<long long>(volume, INT_MIN, INT_MAX));
+
+    s.videoDescription = s.videoCodec.empty()
+                             ? std::string()
+                             : "Video: " + t[kVideoCodec] + " " + std::to_string(s.width) + "x" +
+                                   std::to_string(s.height) + ", " +
+                                   std::to_string(s.videoBitrate) + "kbps";
+    s.audioDescription = "Audio: " + t[kAudioCodec] + " " + OneDecimal(s.audioBitrate) + "kbps " +
+                         std::to_string(s.audioChannels) + " channels";
+    return true;
+}
+
+}  // namespace quarn
