@@ -2,6 +2,7 @@
 # Sets everything up and runs the whole test suite.
 #   scripts/test.sh              the normal build (build/)
 #   scripts/test.sh --sanitize   the AddressSanitizer + UndefinedBehaviorSanitizer build (build-asan/)
+#   scripts/test.sh --threads    the ThreadSanitizer build (build-tsan/), threaded tests only
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,8 +13,12 @@ if [ "${1:-}" = "--sanitize" ]; then
   build_dir=build-asan
   export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+elif [ "${1:-}" = "--threads" ]; then
+  build_type=Tsan
+  build_dir=build-tsan
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 elif [ -n "${1:-}" ]; then
-  echo "usage: $0 [--sanitize]" >&2
+  echo "usage: $0 [--sanitize|--threads]" >&2
   exit 2
 fi
 
@@ -23,4 +28,8 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
       -DQUARN_TEST_DISCS="$PWD/build-discs" >/dev/null
 cmake --build "$build_dir" -j"$(nproc)"
 cd "$build_dir"
-ctest -j"$(nproc)" --output-on-failure
+if [ "$build_type" = Tsan ]; then
+  ctest -j"$(nproc)" --output-on-failure -R 'Thread|author'
+else
+  ctest -j"$(nproc)" --output-on-failure
+fi

@@ -1,0 +1,36 @@
+#pragma once
+
+// The one interface behind which the media libraries sit: the encoder library and the ASF
+// writer (and, with the DVD graph, the decoder library). The program's logic calls only this,
+// so it runs with the real libraries (MediaLibrary) or with a fake in unit tests.
+
+#include <cstdint>
+#include <string>
+
+#include "conversion/CParamContainer.h"
+#include "media/EncoderLibrary.h"
+
+namespace quarn {
+
+class IMediaLibrary {
+public:
+    virtual ~IMediaLibrary() = default;
+
+    // Encoder library: start on the GUI thread, feed from the conversion worker, stop once.
+    virtual bool StartEncoder(const CParamContainer& arguments, int aspectX, int aspectY,
+                              int64_t durationSeconds) = 0;
+    virtual bool EncodeVideo(int width, int height, int64_t time100ns, const uint8_t* picture,
+                             int size) = 0;
+    virtual bool EncodeAudio(int channels, int sampleRate, int64_t time100ns, const uint8_t* data,
+                             int size) = 0;
+    virtual bool StopEncoder() = 0;
+    // A whole file-to-file job (the PSP thumbnail).
+    virtual bool StartConvert(const CParamContainer& arguments) = 0;
+    virtual std::string EncoderError() = 0;
+
+    // ASF writer: commands kAsfOpen .. kAsfClose on one reused record.
+    virtual bool AsfCommand(int command, FFASF_CmdPara_t& record) = 0;
+    virtual std::string AsfError() = 0;
+};
+
+}  // namespace quarn

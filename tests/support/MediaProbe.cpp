@@ -1,0 +1,140 @@
+#include "tests/support/MediaProbe.h"
+
+#include <cmath>
+#include <memory>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+}
+
+namespace quarn::test {
+
+const ProbedStream* ProbedFile::Video() const
+{
+    for (const ProbedStream& s : streams) if (s.type == "video") return &s;
+    return nullptr;
+}
+
+const ProbedStream* ProbedFile::Audio() const
+{
+    for (const ProbedStream& s : streams) if (s.type == "audio") return &s;
+    return nullptr;
+}
+
+double ProbedFile::MeanLuma(int x, int y, int w, int h) const
+{
+    double sum = 0;
+    for (int row = y; row < y + h; ++row)
+        for (int col = x; col < x + w; ++col) sum += luma[static_cast<size_t>(row) * lumaWidth + col];
+    return sum / (w * h);
+}
+
+ProbedFile Probe(const std::string& path)
+{
+    ProbedFile file;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return file;
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> guard(
+        input, [](AVFormatContext* c) { avformat_close_input(&c); });
+    if (avformat_find_stream_info(input, nullptr) < 0) return file;
+    file.format = input->iformat->name;
+
+    std::vector<AVCodecContext*> decoders(input->nb_streams, nullptr);
+    std::vector<double> squares(input->nb_streams, 0);
+    std::vector<int64_t> samples(input->nb_streams, 0);
+    std::vector<int64_t> firstPts(input->nb_streams, AV_NOPTS_VALUE);
+    std::vector<int64_t> endPts(input->nb_streams, AV_NOPTS_VALUE);
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        const AVStream* st = input->streams[i];
+        const AVCodecParameters* p = st->codecpar;
+        ProbedStream s;
+        s.type = p->codec_type == AVMEDIA_TYPE_VIDEO ? "video"
+                 : p->codec_type == AVMEDIA_TYPE_AUDIO ? "audio" : "other";
+        s.codec = avcodec_get_name(p->codec_id);
+        s.codecTag = p->codec_tag;
+        s.width = p->width;
+        s.height = p->height;
+        s.frameRate = st->avg_frame_rate.den ? av_q2d(st->avg_frame_rate) : 0;
+        AVRational sar = av_guess_sample_aspect_ratio(input, const_cast<AVStream*>(st), nullptr);
+        if (sar.num == 0) sar = {1, 1};
+        s.displayAspect = p->height ? p->width * av_q2d(sar) / p->height : 0;
+        s.sampleRate = p->sample_rate;
+        s.channels = p->ch_layout.nb_channels;
+        file.streams.push_back(s);
+        const AVCodec* codec = avcodec_find_decoder(p->codec_id);
+        if (codec) {
+            decoders[i] = avcodec_alloc_context3(codec);
+            avcodec_parameters_to_context(decoders[i], p);
+            if (avcodec_open2(decoders[i], codec, nullptr) < 0) avcodec_free_context(&decoders[i]);
+        }
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto receive = [&](unsigned i) {
+        while (avcodec_receive_frame(decoders[i], frame) >= 0) {
+            ProbedStream& s = file.streams[i];
+            if (s.type == "video") {
+                ++s.frames;
+                if (file.luma.empty()) {
+                    file.lumaWidth = frame->width;
+                    file.lumaHeight = frame->height;
+                    for (int row = 0; row < frame->height; ++row) {
+                        const uint8_t* line = frame->data[0] + static_cast<ptrdiff_t>(row) * frame->linesize[0];
+                        file.luma.insert(file.luma.end(), line, line + frame->width);
+                    }
+                }
+            } else if (s.type == "audio") {
+                // Convert to float to measure the level whatever the codec's sample format.
+                SwrContext* swr = nullptr;
+                AVChannelLayout mono;
+                av_channel_layout_default(&mono, 1);
+                swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_FLT, frame->sample_rate,
+                                    &frame->ch_layout, static_cast<AVSampleFormat>(frame->format),
+                                    frame->sample_rate, 0, nullptr);
+                if (swr && swr_init(swr) >= 0) {
+                    std::vector<float> out(static_cast<size_t>(frame->nb_samples) + 64);
+                    uint8_t* outData[1] = {reinterpret_cast<uint8_t*>(out.data())};
+                    const int n = swr_convert(swr, outData, static_cast<int>(out.size()),
+                                              const_cast<const uint8_t**>(frame->extended_data),
+                                              frame->nb_samples);
+                    for (int k = 0; k < n; ++k) squares[i] += double(out[k]) * out[k];
+                    samples[i] += std::max(n, 0);
+                }
+                swr_free(&swr);
+            }
+        }
+    };
+    while (av_read_frame(input, packet) >= 0) {
+        const unsigned i = static_cast<unsigned>(packet->stream_index);
+        if (i < input->nb_streams) {
+            if (file.streams[i].type == "audio") ++file.streams[i].frames;
+            if (packet->pts != AV_NOPTS_VALUE) {
+                const int64_t end = packet->pts + packet->duration;
+                if (firstPts[i] == AV_NOPTS_VALUE || packet->pts < firstPts[i]) firstPts[i] = packet->pts;
+                if (endPts[i] == AV_NOPTS_VALUE || end > endPts[i]) endPts[i] = end;
+            }
+            if (decoders[i] && avcodec_send_packet(decoders[i], packet) >= 0) receive(i);
+        }
+        av_packet_unref(packet);
+    }
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        if (decoders[i]) {
+            avcodec_send_packet(decoders[i], nullptr);
+            receive(i);
+            avcodec_free_context(&decoders[i]);
+        }
+        ProbedStream& s = file.streams[i];
+        if (firstPts[i] != AV_NOPTS_VALUE) {
+            s.durationS = (endPts[i] - firstPts[i]) * av_q2d(input->streams[i]->time_base);
+        }
+        if (samples[i] > 0) s.rms = std::sqrt(squares[i] / samples[i]);
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    file.ok = true;
+    return file;
+}
+
+}  // namespace quarn::test

@@ -1,0 +1,73 @@
+#pragma once
+
+// A fake of the media libraries for unit tests of the program's logic: records every call
+// (with copies of the vectors and the data sizes) and fails the calls a test asks it to.
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "conversion/IMediaLibrary.h"
+
+namespace quarn::test {
+
+class RecordingMediaLibrary : public IMediaLibrary {
+public:
+    struct Call {
+        std::string name;                    // "StartEncoder", "EncodeVideo", ...
+        std::vector<std::string> arguments;  // the vector's elements, for the starts
+        int64_t time100ns = 0;
+        int a = 0, b = 0;                    // width/height, channels/rate, command
+        int size = 0;
+    };
+
+    bool StartEncoder(const CParamContainer& arguments, int aspectX, int aspectY,
+                      int64_t durationSeconds) override
+    {
+        return Record({"StartEncoder", arguments.Elements(), durationSeconds, aspectX, aspectY});
+    }
+    bool EncodeVideo(int width, int height, int64_t time100ns, const uint8_t*, int size) override
+    {
+        return Record({"EncodeVideo", {}, time100ns, width, height, size});
+    }
+    bool EncodeAudio(int channels, int sampleRate, int64_t time100ns, const uint8_t*, int size) override
+    {
+        return Record({"EncodeAudio", {}, time100ns, channels, sampleRate, size});
+    }
+    bool StopEncoder() override { return Record({"StopEncoder"}); }
+    bool StartConvert(const CParamContainer& arguments) override
+    {
+        return Record({"StartConvert", arguments.Elements()});
+    }
+    std::string EncoderError() override { return failing.empty() ? "" : "failed on purpose"; }
+    bool AsfCommand(int command, FFASF_CmdPara_t& record) override
+    {
+        return Record({"AsfCommand", {}, record.time, command, 0, record.size});
+    }
+    std::string AsfError() override { return EncoderError(); }
+
+    std::vector<Call> Calls() const
+    {
+        std::lock_guard lock(mutex);
+        return calls;
+    }
+
+    // Calls of these names fail (after being recorded).
+    std::vector<std::string> failing;
+
+private:
+    bool Record(Call call)
+    {
+        std::lock_guard lock(mutex);
+        calls.push_back(call);
+        for (const std::string& name : failing) {
+            if (name == call.name) return false;
+        }
+        return true;
+    }
+
+    mutable std::mutex mutex;
+    std::vector<Call> calls;  // guarded by mutex
+};
+
+}  // namespace quarn::test
