@@ -1,0 +1,141 @@
+// Every shipped profile of every edition, as a user would confirm it, through output naming and
+// the argument builder into the real encoder library (or the ASF writer for WMV 9), must give a
+// file that holds what the profile promised.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include "app/Edition.h"
+#include "app/Settings.h"
+#include "conversion/MediaLibrary.h"
+#include "conversion/OutputNaming.h"
+#include "profiles/OutputSettings.h"
+#include "profiles/ProfileCatalogue.h"
+#include "tests/support/MediaProbe.h"
+
+namespace quarn {
+namespace {
+
+class SelectingList : public IListControl {
+public:
+    void Clear() override { rows.clear(); selected = -1; }
+    void AddRow(const std::string& text) override { rows.push_back(text); }
+    int RowCount() const override { return static_cast<int>(rows.size()); }
+    void Select(int row) override { selected = row >= 0 && row < RowCount() ? row : -1; }
+    int SelectedRow() const override { return selected; }
+    void SetEnabled(bool) override {}
+    std::string Text() const { return selected < 0 ? std::string() : rows[static_cast<size_t>(selected)]; }
+    std::vector<std::string> rows;
+    int selected = -1;
+};
+
+bool Encode(MediaLibrary& library, const SourcePicture& source)
+{
+    const std::vector<uint8_t> picture(static_cast<size_t>(source.width) * source.height * 3 / 2, 128);
+    const std::vector<int16_t> sound(1920 * 2, 2000);
+    const bool asf = OutputSettings.videoCodec == "wmv3";
+    FFASF_CmdPara_t record{};
+    if (asf) {
+        record.inputWidth = source.width;
+        record.inputHeight = source.height;
+        record.inputChannels = 2;
+        record.inputSampleRate = 48000;
+        record.bitsPerSample = 16;
+        record.outputWidth = OutputSettings.width;
+        record.outputHeight = OutputSettings.height;
+        record.videoBitrate = OutputSettings.videoBitrate * 1024;
+        record.outputFrameRate = OutputSettings.frameRate;
+        record.outputChannels = OutputSettings.audioChannels;
+        record.outputSampleRate = OutputSettings.sampleRate;
+        record.audioBitrate = static_cast<int32_t>(OutputSettings.audioBitrate * 1024);
+        record.outputPath = OutputSettings.outputPath.c_str();
+        if (!library.AsfCommand(kAsfOpen, record)) return false;
+    } else if (!library.StartEncoder(encoderArguments, 4, 3, 1)) {
+        return false;
+    }
+    for (int i = 0; i < 30; ++i) {
+        const int64_t t = i * 333667LL;
+        bool ok = true;
+        if (asf) {
+            record.time = t;
+            record.data = picture.data();
+            record.size = static_cast<int32_t>(picture.size());
+            ok = library.AsfCommand(kAsfVideo, record);
+            record.data = sound.data();
+            record.size = static_cast<int32_t>(sound.size() * 2);
+            ok = ok && library.AsfCommand(kAsfAudio, record);
+        } else {
+            ok = library.EncodeVideo(source.width, source.height, t, picture.data(),
+                                     static_cast<int>(picture.size())) &&
+                 library.EncodeAudio(2, 48000, t, reinterpret_cast<const uint8_t*>(sound.data()),
+                                     static_cast<int>(sound.size() * 2));
+        }
+        if (!ok) return false;
+    }
+    return asf ? library.AsfCommand(kAsfClose, record) : library.StopEncoder();
+}
+
+TEST(ShippedProfilesEncodeTest, EveryProfileOfEveryEditionEncodes)
+{
+    av_log_set_level(AV_LOG_QUIET);
+    const std::string folder = testing::TempDir() + "shipped_profiles/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    profileFolder = QUARN_SHIPPED_PROFILES;
+    outputFolder = folder;
+    MediaLibrary library;
+    const SourcePicture source{720, 480, 4, 3};
+    int encoded = 0;
+    for (int edition = 0; edition < kEditionCount; ++edition) {
+        editionIndex = edition;
+        LoadCatalogue();
+        SelectingList profiles;
+        std::array<SelectingList, kOptionCount> options;
+        FillProfileList(edition, profiles, nullptr);
+        for (int row = 0; row < profiles.RowCount(); ++row) {
+            SCOPED_TRACE(std::to_string(edition) + " " + profiles.rows[static_cast<size_t>(row)]);
+            profiles.Select(row);
+            OptionChoice choice;
+            choice.profileRow = row;
+            for (int k = 0; k < kOptionCount; ++k) {
+                FillOptionList(profileDatalists[static_cast<size_t>(row)], kOptionKeys[k], options[k]);
+                choice.texts[k] = options[k].Text();
+            }
+            choice.channelsRow = options[kAudioChannels].selected;
+            ASSERT_TRUE(StoreOutputSettings(choice));
+            const OutputSettingsRecord promised = OutputSettings;
+            discName = "EDITION" + std::to_string(edition);
+            SetBaseName(row + 1);
+            ASSERT_TRUE(PrepareOutput(source).ok);
+            ASSERT_TRUE(Encode(library, source)) << library.EncoderError() << library.AsfError();
+            const test::ProbedFile file = test::Probe(OutputSettings.outputPath);
+            ASSERT_TRUE(file.ok) << OutputSettings.outputPath;
+            if (promised.videoCodec.empty()) {
+                EXPECT_EQ(file.Video(), nullptr);
+            } else {
+                ASSERT_NE(file.Video(), nullptr);
+                EXPECT_EQ(file.Video()->width, promised.width);
+                EXPECT_EQ(file.Video()->height, promised.height);
+            }
+            ASSERT_NE(file.Audio(), nullptr);
+            EXPECT_EQ(file.Audio()->channels, promised.audioChannels);
+            if (promised.sampleRate > 0) {
+                EXPECT_EQ(file.Audio()->sampleRate, promised.sampleRate);
+            }
+            ++encoded;
+        }
+    }
+    EXPECT_GE(encoded, 27);
+    editionIndex = kBuildEditionIndex;
+    OutputSettings = {};
+}
+
+}  // namespace
+}  // namespace quarn
