@@ -6,6 +6,7 @@ function(quarn_missing what package)
                       "(or run scripts/install-deps.sh).")
 endfunction()
 
+find_package(Threads REQUIRED)
 find_package(PkgConfig QUIET)
 if(NOT PkgConfig_FOUND)
   quarn_missing("pkg-config" "pkg-config")
