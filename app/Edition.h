@@ -26,6 +26,9 @@ struct EditionRow {
 
 extern const std::array<EditionRow, kEditionCount> kEditionRows;
 
+// Host of the maker's web site, which also serves the update check's version file.
+inline constexpr std::string_view kMakerHost = "www.quarn-media.example";
+
 // The edition of this process: assigned once at start-up, read-only afterwards
 // (tests assign it to exercise other rows).
 extern int editionIndex;

@@ -20,6 +20,7 @@ int shutDownWhenDone = 0;
 int autoLoad = 0;
 int needFast = 0;
 std::string versionText;
+std::string updateHost;
 
 namespace {
 
@@ -103,6 +104,7 @@ void LoadSettings()
     autoLoad = LoadNumber(store, "AutoLoad", 0);
     needFast = LoadNumber(store, "NeedFast", 1);
     versionText = LoadText(store, "General/Version", "2009.01.01");
+    updateHost = LoadText(store, "General/Update Host", std::string(kMakerHost));
 }
 
 bool WriteSetting(std::string_view parentPath, std::string_view keyName, std::string_view value)

@@ -20,6 +20,7 @@ extern int shutDownWhenDone;       // "ShutDown"; default 0
 extern int autoLoad;               // "AutoLoad"; default 0
 extern int needFast;               // "NeedFast"; default 1
 extern std::string versionText;    // "General/Version"; default "2009.01.01", never written
+extern std::string updateHost;     // "General/Update Host"; default the maker's host, never written
 
 // Puts the edition's default output settings into OutputSettings, then loads the seven
 // variables of the current edition's store.

@@ -16,7 +16,7 @@ if [ "${1:-}" = "--sanitize" ]; then
 elif [ "${1:-}" = "--threads" ]; then
   build_type=Tsan
   build_dir=build-tsan
-  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/tests/tsan.supp"
 elif [ -n "${1:-}" ]; then
   echo "usage: $0 [--sanitize|--threads]" >&2
   exit 2
