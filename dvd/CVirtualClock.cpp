@@ -126,7 +126,7 @@ void CVirtualClock::AdvanceToNextAdvise()
     }
 }
 
-bool SetClockMode(uint32_t flags, uint32_t& clockFlags, volatile uint32_t* controlBlock,
+bool SetClockMode(uint32_t flags, uint32_t& clockFlags, std::atomic<uint32_t>* controlBlock,
                   CVirtualClock* clock)
 {
     clockFlags = flags;

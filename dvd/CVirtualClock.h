@@ -11,6 +11,7 @@
 // thread. mutex_ guards every field for the whole of each operation; the schedule is asked
 // only while holding it.
 
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -55,10 +56,10 @@ private:
 // Clock-mode flags of the main window: 1 normal, 2 fast, 4 converting.
 enum ClockFlags : uint32_t { kClockNormal = 1, kClockFast = 2, kClockConvert = 4 };
 
-// Stores the flags in clockFlags and in word 6 of the control block shared with the decoder
+// Stores the flags in clockFlags and in word 6 of the control block (eight atomic words) shared with the decoder
 // library (when given), then sets the clock's mode: 2 -> Fast, else 1 -> RealTime, else
 // 4 -> Virtual, else unchanged. Returns true.
-bool SetClockMode(uint32_t flags, uint32_t& clockFlags, volatile uint32_t* controlBlock,
+bool SetClockMode(uint32_t flags, uint32_t& clockFlags, std::atomic<uint32_t>* controlBlock,
                   CVirtualClock* clock);
 
 }  // namespace quarn

@@ -163,7 +163,7 @@ TEST(SetClockModeTest, FlagsMapToModesAndReachTheControlBlock)
     Counter counter;
     CVirtualClock clock(counter.Function());
     uint32_t flags = 0;
-    uint32_t block[8] = {0, 0, 0, 0, 0, 0, 1, 0};
+    std::atomic<uint32_t> block[8] = {0, 0, 0, 0, 0, 0, 1, 0};
     struct Case {
         uint32_t flags;
         ClockMode mode;

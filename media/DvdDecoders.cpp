@@ -1,0 +1,399 @@
+// The DVD graph's video and audio threads: decode, hand over to the data callbacks, wait for
+// the reference clock, present, and announce the events that travel with the pictures.
+
+#include <cstring>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include "media/CBaseReferenceClock.h"
+#include "media/DvdGraph.h"
+
+namespace quarn {
+
+namespace {
+
+int64_t To100ns(int64_t ticks90k)
+{
+    return ticks90k * 1000 / 9;
+}
+
+// A decoder with its parser, for one elementary stream.
+struct StreamDecoder {
+    AVCodecContext* context = nullptr;
+    AVCodecParserContext* parser = nullptr;
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    std::vector<uint8_t> padded;
+
+    ~StreamDecoder() { Close(); }
+    void Close()
+    {
+        avcodec_free_context(&context);
+        if (parser) av_parser_close(parser);
+        parser = nullptr;
+        codec = AV_CODEC_ID_NONE;
+    }
+    bool Open(AVCodecID id, bool withParser)
+    {
+        Close();
+        const AVCodec* decoder = avcodec_find_decoder(id);
+        if (!decoder) return false;
+        context = avcodec_alloc_context3(decoder);
+        if (!context) return false;
+        context->thread_count = 1;
+        if (avcodec_open2(context, decoder, nullptr) < 0) {
+            Close();
+            return false;
+        }
+        if (withParser) parser = av_parser_init(id);
+        codec = id;
+        return true;
+    }
+    void Reset()
+    {
+        if (context) avcodec_flush_buffers(context);
+        if (parser) {
+            const AVCodecID id = codec;
+            av_parser_close(parser);
+            parser = av_parser_init(id);
+        }
+    }
+    // Splits data into packets (through the parser when there is one) and sends them; calls
+    // onFrame for every decoded frame.
+    template <typename OnFrame>
+    void Decode(const uint8_t* data, int size, int64_t pts, AVFrame* frame, AVPacket* packet, OnFrame onFrame)
+    {
+        if (!context) return;
+        auto sendAndReceive = [&](AVPacket* p) {
+            if (avcodec_send_packet(context, p) < 0 && p) return;
+            while (avcodec_receive_frame(context, frame) >= 0) {
+                onFrame(frame);
+                av_frame_unref(frame);
+            }
+        };
+        if (!parser) {
+            av_packet_unref(packet);
+            if (av_new_packet(packet, size) < 0) return;
+            std::memcpy(packet->data, data, static_cast<size_t>(size));
+            packet->pts = pts < 0 ? AV_NOPTS_VALUE : pts;
+            sendAndReceive(packet);
+            return;
+        }
+        // Parsers read past the end of their input: give them FFmpeg's zeroed padding.
+        padded.assign(data, data + size);
+        padded.resize(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        data = padded.data();
+        while (size > 0) {
+            uint8_t* out = nullptr;
+            int outSize = 0;
+            const int used = av_parser_parse2(parser, context, &out, &outSize, data, size,
+                                              pts < 0 ? AV_NOPTS_VALUE : pts, AV_NOPTS_VALUE, 0);
+            if (used < 0) return;
+            data += used;
+            size -= used;
+            pts = -1;
+            if (outSize > 0) {
+                av_packet_unref(packet);
+                if (av_new_packet(packet, outSize) < 0) return;
+                std::memcpy(packet->data, out, static_cast<size_t>(outSize));
+                packet->pts = parser->pts;
+                sendAndReceive(packet);
+            }
+            if (used == 0 && outSize == 0) break;
+        }
+    }
+    // Pushes out what the decoder still holds, then makes it ready for more.
+    template <typename OnFrame>
+    void Drain(AVFrame* frame, AVPacket* packet, OnFrame onFrame)
+    {
+        if (!context) return;
+        if (parser) {
+            uint8_t* out = nullptr;
+            int outSize = 0;
+            av_parser_parse2(parser, context, &out, &outSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            if (outSize > 0) {
+                av_packet_unref(packet);
+                if (av_new_packet(packet, outSize) >= 0) {
+                    std::memcpy(packet->data, out, static_cast<size_t>(outSize));
+                    packet->pts = parser->pts;
+                    avcodec_send_packet(context, packet);
+                }
+            }
+        }
+        avcodec_send_packet(context, nullptr);
+        while (avcodec_receive_frame(context, frame) >= 0) {
+            onFrame(frame);
+            av_frame_unref(frame);
+        }
+        Reset();
+    }
+};
+
+}  // namespace
+
+bool DvdGraph::HoldWhilePaused(uint64_t generation)
+{
+    std::unique_lock lock(clockMutex_);
+    for (;;) {
+        if (stopThreads_ || generation_ != generation) return false;
+        std::atomic<uint32_t>* block = controlBlock_;
+        const bool held = !running_ || dvdPaused_ || (block && block[7] == 1);
+        if (!held) return true;
+        clockChanged_.wait_for(lock, std::chrono::milliseconds(10));
+    }
+}
+
+bool DvdGraph::WaitUntilDue(int64_t streamTime, uint64_t generation)
+{
+    for (;;) {
+        if (!HoldWhilePaused(generation)) return false;
+        std::unique_lock lock(clockMutex_);
+        if (!clock_) return true;  // no clock: as fast as decoding allows
+        const int64_t dueOffset = static_cast<int64_t>(streamTime / rate_.load());
+        const int64_t base = baseTime_;
+        CBaseReferenceClock* clock = clock_;
+        lock.unlock();
+        if (clock->GetTime() >= base + dueOffset) return true;
+        auto fired = std::make_shared<std::atomic<bool>>(false);
+        const AdviseCookie cookie = clock->AdviseTime(base, dueOffset, [this, fired] {
+            *fired = true;
+            clockChanged_.notify_all();
+        });
+        lock.lock();
+        clockChanged_.wait_for(lock, std::chrono::milliseconds(50), [&] {
+            return *fired || stopThreads_ || generation_ != generation || dvdPaused_ || baseTime_ != base;
+        });
+        lock.unlock();
+        clock->Unadvise(cookie);
+    }
+}
+
+void DvdGraph::Announce(const DvdItem& marker)
+{
+    intptr_t param2 = 0;
+    {
+        std::lock_guard lock(presentedMutex_);
+        switch (marker.code) {
+        case EC_DVD_DOMAIN_CHANGE:
+            presented_.domain = static_cast<int>(marker.param1);
+            if (presented_.domain != DVD_DOMAIN_Title) presented_.title = presented_.chapter = 0;
+            lastAnnouncedSecond_ = -1;
+            break;
+        case EC_DVD_TITLE_CHANGE:
+            presented_.title = static_cast<int>(marker.param1);
+            presented_.titleSet = static_cast<int>(marker.param2);
+            lastAnnouncedSecond_ = -1;
+            break;
+        case EC_DVD_CHAPTER_START:
+            presented_.chapter = static_cast<int>(marker.param1);
+            break;
+        case EC_DVD_AUDIO_STREAM_CHANGE:
+            presented_.audioStream = static_cast<int>(marker.param1);
+            break;
+        case EC_DVD_SUBPICTURE_STREAM_CHANGE:
+            presented_.subpictureStream = static_cast<int>(marker.param1);
+            presented_.subpictureOn = marker.param2 != 0;
+            param2 = marker.param2;
+            break;
+        case EC_DVD_BUTTON_CHANGE:
+            presented_.buttons = static_cast<int>(marker.param1);
+            presented_.button = static_cast<int>(marker.param2);
+            param2 = marker.param2;
+            break;
+        default:
+            break;
+        }
+    }
+    PostEvent(marker.code, marker.param1, param2);
+}
+
+void DvdGraph::AnnounceTime(int64_t titleTime90k)
+{
+    if (titleTime90k < 0) return;
+    int domain = 0;
+    int title = 0;
+    {
+        std::lock_guard lock(presentedMutex_);
+        domain = presented_.domain;
+        title = presented_.title;
+    }
+    if (domain != DVD_DOMAIN_Title) return;
+    const int64_t second = titleTime90k / 90000;
+    if (second == lastAnnouncedSecond_) return;
+    lastAnnouncedSecond_ = second;
+    const DvdTitleFacts* facts = disc_.Title(title);
+    const int fps = facts && facts->pal ? 25 : 30;
+    const DVD_HMSF_TIMECODE time{static_cast<uint8_t>(second / 3600), static_cast<uint8_t>(second / 60 % 60),
+                                 static_cast<uint8_t>(second % 60),
+                                 static_cast<uint8_t>(titleTime90k % 90000 * fps / 90000)};
+    PostEvent(EC_DVD_CURRENT_HMSF_TIME, static_cast<intptr_t>(PackHmsf(time)),
+              facts && facts->pal ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps);
+}
+
+void DvdGraph::VideoLoop()
+{
+    StreamDecoder decoder;
+    decoder.Open(AV_CODEC_ID_MPEG2VIDEO, true);
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    std::vector<uint8_t> picture;
+    int64_t lastTime = -1;          // 100 ns, last delivered picture
+    int64_t titleDelta90k = 0;      // title time - timeline, from the latest packet that had both
+    bool haveTitleDelta = false;
+    uint64_t generation = generation_;
+
+    auto deliver = [&](AVFrame* f) {
+        if (f->format != AV_PIX_FMT_YUV420P || f->width <= 0 || f->height <= 0) return;
+        int64_t pts = f->best_effort_timestamp;
+        const int64_t duration100ns = To100ns(3003) * (2 + f->repeat_pict) / 2;
+        int64_t time = pts == AV_NOPTS_VALUE ? (lastTime < 0 ? 0 : lastTime + duration100ns) : To100ns(pts);
+        if (time <= lastTime) time = lastTime + 1;  // strictly increasing
+        const int64_t titleTime = haveTitleDelta && pts != AV_NOPTS_VALUE ? pts + titleDelta90k : -1;
+        const int64_t seek = seekTitleTime90k_;
+        if (seek >= 0) {
+            if (titleTime >= 0 && titleTime < seek) return;  // before the requested second
+            seekTitleTime90k_ = -1;
+        }
+        lastTime = time;
+        const int w = f->width;
+        const int h = f->height;
+        picture.resize(static_cast<size_t>(w) * h * 3 / 2);
+        uint8_t* out = picture.data();
+        for (int row = 0; row < h; ++row) std::memcpy(out + static_cast<ptrdiff_t>(row) * w, f->data[0] + static_cast<ptrdiff_t>(row) * f->linesize[0], static_cast<size_t>(w));
+        out += static_cast<ptrdiff_t>(w) * h;
+        for (int plane = 1; plane <= 2; ++plane) {
+            for (int row = 0; row < h / 2; ++row) {
+                std::memcpy(out + static_cast<ptrdiff_t>(row) * (w / 2), f->data[plane] + static_cast<ptrdiff_t>(row) * f->linesize[plane], static_cast<size_t>(w / 2));
+            }
+            out += static_cast<ptrdiff_t>(w / 2) * (h / 2);
+        }
+        if (!HoldWhilePaused(generation)) return;
+        if (VideoDataCallback callback = videoCallback_) {
+            int64_t base = 0;
+            {
+                std::lock_guard lock(clockMutex_);
+                base = baseTime_;
+            }
+            callback(w, h, base, time, picture.data());
+        }
+        if (!WaitUntilDue(time, generation)) return;
+        AnnounceTime(titleTime);
+        if (stepsLeft_ > 0 && --stepsLeft_ == 0) {
+            Pause(true);
+            PostEvent(EC_STEP_COMPLETE, 0, 0);
+        }
+    };
+
+    DvdItem item;
+    while (videoQueue_.Pop(item, [this] { return stopThreads_.load(); })) {
+        switch (item.kind) {
+        case DvdItem::kFlush:
+            decoder.Reset();
+            generation = generation_;
+            haveTitleDelta = false;
+            break;
+        case DvdItem::kEvent:
+            if (item.code == EC_DVD_DOMAIN_CHANGE || item.code == EC_DVD_TITLE_CHANGE) {
+                // The pictures of what ends belong before its end.
+                decoder.Drain(frame, packet, deliver);
+                haveTitleDelta = false;
+            }
+            Announce(item);
+            break;
+        case DvdItem::kStill:
+            decoder.Drain(frame, packet, deliver);
+            PostEvent(EC_DVD_STILL_ON, item.param1, 0);
+            break;
+        case DvdItem::kData:
+            if (item.pts >= 0 && item.titleTime >= 0) {
+                titleDelta90k = item.titleTime - item.pts;
+                haveTitleDelta = true;
+            }
+            decoder.Decode(item.data.data(), static_cast<int>(item.data.size()), item.pts, frame, packet, deliver);
+            break;
+        case DvdItem::kEnd:
+            break;
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+}
+
+void DvdGraph::AudioLoop()
+{
+    StreamDecoder decoder;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    SwrContext* converter = nullptr;
+    int converterChannels = 0;
+    int converterRate = 0;
+    int converterFormat = -1;
+    std::vector<int16_t> samples;
+    int64_t nextTime = -1;  // 100 ns, where the previous block ended
+    uint64_t generation = generation_;
+
+    auto deliver = [&](AVFrame* f) {
+        const int channels = f->ch_layout.nb_channels;
+        if (channels <= 0 || f->sample_rate <= 0 || f->nb_samples <= 0) return;
+        if (!converter || channels != converterChannels || f->sample_rate != converterRate || f->format != converterFormat) {
+            swr_free(&converter);
+            AVChannelLayout layout;
+            av_channel_layout_default(&layout, channels);
+            if (swr_alloc_set_opts2(&converter, &layout, AV_SAMPLE_FMT_S16, f->sample_rate, &f->ch_layout,
+                                    static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) < 0 ||
+                swr_init(converter) < 0) {
+                swr_free(&converter);
+                return;
+            }
+            converterChannels = channels;
+            converterRate = f->sample_rate;
+            converterFormat = f->format;
+        }
+        samples.resize(static_cast<size_t>(f->nb_samples) * channels);
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(samples.data())};
+        const int count = swr_convert(converter, out, f->nb_samples, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+        if (count <= 0) return;
+        int64_t time = f->best_effort_timestamp == AV_NOPTS_VALUE ? nextTime : To100ns(f->best_effort_timestamp);
+        if (time < 0) time = 0;
+        // Small jitter against the running end is the decoder's rounding, not a gap.
+        if (nextTime >= 0 && std::llabs(time - nextTime) < 20000) time = nextTime;
+        nextTime = time + static_cast<int64_t>(count) * 10000000 / f->sample_rate;
+        if (!HoldWhilePaused(generation)) return;
+        if (AudioDataCallback callback = audioCallback_) {
+            callback(channels, f->sample_rate, count, time, reinterpret_cast<uint8_t*>(samples.data()));
+        }
+        WaitUntilDue(time, generation);
+    };
+
+    DvdItem item;
+    while (audioQueue_.Pop(item, [this] { return stopThreads_.load(); })) {
+        if (item.kind == DvdItem::kFlush) {
+            decoder.Reset();
+            generation = generation_;
+            nextTime = -1;
+            continue;
+        }
+        if (item.kind != DvdItem::kData) continue;
+        AVCodecID codec = AV_CODEC_ID_NONE;
+        bool parse = true;
+        if (item.streamId >= 0xC0 && item.streamId <= 0xC7) codec = AV_CODEC_ID_MP2;
+        else if ((item.streamId & 0xFFF8) == 0xBD80) codec = AV_CODEC_ID_AC3;
+        else if ((item.streamId & 0xFFF8) == 0xBD88) codec = AV_CODEC_ID_DTS;
+        else if ((item.streamId & 0xFFF8) == 0xBDA0) {
+            codec = AV_CODEC_ID_PCM_DVD;
+            parse = false;
+        }
+        if (codec == AV_CODEC_ID_NONE) continue;
+        if (decoder.codec != codec && !decoder.Open(codec, parse)) continue;
+        decoder.Decode(item.data.data(), static_cast<int>(item.data.size()), item.pts, frame, packet, deliver);
+    }
+    swr_free(&converter);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+}
+
+}  // namespace quarn

@@ -1,0 +1,51 @@
+#pragma once
+
+// What a DVD's IFO files say, read once when a graph opens the disc: its titles with their
+// lengths and chapters, each title set's stream attributes, and the start time of every cell
+// of every program chain (for title-relative times). Read with libdvdread, from the main IFO
+// or its backup.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "media/DvdTypes.h"
+
+namespace quarn {
+
+struct DvdTitleFacts {
+    int titleSet = 0;
+    int titleInSet = 0;
+    int chapters = 0;
+    int64_t duration90k = 0;
+    bool pal = false;
+};
+
+struct DvdTitleSetFacts {
+    DVD_VideoAttributes video{};
+    std::vector<DVD_AudioAttributes> audio;
+    std::vector<DVD_SubpictureAttributes> subpictures;
+    // Start of each cell, in 90 kHz from the start of its program chain: [pgcn][cellN - 1].
+    std::map<int, std::vector<int64_t>> cellStarts90k;
+};
+
+class DvdDisc {
+public:
+    // False when path holds no readable DVD-Video (no usable VIDEO_TS.IFO and backup).
+    bool Open(const std::string& path);
+
+    int TitleCount() const { return static_cast<int>(titles_.size()); }
+    const DvdTitleFacts* Title(int title) const;          // from 1
+    const DvdTitleSetFacts* TitleSet(int titleSet) const;  // from 1; 0 for the video manager
+    int64_t CellStart90k(int titleSet, int pgcn, int cell) const;
+
+private:
+    std::vector<DvdTitleFacts> titles_;
+    std::map<int, DvdTitleSetFacts> titleSets_;
+};
+
+// An IFO time (BCD, frame rate in the top bits of the frame byte) in 90 kHz units.
+int64_t DvdTime90k(uint8_t hour, uint8_t minute, uint8_t second, uint8_t frameByte);
+
+}  // namespace quarn

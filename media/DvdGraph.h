@@ -1,0 +1,249 @@
+#pragma once
+
+// Our DVD playback graph: libdvdnav runs the disc's navigation on a reader thread, which
+// demuxes the program stream into a video and an audio queue; a video thread and an audio
+// thread decode with FFmpeg, hand each picture and sound block to the data callbacks, wait on
+// the reference clock until it is due, and present it. Events travel in the video queue with
+// the pictures, so they are announced when the pictures they belong to are presented, and are
+// kept in the graph's event queue until the core takes them.
+//
+// Threads: the interfaces' operations come from the GUI thread; navigator commands run on the
+// reader thread (every libdvdnav call is made there) and the caller waits for their result.
+// Stream time: 100 ns units on a continuous, strictly increasing timeline that starts at 0.
+//
+// Source files: DvdGraph.cpp (interfaces, events, commands), DvdReader.cpp (the reader thread),
+// DvdDecoders.cpp (the video and audio threads).
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "media/DvdDisc.h"
+#include "media/DvdInterfaces.h"
+#include "media/DvdPacketQueue.h"
+
+struct dvdnav_s;
+
+namespace quarn {
+
+// The data feed of a conversion: called on the graph's video and audio threads.
+using VideoDataCallback = int (*)(int32_t width, int32_t height, int64_t first, int64_t second,
+                                  uint8_t* picture);
+using AudioDataCallback = int (*)(int32_t channels, int32_t sampleRate, int32_t samples,
+                                  int64_t time, uint8_t* data);
+
+class DvdGraph final : public IMediaControl,
+                       public IMediaEventEx,
+                       public IVideoWindow,
+                       public IDvdControl2,
+                       public IDvdInfo2,
+                       public IVideoFrameStep,
+                       public IMediaFilter,
+                       public IBasicAudio {
+public:
+    // Opens the DVD at path (a disc device, a folder holding VIDEO_TS, the VIDEO_TS folder or
+    // an ISO image). nullptr, with nothing left running, when it is not a readable DVD.
+    // The graph starts with a reference count of references.
+    static DvdGraph* Create(const std::string& path, uint32_t references);
+
+    uint32_t AddRef() override;
+    uint32_t Release() override;
+
+    // The data feed (both callbacks null: none). controlBlock: eight words, word 6 the clock
+    // flags (4: converting), word 7 the pause word.
+    void SetDataFeed(VideoDataCallback video, AudioDataCallback audio, std::atomic<uint32_t>* controlBlock);
+
+    // IMediaControl
+    HRESULT Run() override;
+    HRESULT Pause() override;
+    HRESULT Stop() override;
+    // IMediaEventEx
+    HRESULT GetEvent(int32_t* code, intptr_t* param1, intptr_t* param2, int32_t timeoutMs) override;
+    HRESULT FreeEventParams(int32_t code, intptr_t param1, intptr_t param2) override;
+    HRESULT SetNotifyWindow(QObject* window, int32_t eventType, intptr_t instance) override;
+    // IVideoWindow
+    HRESULT get_WindowStyle(int32_t* style) override;
+    HRESULT put_WindowStyle(int32_t style) override;
+    HRESULT put_Owner(QWidget* owner) override;
+    HRESULT SetWindowPosition(int32_t left, int32_t top, int32_t width, int32_t height) override;
+    HRESULT put_MessageDrain(QWidget* drain) override;
+    // IDvdControl2
+    HRESULT SetOption(DVD_OPTION_FLAG flag, bool on) override;
+    HRESULT PlayTitle(uint32_t title, uint32_t flags, IDvdCmd** command) override;
+    HRESULT PlayChapterInTitle(uint32_t title, uint32_t chapter, uint32_t flags, IDvdCmd** command) override;
+    HRESULT PlayChapter(uint32_t chapter, uint32_t flags, IDvdCmd** command) override;
+    HRESULT PlayAtTime(const DVD_HMSF_TIMECODE* time, uint32_t flags, IDvdCmd** command) override;
+    HRESULT PlayNextChapter(uint32_t flags, IDvdCmd** command) override;
+    HRESULT PlayPrevChapter(uint32_t flags, IDvdCmd** command) override;
+    HRESULT PlayForwards(double speed, uint32_t flags, IDvdCmd** command) override;
+    HRESULT PlayBackwards(double speed, uint32_t flags, IDvdCmd** command) override;
+    HRESULT Pause(bool on) override;
+    HRESULT StillOff() override;
+    HRESULT ShowMenu(DVD_MENU_ID menu, uint32_t flags, IDvdCmd** command) override;
+    HRESULT Resume(uint32_t flags, IDvdCmd** command) override;
+    HRESULT SelectAudioStream(uint32_t stream, uint32_t flags, IDvdCmd** command) override;
+    HRESULT SelectSubpictureStream(uint32_t stream, uint32_t flags, IDvdCmd** command) override;
+    HRESULT SetSubpictureState(bool on, uint32_t flags, IDvdCmd** command) override;
+    HRESULT SelectButton(uint32_t button) override;
+    HRESULT SelectRelativeButton(DVD_RELATIVE_BUTTON direction) override;
+    HRESULT ActivateButton() override;
+    HRESULT SelectAtPosition(int32_t x, int32_t y) override;
+    HRESULT ActivateAtPosition(int32_t x, int32_t y) override;
+    HRESULT AcceptParentalLevelChange(bool accept) override;
+    // IDvdInfo2
+    HRESULT GetCurrentDomain(DVD_DOMAIN* domain) override;
+    HRESULT GetDVDVolumeInfo(uint32_t* volumes, uint32_t* volume, int32_t* side, uint32_t* titles) override;
+    HRESULT GetTotalTitleTime(DVD_HMSF_TIMECODE* time, uint32_t* timeCodeFlags) override;
+    HRESULT GetNumberOfChapters(uint32_t title, uint32_t* chapters) override;
+    HRESULT GetCurrentAudio(uint32_t* available, uint32_t* current) override;
+    HRESULT GetCurrentSubpicture(uint32_t* available, uint32_t* current, int32_t* disabled) override;
+    HRESULT GetCurrentVideoAttributes(DVD_VideoAttributes* attributes) override;
+    HRESULT GetAudioAttributes(uint32_t stream, DVD_AudioAttributes* attributes) override;
+    HRESULT GetSubpictureAttributes(uint32_t stream, DVD_SubpictureAttributes* attributes) override;
+    HRESULT GetCurrentButton(uint32_t* available, uint32_t* current) override;
+    HRESULT GetDVDDirectory(std::string* path) override;
+    // IVideoFrameStep
+    HRESULT Step(uint32_t frames, void* reserved) override;
+    // IMediaFilter
+    HRESULT SetSyncSource(CBaseReferenceClock* clock) override;
+    // IBasicAudio
+    HRESULT put_Volume(int32_t volume) override;
+    HRESULT get_Volume(int32_t* volume) override;
+
+private:
+    DvdGraph(std::string path, uint32_t references);
+    ~DvdGraph() override;
+
+    // What the pictures on screen belong to, updated as they are presented.
+    struct Presented {
+        int domain = DVD_DOMAIN_Stop;
+        int title = 0;
+        int chapter = 0;
+        int titleSet = 0;
+        int audioStream = 0;        // logical
+        int subpictureStream = 0;   // logical
+        bool subpictureOn = false;
+        int buttons = 0;
+        int button = 0;
+    };
+
+    // Events
+    void PostEvent(int32_t code, intptr_t param1, intptr_t param2);
+
+    // Commands: run fn on the reader thread and wait for its result. A jump (Navigate) runs
+    // only between blocks; other commands may also run while the reader waits for room.
+    HRESULT Command(std::function<HRESULT(dvdnav_s*)> fn, bool jump = false);
+    HRESULT Navigate(std::function<HRESULT(dvdnav_s*)> fn);  // a command that jumps: flushes
+    void Flush();  // reader thread
+
+    // Reader thread (DvdReader.cpp)
+    void ReaderLoop();
+    bool RunCommands(bool betweenBlocks = true);
+    bool JumpPending();
+    void HandleBlock(int32_t event, uint8_t* block, int32_t length);
+    void Demux(const uint8_t* pack, int32_t length);
+    void OnNav(const uint8_t* pack);
+    void OnCellChange();
+    void ReportButtons();
+    void OnStill(int seconds);
+    void OnWait();
+    bool PushTo(DvdPacketQueue& queue, DvdItem& item);
+    bool PushVideo(DvdItem item);
+    bool PushAudio(DvdItem item);
+    bool Interrupted() const;
+    int CurrentDomain() const;  // reader thread
+    int StreamCount(bool audio) const;  // reader thread
+
+    // Decoder threads (DvdDecoders.cpp)
+    void VideoLoop();
+    void AudioLoop();
+    // Waits until the clock reaches the stream time (100 ns); false when a flush or stop
+    // came first.
+    bool WaitUntilDue(int64_t streamTime, uint64_t generation);
+    bool HoldWhilePaused(uint64_t generation);
+    void Announce(const DvdItem& marker);
+    void AnnounceTime(int64_t titleTime90k);
+
+    std::atomic<uint32_t> references_;
+    const std::string path_;
+    DvdDisc disc_;
+
+    // Events: guarded by eventMutex_
+    std::mutex eventMutex_;
+    std::condition_variable eventArrived_;
+    struct Event {
+        int32_t code;
+        intptr_t param1;
+        intptr_t param2;
+    };
+    std::deque<Event> events_;
+    QObject* notifyWindow_ = nullptr;
+    int32_t notifyType_ = 0;
+
+    // Commands: guarded by commandMutex_
+    std::mutex commandMutex_;
+    struct PendingCommand {
+        std::packaged_task<HRESULT(dvdnav_s*)> task;
+        bool jump;
+    };
+    std::deque<PendingCommand> commands_;
+    std::atomic<bool> commandPending_{false};
+
+    // Playback state shared by the threads
+    std::atomic<bool> stopThreads_{false};
+    std::atomic<bool> running_{false};       // IMediaControl::Run and not stopped
+    std::atomic<bool> dvdPaused_{false};     // IDvdControl2::Pause(true) or a finished step
+    std::atomic<uint64_t> generation_{0};    // bumped by every flush
+    std::atomic<double> rate_{1.0};
+    std::atomic<int> stepsLeft_{0};
+    std::atomic<bool> resetOnStop_{false};
+    std::atomic<int> volume_{0};
+    std::atomic<int64_t> seekTitleTime90k_{-1};  // pictures before it are not delivered
+    int64_t lastAnnouncedSecond_ = -1;           // video thread only
+
+    std::mutex clockMutex_;  // guards clock_, baseTime_, pausedAt_
+    std::condition_variable clockChanged_;
+    CBaseReferenceClock* clock_ = nullptr;
+    int64_t baseTime_ = 0;
+    int64_t pausedAt_ = -1;
+
+    std::atomic<VideoDataCallback> videoCallback_{nullptr};
+    std::atomic<AudioDataCallback> audioCallback_{nullptr};
+    std::atomic<std::atomic<uint32_t>*> controlBlock_{nullptr};
+
+    std::mutex presentedMutex_;  // guards presented_
+    Presented presented_;
+
+    // Reader thread only
+    dvdnav_s* nav_ = nullptr;
+    bool stillActive_ = false;
+    bool abandonBlock_ = false;      // a jump waits: push nothing more of this block
+    bool atStop_ = false;            // the navigator reached its stop state
+    int64_t offset90k_ = 0;          // added to raw PTS to reach the timeline
+    int64_t lastVobuEnd90k_ = -1;    // raw end of the previous VOBU
+    int64_t timelineEnd90k_ = 0;     // end of what was demuxed so far, on the timeline
+    bool tieNext_ = true;            // tie the next VOBU to timelineEnd90k_
+    int64_t vobuStartRaw_ = 0;
+    int64_t vobuTitleTime90k_ = -1;
+    int audioPhysical_ = 0;          // selected physical streams
+    int spuPhysical_ = -1;
+    int readerDomain_ = 0, readerTitle_ = 0, readerChapter_ = 0, readerTitleSet_ = 0, readerCell_ = 1;
+    int readerAudio_ = -1, readerSpu_ = -1;
+    bool readerSpuOn_ = false;
+    int reportedButtons_ = 0, reportedButton_ = 0;
+
+    DvdPacketQueue videoQueue_{4 << 20, 90000};
+    DvdPacketQueue audioQueue_{1 << 20, 90000};
+    std::thread reader_;
+    std::thread video_;
+    std::thread audio_;
+};
+
+}  // namespace quarn

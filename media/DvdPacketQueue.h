@@ -1,0 +1,107 @@
+#pragma once
+
+// A bounded queue between the DVD reader and a decoder thread. Items carry demuxed stream data
+// or an in-band marker (an event to announce when the pictures reach it, a still, a flush).
+// Both ends wait on it; Interrupt wakes every waiter so stop and commands are seen at once.
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+namespace quarn {
+
+struct DvdItem {
+    enum Kind { kData, kEvent, kStill, kFlush, kEnd } kind = kData;
+    std::vector<uint8_t> data;
+    int streamId = 0;        // 0xE0 video, 0xC0+n MPEG audio, 0xBD00|sub-id private stream 1
+    int64_t pts = -1;        // 90 kHz on the graph's continuous timeline; -1 when none
+    int64_t titleTime = -1;  // 90 kHz from the start of the title (title domain), -1 when none
+    int32_t code = 0;        // kEvent: event code and parameters; kStill: length (0xFF infinite)
+    intptr_t param1 = 0;
+    intptr_t param2 = 0;
+};
+
+class DvdPacketQueue {
+public:
+    // At most maxBytes, and at most maxSpan90k of stream time between the oldest and the
+    // newest timestamped item, so the reader stays close to what is presented.
+    DvdPacketQueue(std::size_t maxBytes, int64_t maxSpan90k) : maxBytes_(maxBytes), maxSpan90k_(maxSpan90k) {}
+
+    // Waits for room unless giveUp() turns true (checked on every wake). False, with item
+    // left as it was, when given up.
+    bool Push(DvdItem& item, const std::function<bool()>& giveUp)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return HasRoom() || giveUp(); });
+        if (!HasRoom()) return false;
+        bytes_ += item.data.size() + 64;
+        items_.push_back(std::move(item));
+        changed_.notify_all();
+        return true;
+    }
+
+    // Waits for an item unless giveUp() turns true. False when given up.
+    bool Pop(DvdItem& item, const std::function<bool()>& giveUp)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return !items_.empty() || giveUp(); });
+        if (items_.empty()) return false;
+        item = std::move(items_.front());
+        items_.pop_front();
+        bytes_ -= item.data.size() + 64;
+        changed_.notify_all();
+        return true;
+    }
+
+    // Drops the queued stream data; events stay, since what they report still happened.
+    void Clear()
+    {
+        std::lock_guard lock(mutex_);
+        std::deque<DvdItem> kept;
+        for (DvdItem& item : items_) {
+            if (item.kind == DvdItem::kEvent) kept.push_back(std::move(item));
+        }
+        items_.swap(kept);
+        bytes_ = items_.size() * 64;
+        changed_.notify_all();
+    }
+
+    bool Empty() const
+    {
+        std::lock_guard lock(mutex_);
+        return items_.empty();
+    }
+
+    // Wakes all waiters so they re-check their give-up condition.
+    void Interrupt()
+    {
+        std::lock_guard lock(mutex_);
+        changed_.notify_all();
+    }
+
+private:
+    bool HasRoom() const  // mutex_ held
+    {
+        if (bytes_ >= maxBytes_) return false;
+        int64_t oldest = -1;
+        int64_t newest = -1;
+        for (const DvdItem& i : items_) {
+            if (i.pts < 0) continue;
+            if (oldest < 0) oldest = i.pts;
+            newest = i.pts;
+        }
+        return oldest < 0 || newest - oldest < maxSpan90k_;
+    }
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<DvdItem> items_;  // guarded by mutex_
+    std::size_t bytes_ = 0;      // guarded by mutex_
+    const std::size_t maxBytes_;
+    const int64_t maxSpan90k_;
+};
+
+}  // namespace quarn

@@ -1,0 +1,417 @@
+// The DVD graph's reader thread: libdvdnav's event loop, navigator commands, the program-stream
+// demuxer and the continuous timeline.
+
+#include <cstring>
+
+extern "C" {
+#include <dvdnav/dvdnav.h>
+#include <dvdread/ifo_types.h>
+#include <dvdread/nav_read.h>
+}
+
+#include "media/DvdGraph.h"
+
+namespace quarn {
+
+namespace {
+
+// Non-data events in a row before the disc is taken as looping without end.
+constexpr int kEventBudget = 100000;
+// Read errors in a row before giving up on the disc.
+constexpr int kErrorBudget = 50;
+
+int64_t PesTimestamp(const uint8_t* p)
+{
+    return (static_cast<int64_t>(p[0] & 0x0e) << 29) | (p[1] << 22) | ((p[2] & 0xfe) << 14) |
+           (p[3] << 7) | (p[4] >> 1);
+}
+
+}  // namespace
+
+bool DvdGraph::Interrupted() const
+{
+    return stopThreads_ || commandPending_;
+}
+
+bool DvdGraph::RunCommands(bool betweenBlocks)
+{
+    bool ran = false;
+    for (;;) {
+        std::packaged_task<HRESULT(dvdnav_s*)> task;
+        {
+            std::lock_guard lock(commandMutex_);
+            // Inside a block only commands that do not jump: a jump there upsets the navigator.
+            if (commands_.empty() || (!betweenBlocks && commands_.front().jump)) {
+                commandPending_ = !commands_.empty() && betweenBlocks;
+                return ran;
+            }
+            task = std::move(commands_.front().task);
+            commands_.pop_front();
+            commandPending_ = !commands_.empty();
+        }
+        task(nav_);
+        ran = true;
+    }
+}
+
+bool DvdGraph::JumpPending()
+{
+    std::lock_guard lock(commandMutex_);
+    return !commands_.empty() && commands_.front().jump;
+}
+
+void DvdGraph::Flush()
+{
+    ++generation_;
+    videoQueue_.Clear();
+    audioQueue_.Clear();
+    const auto never = [] { return false; };
+    DvdItem flush;
+    flush.kind = DvdItem::kFlush;
+    DvdItem audioFlush = flush;
+    videoQueue_.Push(flush, never);
+    audioQueue_.Push(audioFlush, never);
+    tieNext_ = true;
+    clockChanged_.notify_all();
+}
+
+// Waits for room, serving commands meanwhile. False when a command flushed the queues (the
+// item belonged to what was flushed) or the graph stops.
+bool DvdGraph::PushTo(DvdPacketQueue& queue, DvdItem& item)
+{
+    while (!stopThreads_ && !abandonBlock_) {
+        if (queue.Push(item, [this] { return stopThreads_ || (commandPending_ && !JumpPending()) || JumpPending(); })) {
+            return true;
+        }
+        if (JumpPending()) {
+            // The jump runs between blocks and flushes what this block still holds.
+            abandonBlock_ = true;
+            return false;
+        }
+        RunCommands(false);
+    }
+    return false;
+}
+
+bool DvdGraph::PushVideo(DvdItem item)
+{
+    return PushTo(videoQueue_, item);
+}
+
+bool DvdGraph::PushAudio(DvdItem item)
+{
+    return PushTo(audioQueue_, item);
+}
+
+int DvdGraph::CurrentDomain() const
+{
+    if (dvdnav_is_domain_fp(nav_)) return DVD_DOMAIN_FirstPlay;
+    if (dvdnav_is_domain_vmgm(nav_)) return DVD_DOMAIN_VideoManagerMenu;
+    if (dvdnav_is_domain_vtsm(nav_)) return DVD_DOMAIN_VideoTitleSetMenu;
+    if (dvdnav_is_domain_vts(nav_)) return DVD_DOMAIN_Title;
+    return DVD_DOMAIN_Stop;
+}
+
+int DvdGraph::StreamCount(bool audio) const
+{
+    const DvdTitleSetFacts* set = disc_.TitleSet(readerTitleSet_);
+    if (!set) return 0;
+    return static_cast<int>(audio ? set->audio.size() : set->subpictures.size());
+}
+
+void DvdGraph::ReaderLoop()
+{
+    int quietEvents = 0;
+    int errors = 0;
+    while (!stopThreads_) {
+        RunCommands();
+        const bool idle = !running_ || stillActive_ || atStop_;
+        if (idle) {
+            std::unique_lock lock(clockMutex_);
+            clockChanged_.wait_for(lock, std::chrono::milliseconds(20),
+                                   [this] { return stopThreads_ || commandPending_; });
+            continue;
+        }
+        uint8_t* block = nullptr;
+        uint8_t buffer[DVD_VIDEO_LB_LEN];
+        block = buffer;
+        int32_t event = 0;
+        int32_t length = 0;
+        if (dvdnav_get_next_cache_block(nav_, &block, &event, &length) != DVDNAV_STATUS_OK) {
+            if (++errors >= kErrorBudget) {
+                PostEvent(EC_DVD_WARNING, DVD_WARNING_Read, 0);
+                PostEvent(EC_DVD_ERROR, DVD_ERROR_Unexpected, 0);
+                running_ = false;
+                errors = 0;
+            }
+            continue;
+        }
+        errors = 0;
+        if (event == DVDNAV_BLOCK_OK || event == DVDNAV_NAV_PACKET) {
+            quietEvents = 0;
+        } else if (++quietEvents > kEventBudget) {
+            PostEvent(EC_DVD_ERROR, DVD_ERROR_Unexpected, 0);
+            running_ = false;
+            quietEvents = 0;
+        }
+        abandonBlock_ = false;
+        HandleBlock(event, block, length);
+        if (block != buffer) dvdnav_free_cache_block(nav_, block);
+    }
+}
+
+void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
+{
+    switch (event) {
+    case DVDNAV_BLOCK_OK:
+        Demux(block, length);
+        break;
+    case DVDNAV_NAV_PACKET:
+        OnNav(block);
+        break;
+    case DVDNAV_STILL_FRAME:
+        OnStill(reinterpret_cast<dvdnav_still_event_t*>(block)->length);
+        break;
+    case DVDNAV_WAIT:
+        OnWait();
+        break;
+    case DVDNAV_VTS_CHANGE:
+        tieNext_ = true;
+        OnCellChange();
+        break;
+    case DVDNAV_CELL_CHANGE:
+        readerCell_ = reinterpret_cast<dvdnav_cell_change_event_t*>(block)->cellN;
+        OnCellChange();
+        break;
+    case DVDNAV_HOP_CHANNEL:
+        Flush();
+        break;
+    case DVDNAV_AUDIO_STREAM_CHANGE: {
+        const auto* change = reinterpret_cast<dvdnav_audio_stream_change_event_t*>(block);
+        audioPhysical_ = change->physical < 0 ? -1 : change->physical;
+        const int logical = dvdnav_get_active_audio_stream(nav_);
+        if (logical != readerAudio_ && logical >= 0) {
+            readerAudio_ = logical;
+            DvdItem item;
+            item.kind = DvdItem::kEvent;
+            item.code = EC_DVD_AUDIO_STREAM_CHANGE;
+            item.param1 = logical;
+            PushVideo(std::move(item));
+        }
+        break;
+    }
+    case DVDNAV_SPU_STREAM_CHANGE: {
+        const auto* change = reinterpret_cast<dvdnav_spu_stream_change_event_t*>(block);
+        const int physical = change->physical_wide;
+        spuPhysical_ = physical < 0 ? -1 : (physical & 0x1f);
+        const bool on = physical >= 0 && !(physical & 0x80);
+        const int raw = dvdnav_get_active_spu_stream(nav_);
+        const int logical = raw < 0 ? 0 : (raw & 0x1f);
+        if (logical != readerSpu_ || on != readerSpuOn_) {
+            readerSpu_ = logical;
+            readerSpuOn_ = on;
+            DvdItem item;
+            item.kind = DvdItem::kEvent;
+            item.code = EC_DVD_SUBPICTURE_STREAM_CHANGE;
+            item.param1 = logical;
+            item.param2 = on ? 1 : 0;
+            PushVideo(std::move(item));
+        }
+        break;
+    }
+    case DVDNAV_HIGHLIGHT:
+        ReportButtons();
+        break;
+    case DVDNAV_STOP: {
+        DvdItem item;
+        item.kind = DvdItem::kEvent;
+        item.code = EC_DVD_DOMAIN_CHANGE;
+        item.param1 = DVD_DOMAIN_Stop;
+        PushVideo(std::move(item));
+        readerDomain_ = DVD_DOMAIN_Stop;
+        atStop_ = true;  // read nothing more until Run; the next read starts from first play
+        break;
+    }
+    default:
+        break;  // NOP, SPU_CLUT_CHANGE (subpictures come later)
+    }
+}
+
+void DvdGraph::ReportButtons()
+{
+    // Highlight events also come spuriously after jumps: only a PCI with highlights counts.
+    pci_t* pci = dvdnav_get_current_nav_pci(nav_);
+    int buttons = 0;
+    int32_t button = 0;
+    if (pci && pci->hli.hl_gi.hli_ss != 0) {
+        buttons = pci->hli.hl_gi.btn_ns;
+        dvdnav_get_current_highlight(nav_, &button);
+    }
+    if (buttons == reportedButtons_ && button == reportedButton_) return;
+    reportedButtons_ = buttons;
+    reportedButton_ = button;
+    DvdItem item;
+    item.kind = DvdItem::kEvent;
+    item.code = EC_DVD_BUTTON_CHANGE;
+    item.param1 = buttons;
+    item.param2 = button;
+    PushVideo(std::move(item));
+}
+
+void DvdGraph::OnCellChange()
+{
+    const int domain = CurrentDomain();
+    int32_t title = 0;
+    int32_t part = 0;
+    dvdnav_current_title_info(nav_, &title, &part);
+    if (domain != readerDomain_) {
+        readerDomain_ = domain;
+        DvdItem item;
+        item.kind = DvdItem::kEvent;
+        item.code = EC_DVD_DOMAIN_CHANGE;
+        item.param1 = domain;
+        PushVideo(std::move(item));
+        if (domain != DVD_DOMAIN_Title) readerTitle_ = readerChapter_ = 0;
+    }
+    if (domain == DVD_DOMAIN_Title) {
+        const DvdTitleFacts* facts = disc_.Title(title);
+        readerTitleSet_ = facts ? facts->titleSet : 0;
+        if (title != readerTitle_) {
+            readerTitle_ = title;
+            readerChapter_ = 0;
+            DvdItem item;
+            item.kind = DvdItem::kEvent;
+            item.code = EC_DVD_TITLE_CHANGE;
+            item.param1 = title;
+            item.param2 = readerTitleSet_;
+            PushVideo(std::move(item));
+        }
+        if (part != readerChapter_) {
+            readerChapter_ = part;
+            DvdItem item;
+            item.kind = DvdItem::kEvent;
+            item.code = EC_DVD_CHAPTER_START;
+            item.param1 = part;
+            PushVideo(std::move(item));
+        }
+    }
+}
+
+void DvdGraph::OnNav(const uint8_t* pack)
+{
+    pci_t pci;
+    dsi_t dsi;
+    navRead_PCI(&pci, const_cast<unsigned char*>(pack) + 0x2d);
+    navRead_DSI(&dsi, const_cast<unsigned char*>(pack) + 0x407);
+    const int64_t start = pci.pci_gi.vobu_s_ptm;
+    const int64_t end = pci.pci_gi.vobu_e_ptm;
+    if (tieNext_) {
+        // After a jump, a new title set or a still: continue where the timeline ended.
+        offset90k_ = timelineEnd90k_ - start;
+        tieNext_ = false;
+    } else if (lastVobuEnd90k_ >= 0 && start != lastVobuEnd90k_) {
+        offset90k_ += lastVobuEnd90k_ - start;
+    }
+    lastVobuEnd90k_ = end;
+    vobuStartRaw_ = start;
+    ReportButtons();
+    // Title-relative time: the cell's start in its program chain plus the time into the cell.
+    vobuTitleTime90k_ = -1;
+    if (readerDomain_ == DVD_DOMAIN_Title) {
+        int32_t title = 0;
+        int32_t pgcn = 0;
+        int32_t pgn = 0;
+        if (dvdnav_current_title_program(nav_, &title, &pgcn, &pgn) == DVDNAV_STATUS_OK) {
+            const dvd_time_t& t = dsi.dsi_gi.c_eltm;
+            vobuTitleTime90k_ = disc_.CellStart90k(readerTitleSet_, pgcn, readerCell_) +
+                                DvdTime90k(t.hour, t.minute, t.second, t.frame_u);
+        }
+    }
+}
+
+void DvdGraph::Demux(const uint8_t* pack, int32_t length)
+{
+    if (length < 14 || pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA) return;
+    int pos = 14 + (pack[13] & 7);
+    while (pos + 6 <= length && !abandonBlock_) {
+        if (pack[pos] != 0 || pack[pos + 1] != 0 || pack[pos + 2] != 1) return;
+        const int id = pack[pos + 3];
+        const int size = (pack[pos + 4] << 8) | pack[pos + 5];
+        const int next = pos + 6 + size;
+        if (next > length) return;
+        if (id == 0xE0 || id == 0xBD || (id >= 0xC0 && id <= 0xC7)) {
+            if (pos + 9 > next) return;
+            const int headerLength = pack[pos + 8];
+            const int payload = pos + 9 + headerLength;
+            if (payload > next) return;
+            int64_t pts = -1;
+            if ((pack[pos + 7] & 0x80) && headerLength >= 5) pts = PesTimestamp(pack + pos + 9);
+            DvdItem item;
+            item.pts = pts < 0 ? -1 : pts + offset90k_;
+            if (pts >= 0 && item.pts > timelineEnd90k_) timelineEnd90k_ = item.pts;
+            if (pts >= 0 && vobuTitleTime90k_ >= 0) item.titleTime = vobuTitleTime90k_ + (pts - vobuStartRaw_);
+            if (id == 0xE0) {
+                item.streamId = 0xE0;
+                item.data.assign(pack + payload, pack + next);
+                PushVideo(std::move(item));
+            } else if (id >= 0xC0) {
+                if (audioPhysical_ == id - 0xC0) {
+                    item.streamId = id;
+                    item.data.assign(pack + payload, pack + next);
+                    PushAudio(std::move(item));
+                }
+            } else if (payload < next) {
+                const int sub = pack[payload];
+                int skip = 0;
+                if (sub >= 0x80 && sub <= 0x8F && (sub & 7) == audioPhysical_) skip = 4;       // AC-3, DTS
+                else if (sub >= 0xA0 && sub <= 0xA7 && (sub & 7) == audioPhysical_) skip = 4;  // LPCM keeps its 3-byte header
+                if (skip && payload + skip <= next) {
+                    item.streamId = 0xBD00 | sub;
+                    item.data.assign(pack + payload + skip, pack + next);
+                    PushAudio(std::move(item));
+                }
+            }
+        }
+        pos = next;
+    }
+}
+
+void DvdGraph::OnStill(int seconds)
+{
+    if (!stillActive_) {
+        stillActive_ = true;
+        DvdItem item;
+        item.kind = DvdItem::kStill;
+        item.code = seconds;
+        pci_t* pci = dvdnav_get_current_nav_pci(nav_);
+        // p1 of the still event: true when no buttons wait for the user.
+        item.param1 = (!pci || pci->hli.hl_gi.hli_ss == 0 || pci->hli.hl_gi.btn_ns == 0) ? 1 : 0;
+        PushVideo(std::move(item));
+        tieNext_ = true;
+    }
+    if (seconds == 0xff) return;  // until a command ends it; the idle wait serves commands
+    // A timed still: wait for it on the wall clock, serving commands meanwhile.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!stopThreads_ && stillActive_ && std::chrono::steady_clock::now() < until) {
+        if (RunCommands()) continue;
+        std::unique_lock lock(clockMutex_);
+        clockChanged_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopThreads_ || commandPending_; });
+    }
+    if (stillActive_) {
+        dvdnav_still_skip(nav_);
+        stillActive_ = false;
+        PostEvent(EC_DVD_STILL_OFF, 0, 0);
+    }
+}
+
+void DvdGraph::OnWait()
+{
+    // Skip only after everything queued has been presented.
+    while (!stopThreads_ && !commandPending_ && running_ && !(videoQueue_.Empty() && audioQueue_.Empty())) {
+        std::unique_lock lock(clockMutex_);
+        clockChanged_.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    dvdnav_wait_skip(nav_);
+}
+
+}  // namespace quarn
