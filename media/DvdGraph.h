@@ -156,6 +156,7 @@ private:
     void OnWait();
     bool PushTo(DvdPacketQueue& queue, DvdItem& item);
     bool PushVideo(DvdItem item);
+    bool PushEvent(int32_t code, intptr_t param1, intptr_t param2 = 0);
     bool PushAudio(DvdItem item);
     bool Interrupted() const;
     int CurrentDomain() const;  // reader thread

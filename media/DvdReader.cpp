@@ -93,6 +93,17 @@ bool DvdGraph::PushTo(DvdPacketQueue& queue, DvdItem& item)
     return false;
 }
 
+// An event that is announced when the pictures before it have been presented.
+bool DvdGraph::PushEvent(int32_t code, intptr_t param1, intptr_t param2)
+{
+    DvdItem item;
+    item.kind = DvdItem::kEvent;
+    item.code = code;
+    item.param1 = param1;
+    item.param2 = param2;
+    return PushVideo(std::move(item));
+}
+
 bool DvdGraph::PushVideo(DvdItem item)
 {
     return PushTo(videoQueue_, item);
@@ -192,11 +203,7 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
         const int logical = dvdnav_get_active_audio_stream(nav_);
         if (logical != readerAudio_ && logical >= 0) {
             readerAudio_ = logical;
-            DvdItem item;
-            item.kind = DvdItem::kEvent;
-            item.code = EC_DVD_AUDIO_STREAM_CHANGE;
-            item.param1 = logical;
-            PushVideo(std::move(item));
+            PushEvent(EC_DVD_AUDIO_STREAM_CHANGE, logical);
         }
         break;
     }
@@ -210,12 +217,7 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
         if (logical != readerSpu_ || on != readerSpuOn_) {
             readerSpu_ = logical;
             readerSpuOn_ = on;
-            DvdItem item;
-            item.kind = DvdItem::kEvent;
-            item.code = EC_DVD_SUBPICTURE_STREAM_CHANGE;
-            item.param1 = logical;
-            item.param2 = on ? 1 : 0;
-            PushVideo(std::move(item));
+            PushEvent(EC_DVD_SUBPICTURE_STREAM_CHANGE, logical, on ? 1 : 0);
         }
         break;
     }
@@ -223,11 +225,7 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
         ReportButtons();
         break;
     case DVDNAV_STOP: {
-        DvdItem item;
-        item.kind = DvdItem::kEvent;
-        item.code = EC_DVD_DOMAIN_CHANGE;
-        item.param1 = DVD_DOMAIN_Stop;
-        PushVideo(std::move(item));
+        PushEvent(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Stop);
         readerDomain_ = DVD_DOMAIN_Stop;
         atStop_ = true;  // read nothing more until Run; the next read starts from first play
         break;
@@ -250,12 +248,7 @@ void DvdGraph::ReportButtons()
     if (buttons == reportedButtons_ && button == reportedButton_) return;
     reportedButtons_ = buttons;
     reportedButton_ = button;
-    DvdItem item;
-    item.kind = DvdItem::kEvent;
-    item.code = EC_DVD_BUTTON_CHANGE;
-    item.param1 = buttons;
-    item.param2 = button;
-    PushVideo(std::move(item));
+    PushEvent(EC_DVD_BUTTON_CHANGE, buttons, button);
 }
 
 void DvdGraph::OnCellChange()
@@ -266,11 +259,7 @@ void DvdGraph::OnCellChange()
     dvdnav_current_title_info(nav_, &title, &part);
     if (domain != readerDomain_) {
         readerDomain_ = domain;
-        DvdItem item;
-        item.kind = DvdItem::kEvent;
-        item.code = EC_DVD_DOMAIN_CHANGE;
-        item.param1 = domain;
-        PushVideo(std::move(item));
+        PushEvent(EC_DVD_DOMAIN_CHANGE, domain);
         if (domain != DVD_DOMAIN_Title) readerTitle_ = readerChapter_ = 0;
     }
     if (domain == DVD_DOMAIN_Title) {
@@ -279,20 +268,11 @@ void DvdGraph::OnCellChange()
         if (title != readerTitle_) {
             readerTitle_ = title;
             readerChapter_ = 0;
-            DvdItem item;
-            item.kind = DvdItem::kEvent;
-            item.code = EC_DVD_TITLE_CHANGE;
-            item.param1 = title;
-            item.param2 = readerTitleSet_;
-            PushVideo(std::move(item));
+            PushEvent(EC_DVD_TITLE_CHANGE, title, readerTitleSet_);
         }
         if (part != readerChapter_) {
             readerChapter_ = part;
-            DvdItem item;
-            item.kind = DvdItem::kEvent;
-            item.code = EC_DVD_CHAPTER_START;
-            item.param1 = part;
-            PushVideo(std::move(item));
+            PushEvent(EC_DVD_CHAPTER_START, part);
         }
     }
 }
