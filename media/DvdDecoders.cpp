@@ -12,6 +12,7 @@ extern "C" {
 
 #include "media/CBaseReferenceClock.h"
 #include "media/DvdGraph.h"
+#include "media/DvdSubpictures.h"
 
 namespace quarn {
 
@@ -238,6 +239,7 @@ void DvdGraph::VideoLoop()
 {
     StreamDecoder decoder;
     decoder.Open(AV_CODEC_ID_MPEG2VIDEO, true);
+    DvdSubpictures subpictures;
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
     std::vector<uint8_t> picture;
@@ -271,6 +273,12 @@ void DvdGraph::VideoLoop()
             }
             out += static_cast<ptrdiff_t>(w / 2) * (h / 2);
         }
+        bool subpicturesOn = false;
+        {
+            std::lock_guard lock(presentedMutex_);
+            subpicturesOn = presented_.subpictureOn && presented_.domain == DVD_DOMAIN_Title;
+        }
+        if (subpicturesOn) subpictures.Blend(picture.data(), w, h, time);
         if (!HoldWhilePaused(generation)) return;
         if (VideoDataCallback callback = videoCallback_) {
             int64_t base = 0;
@@ -293,8 +301,14 @@ void DvdGraph::VideoLoop()
         switch (item.kind) {
         case DvdItem::kFlush:
             decoder.Reset();
+            subpictures.Clear();
             generation = generation_;
             haveTitleDelta = false;
+            break;
+        case DvdItem::kPalette:
+            if (item.data.size() == 16 * sizeof(uint32_t)) {
+                subpictures.SetClut(reinterpret_cast<const uint32_t*>(item.data.data()));
+            }
             break;
         case DvdItem::kEvent:
             if (item.code == EC_DVD_DOMAIN_CHANGE || item.code == EC_DVD_TITLE_CHANGE) {
@@ -309,6 +323,10 @@ void DvdGraph::VideoLoop()
             PostEvent(EC_DVD_STILL_ON, item.param1, 0);
             break;
         case DvdItem::kData:
+            if ((item.streamId & 0xFFE0) == 0xBD20) {
+                subpictures.AddPacket(item.data.data(), static_cast<int>(item.data.size()), item.pts);
+                break;
+            }
             if (item.pts >= 0 && item.titleTime >= 0) {
                 titleDelta90k = item.titleTime - item.pts;
                 haveTitleDelta = true;

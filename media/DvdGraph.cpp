@@ -448,7 +448,9 @@ HRESULT DvdGraph::SelectSubpictureStream(uint32_t stream, uint32_t, IDvdCmd**)
         if (static_cast<int>(stream) >= StreamCount(false)) return E_INVALIDARG;
         if (dvdnav_get_restrictions(nav).subpic_stream_change) return VFW_E_DVD_OPERATION_INHIBITED;
         const uint8_t on = readerSpuOn_ ? 0x40 : 0;
-        return RunNavCommand(nav, {{0x51, 0, 0, 0, static_cast<uint8_t>(0x80 | on | stream), 0, 0, 0}});
+        const HRESULT result = RunNavCommand(nav, {{0x51, 0, 0, 0, static_cast<uint8_t>(0x80 | on | stream), 0, 0, 0}});
+        if (Succeeded(result)) SubpicturesChanged(static_cast<int>(stream), readerSpuOn_);
+        return result;
     });
 }
 
@@ -457,7 +459,10 @@ HRESULT DvdGraph::SetSubpictureState(bool on, uint32_t, IDvdCmd**)
     return Command([this, on](dvdnav_s* nav) {
         if (!dvdnav_is_domain_vts(nav)) return VFW_E_DVD_INVALIDDOMAIN;
         const int stream = readerSpu_ < 0 ? 0 : readerSpu_;
-        return RunNavCommand(nav, {{0x51, 0, 0, 0, static_cast<uint8_t>(0x80 | (on ? 0x40 : 0) | stream), 0, 0, 0}});
+        const HRESULT result =
+            RunNavCommand(nav, {{0x51, 0, 0, 0, static_cast<uint8_t>(0x80 | (on ? 0x40 : 0) | stream), 0, 0, 0}});
+        if (Succeeded(result)) SubpicturesChanged(stream, on);
+        return result;
     });
 }
 
@@ -521,6 +526,16 @@ HRESULT DvdGraph::ActivateAtPosition(int32_t x, int32_t y)
 HRESULT DvdGraph::AcceptParentalLevelChange(bool)
 {
     return S_OK;
+}
+
+// The register the command set is what the navigator reports next: keep the reader's view in
+// step, so a second command right after builds on the first.
+void DvdGraph::SubpicturesChanged(int stream, bool on)
+{
+    if (stream == readerSpu_ && on == readerSpuOn_) return;
+    readerSpu_ = stream;
+    readerSpuOn_ = on;
+    PushEvent(EC_DVD_SUBPICTURE_STREAM_CHANGE, stream, on ? 1 : 0);
 }
 
 // ---- IDvdInfo2: what is presented ----

@@ -152,6 +152,7 @@ private:
     void OnNav(const uint8_t* pack);
     void OnCellChange();
     void ReportButtons();
+    void SubpicturesChanged(int stream, bool on);
     void OnStill(int seconds);
     void OnWait();
     bool PushTo(DvdPacketQueue& queue, DvdItem& item);

@@ -14,7 +14,7 @@
 namespace quarn {
 
 struct DvdItem {
-    enum Kind { kData, kEvent, kStill, kFlush, kEnd } kind = kData;
+    enum Kind { kData, kEvent, kStill, kFlush, kPalette, kEnd } kind = kData;
     std::vector<uint8_t> data;
     int streamId = 0;        // 0xE0 video, 0xC0+n MPEG audio, 0xBD00|sub-id private stream 1
     int64_t pts = -1;        // 90 kHz on the graph's continuous timeline; -1 when none
@@ -43,6 +43,15 @@ public:
         return true;
     }
 
+    // Appends without waiting for room: for events, which are small and must not be lost.
+    void PushNow(DvdItem item)
+    {
+        std::lock_guard lock(mutex_);
+        bytes_ += item.data.size() + 64;
+        items_.push_back(std::move(item));
+        changed_.notify_all();
+    }
+
     // Waits for an item unless giveUp() turns true. False when given up.
     bool Pop(DvdItem& item, const std::function<bool()>& giveUp)
     {
@@ -62,10 +71,11 @@ public:
         std::lock_guard lock(mutex_);
         std::deque<DvdItem> kept;
         for (DvdItem& item : items_) {
-            if (item.kind == DvdItem::kEvent) kept.push_back(std::move(item));
+            if (item.kind == DvdItem::kEvent || item.kind == DvdItem::kPalette) kept.push_back(std::move(item));
         }
         items_.swap(kept);
-        bytes_ = items_.size() * 64;
+        bytes_ = 0;
+        for (const DvdItem& item : items_) bytes_ += item.data.size() + 64;
         changed_.notify_all();
     }
 

@@ -101,7 +101,8 @@ bool DvdGraph::PushEvent(int32_t code, intptr_t param1, intptr_t param2)
     item.code = code;
     item.param1 = param1;
     item.param2 = param2;
-    return PushVideo(std::move(item));
+    videoQueue_.PushNow(std::move(item));
+    return true;
 }
 
 bool DvdGraph::PushVideo(DvdItem item)
@@ -230,8 +231,15 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
         atStop_ = true;  // read nothing more until Run; the next read starts from first play
         break;
     }
+    case DVDNAV_SPU_CLUT_CHANGE: {
+        DvdItem item;
+        item.kind = DvdItem::kPalette;
+        item.data.assign(block, block + 16 * sizeof(uint32_t));
+        videoQueue_.PushNow(std::move(item));
+        break;
+    }
     default:
-        break;  // NOP, SPU_CLUT_CHANGE (subpictures come later)
+        break;  // NOP
     }
 }
 
@@ -345,6 +353,13 @@ void DvdGraph::Demux(const uint8_t* pack, int32_t length)
                 int skip = 0;
                 if (sub >= 0x80 && sub <= 0x8F && (sub & 7) == audioPhysical_) skip = 4;       // AC-3, DTS
                 else if (sub >= 0xA0 && sub <= 0xA7 && (sub & 7) == audioPhysical_) skip = 4;  // LPCM keeps its 3-byte header
+                if (sub >= 0x20 && sub <= 0x3F && (sub & 0x1f) == spuPhysical_ && payload + 1 < next) {
+                    item.streamId = 0xBD00 | sub;
+                    item.data.assign(pack + payload + 1, pack + next);
+                    item.titleTime = -1;  // subpictures carry no picture timing
+                    PushVideo(std::move(item));
+                    skip = 0;
+                }
                 if (skip && payload + skip <= next) {
                     item.streamId = 0xBD00 | sub;
                     item.data.assign(pack + payload + skip, pack + next);

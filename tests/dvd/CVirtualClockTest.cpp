@@ -135,26 +135,32 @@ TEST_F(CVirtualClockTest, LeavingVirtualContinuesFromTheClocksTime)
     EXPECT_EQ(clock.GetTime(), t + 30000);
 }
 
+// The advise thread asks the time too, and in virtual mode every question creeps the clock a
+// little: "no move" therefore means far less than any jump.
 TEST_F(CVirtualClockTest, AdvanceJumpsOnlyToAnAdviseWithinTheComingSecond)
 {
+    constexpr int64_t kCreep = 20000;
     EnterVirtualAndSettle();
     const int64_t t = clock.ClockTime();
     clock.AdvanceToNextAdvise();
-    EXPECT_EQ(clock.ClockTime(), t) << "nothing pending";
+    EXPECT_LT(clock.ClockTime() - t, kCreep) << "nothing pending";
 
     const AdviseCookie far = clock.AdviseTime(t, 10000001, nullptr);
     clock.AdvanceToNextAdvise();
-    EXPECT_EQ(clock.ClockTime(), t) << "more than a second away";
+    EXPECT_LT(clock.ClockTime() - t, kCreep) << "more than a second away";
     clock.Unadvise(far);
     const AdviseCookie past = clock.AdviseTime(t, -1, nullptr);
     clock.AdvanceToNextAdvise();
-    EXPECT_EQ(clock.ClockTime(), t) << "already past";
+    EXPECT_LT(clock.ClockTime() - t, kCreep) << "already past";
     clock.Unadvise(past);
 
     Signal fired;
-    clock.AdviseTime(t, 10000000, fired.Notify());
+    const int64_t before = clock.ClockTime();
+    clock.AdviseTime(before, 10000000, fired.Notify());
     clock.AdvanceToNextAdvise();
-    EXPECT_EQ(clock.ClockTime(), t + 10000000 + 50000);
+    const int64_t jumped = clock.ClockTime() - before;
+    EXPECT_GE(jumped, 10000000 + 50000);
+    EXPECT_LT(jumped, 10000000 + 50000 + kCreep);
     EXPECT_TRUE(fired.WaitFor(1)) << "the advise thread was woken and fired it";
 }
 

@@ -17,6 +17,9 @@
 #include <unistd.h>
 
 #include "media/DecoderLibrary.h"
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include "tests/support/TestDiscs.h"
 
 namespace quarn {
@@ -28,6 +31,10 @@ using namespace std::chrono_literals;
 // What the data feed delivered.
 struct Delivered {
     std::mutex mutex;
+    // Capture: the picture two seconds after the first one delivered once armed.
+    bool armed = false;
+    int64_t armedAt = -1;
+    std::vector<uint8_t> captured;
     std::vector<int64_t> videoTimes;
     int width = 0;
     int height = 0;
@@ -46,12 +53,19 @@ struct Delivered {
 };
 Delivered delivered;
 
-int OnVideo(int32_t width, int32_t height, int64_t, int64_t second, uint8_t*)
+int OnVideo(int32_t width, int32_t height, int64_t, int64_t second, uint8_t* picture)
 {
     std::lock_guard lock(delivered.mutex);
     delivered.width = width;
     delivered.height = height;
     delivered.videoTimes.push_back(second);
+    if (delivered.armed) {
+        if (delivered.armedAt < 0) delivered.armedAt = second;
+        if (second >= delivered.armedAt + 20000000) {
+            delivered.captured.assign(picture, picture + static_cast<size_t>(width) * height * 3 / 2);
+            delivered.armed = false;
+        }
+    }
     return 1;
 }
 
@@ -296,6 +310,14 @@ TEST_F(GraphTest, EachAudioStreamDeliversItsOwnTone)
         delivered.Clear();
         Hold(false);
         WaitFor(EC_DVD_CURRENT_HMSF_TIME, [](const Event& e) { return UnpackHmsf(static_cast<uint32_t>(e.p1)).bSeconds >= 14; });
+        // Without a clock the sound runs on its own: wait for two seconds of it.
+        for (int i = 0; i < 500; ++i) {
+            {
+                std::lock_guard lock(delivered.mutex);
+                if (delivered.audio.size() > 96000u) break;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
         std::vector<int16_t> first;
         {
             std::lock_guard lock(delivered.mutex);
@@ -317,6 +339,67 @@ TEST_F(GraphTest, EachAudioStreamDeliversItsOwnTone)
         }
         EXPECT_EQ(attributes.Language, stream == 0 ? ('e' << 8 | 'n') : ('f' << 8 | 'r'));
     }
+}
+
+TEST_F(GraphTest, EachSubtitleStreamShowsItsOwnWordsAndNoneWhenOff)
+{
+    PlayMovie();
+    const QJsonObject area = test::DiscManifest("menu-ntsc")["titles"].toArray()[1].toObject()["subtitle_area"].toObject();
+    // The picture 12 s into the title (the second word shows from 10.5 s to 14.5 s).
+    auto pictureAt12s = [&](int stream, bool on) {
+        Hold(true);
+        EXPECT_EQ(dvd->PlayChapterInTitle(2, 1, DVD_CMD_FLAG_Block, nullptr), S_OK);
+        EXPECT_EQ(dvd->SetSubpictureState(on, 0, nullptr), S_OK);
+        if (on) {
+            EXPECT_EQ(dvd->SelectSubpictureStream(static_cast<uint32_t>(stream), 0, nullptr), S_OK);
+        }
+        const DVD_HMSF_TIMECODE at{0, 0, 10, 0};
+        EXPECT_EQ(dvd->PlayAtTime(&at, DVD_CMD_FLAG_Block, nullptr), S_OK);
+        {
+            std::lock_guard lock(delivered.mutex);
+            delivered.captured.clear();
+            delivered.armedAt = -1;
+            delivered.armed = true;
+        }
+        Hold(false);
+        for (int i = 0; i < 1000; ++i) {
+            {
+                std::lock_guard lock(delivered.mutex);
+                if (!delivered.captured.empty()) {
+                    uint32_t available = 0;
+                    uint32_t current = 9;
+                    int32_t disabled = 9;
+                    EXPECT_EQ(info->GetCurrentSubpicture(&available, &current, &disabled), S_OK);
+                    EXPECT_EQ(disabled, on ? 0 : 1);
+                    if (on) {
+                        EXPECT_EQ(current, static_cast<uint32_t>(stream));
+                    }
+                    return delivered.captured;
+                }
+            }
+            std::this_thread::sleep_for(20ms);
+        }
+        std::lock_guard lock(delivered.mutex);
+        ADD_FAILURE() << "no picture captured; pictures so far " << delivered.videoTimes.size() << " armed at " << delivered.armedAt;
+        return std::vector<uint8_t>();
+    };
+    // Luma pixels of the subtitle area that differ clearly between two pictures.
+    auto differing = [&](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+        int count = 0;
+        if (a.empty() || b.empty()) return -1;
+        for (int y = area["y0"].toInt(); y <= area["y1"].toInt(); ++y)
+            for (int x = area["x0"].toInt(); x <= area["x1"].toInt(); ++x)
+                count += std::abs(a[static_cast<size_t>(y) * 720 + x] - b[static_cast<size_t>(y) * 720 + x]) > 60;
+        return count;
+    };
+    const std::vector<uint8_t> off = pictureAt12s(0, false);
+    const std::vector<uint8_t> english = pictureAt12s(0, true);
+    const std::vector<uint8_t> french = pictureAt12s(1, true);
+    const std::vector<uint8_t> offAgain = pictureAt12s(1, false);
+    EXPECT_GT(differing(english, off), 500) << "English words show";
+    EXPECT_GT(differing(french, off), 300) << "French words show";
+    EXPECT_GT(differing(english, french), 300) << "each stream its own words";
+    EXPECT_LT(differing(offAgain, off), 50) << "nothing shows when off";
 }
 
 TEST_F(GraphTest, PalWideDiscReportsItsPictureAndDecodesLpcm)
