@@ -154,10 +154,11 @@ HRESULT DvdGraph::Navigate(std::function<HRESULT(dvdnav_s*)> fn)
 {
     return Command([this, fn = std::move(fn)](dvdnav_s* nav) {
         const HRESULT result = fn(nav);
-        if (Succeeded(result) && stillActive_) {
-            // The navigator keeps reporting a still until it is skipped, even after a jump.
+        if (Succeeded(result)) {
+            // The navigator keeps reporting a still until it is skipped, even after a jump,
+            // and may hold one we have not read yet.
             dvdnav_still_skip(nav);
-            PostEvent(EC_DVD_STILL_OFF, 0, 0);
+            if (stillActive_) PostEvent(EC_DVD_STILL_OFF, 0, 0);
         }
         if (Succeeded(result)) {
             Flush();

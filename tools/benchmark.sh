@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Measures the encoder library against the ffmpeg command line on the same decoded input:
 # 30 s of 720x480 NTSC pictures and 48 kHz stereo sound, raw on disk, encoded with the same
-# settings by both; prints each one's best wall time of three runs and the ratio.
+# settings by both; prints each one's best wall time of three runs and the ratio. Then the
+# decoder graph: a test disc's title delivered through the data callbacks with no clock holding
+# it back, against "ffmpeg -f null" decoding the same VOB, and the time to the first picture.
 #   tools/benchmark.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 bench="$build/bin/encoder-benchmark"
+decoder_bench="$build/bin/decoder-benchmark"
 [ -x "$bench" ] || { echo "build first: $bench is missing" >&2; exit 2; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -58,3 +61,26 @@ run_case "iphone-x264-aac.mp4" \
 run_case "wmv-wmv2-wma.wmv" \
   "-vcodec wmv3 -s 320x240 -b 512k -acodec wmav3 -ac 2 -ab 128.000000k -ar 48000 -f asf" \
   "-c:v wmv2 -s 320x240 -b:v 512k -g 150 -c:a wmav2 -ac 2 -b:a 128k -ar 48000 -f asf"
+
+# The decoder graph on a test disc (authored once into the build tree).
+discs="$build/bench-discs"
+python3 tests/fixtures/make_test_dvds.py --out "$discs" pal-wide menu-ntsc >/dev/null
+best_decode() {  # best title time of three runs; also keeps the last first-picture time
+  local best="" line
+  for _ in 1 2 3; do
+    line=$("$decoder_bench" "$@")
+    first_picture=$(echo "$line" | awk '/^first-picture/{print $2}')
+    local t
+    t=$(echo "$line" | awk '/^title/{print $2}')
+    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN{exit !(a<b)}'; then best=$t; fi
+  done
+  echo "$best $first_picture"
+}
+echo "Decoding a DVD title (video and one audio stream):"
+read -r ours first_picture < <(best_decode "$discs/pal-wide" 1)
+theirs=$(best ffmpeg -nostdin -loglevel quiet -i "$discs/pal-wide/VIDEO_TS/VTS_01_1.VOB" -map 0:v -map 0:a:0 -f null -)
+awk -v a="$ours" -v b="$theirs" -v f="$first_picture" \
+  'BEGIN{printf "%-28s ours %6.3fs  ffmpeg -f null %6.3fs  ratio %.3f   first picture after %.3fs\n", "pal-wide title 1 (20 s)", a, b, a/b, f}'
+read -r ours first_picture < <(best_decode "$discs/menu-ntsc" 2)
+awk -v a="$ours" -v f="$first_picture" \
+  'BEGIN{printf "%-28s ours %6.3fs (%.0fx real time)   first picture after %.3fs\n", "menu-ntsc title 2 (60 s)", a, 60/a, f}'

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "dvd/CVirtualClock.h"
 #include "media/DecoderLibrary.h"
 #include <QJsonArray>
 #include <QJsonObject>
@@ -52,13 +53,15 @@ struct Delivered {
     }
 };
 Delivered delivered;
+std::atomic<CVirtualClock*> syncClock{nullptr};  // pulled to each picture, as a conversion does
 
-int OnVideo(int32_t width, int32_t height, int64_t, int64_t second, uint8_t* picture)
+int OnVideo(int32_t width, int32_t height, int64_t first, int64_t second, uint8_t* picture)
 {
     std::lock_guard lock(delivered.mutex);
     delivered.width = width;
     delivered.height = height;
     delivered.videoTimes.push_back(second);
+    if (CVirtualClock* clock = syncClock) clock->SyncToSample(first, second);
     if (delivered.armed) {
         if (delivered.armedAt < 0) delivered.armedAt = second;
         if (second >= delivered.armedAt + 20000000) {
@@ -400,6 +403,45 @@ TEST_F(GraphTest, EachSubtitleStreamShowsItsOwnWordsAndNoneWhenOff)
     EXPECT_GT(differing(french, off), 300) << "French words show";
     EXPECT_GT(differing(english, french), 300) << "each stream its own words";
     EXPECT_LT(differing(offAgain, off), 50) << "nothing shows when off";
+}
+
+// A conversion's clock: virtual, pulled to each picture by the video callback and to the next
+// pending wake-up by an idle worker. The title then plays through without waiting for the
+// wall clock.
+TEST_F(GraphTest, VirtualClockDeliversTheTitleWithoutWaitingForRealTime)
+{
+    CVirtualClock clock;
+    PlayMovie();
+    ASSERT_EQ(filter->SetSyncSource(&clock), S_OK);
+    uint32_t flags = 0;
+    SetClockMode(kClockConvert, flags, block, &clock);
+    syncClock = &clock;
+    std::atomic<bool> working{true};
+    std::thread worker([&] {
+        while (working) {
+            clock.AdvanceToNextAdvise();
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    Hold(false);
+    const auto start = std::chrono::steady_clock::now();
+    int lastSecond = -1;
+    while (lastSecond < 59 && std::chrono::steady_clock::now() - start < 50s) {
+        Event e{};
+        if (events->GetEvent(&e.code, &e.p1, &e.p2, 100) != S_OK) continue;
+        if (e.code == EC_DVD_CURRENT_HMSF_TIME) {
+            const DVD_HMSF_TIMECODE t = UnpackHmsf(static_cast<uint32_t>(e.p1));
+            lastSecond = t.bMinutes * 60 + t.bSeconds;
+        }
+    }
+    const auto took = std::chrono::steady_clock::now() - start;
+    working = false;
+    worker.join();
+    syncClock = nullptr;
+    control->Stop();
+    filter->SetSyncSource(nullptr);
+    EXPECT_EQ(lastSecond, 59) << "the whole minute was presented";
+    EXPECT_LT(took, 50s) << "a minute of title in less than a minute";
 }
 
 TEST_F(GraphTest, PalWideDiscReportsItsPictureAndDecodesLpcm)
