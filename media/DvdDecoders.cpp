@@ -289,6 +289,7 @@ void DvdGraph::VideoLoop()
             callback(w, h, base, time, picture.data());
         }
         if (!WaitUntilDue(time, generation)) return;
+        Present(picture.data(), w, h);
         AnnounceTime(titleTime);
         if (stepsLeft_ > 0 && --stepsLeft_ == 0) {
             Pause(true);

@@ -4,7 +4,8 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QPointer>
+#include <QImage>
+#include <QMetaObject>
 
 extern "C" {
 #include <dvdnav/dvdnav.h>
@@ -12,6 +13,11 @@ extern "C" {
 
 #include "media/CBaseReferenceClock.h"
 #include "media/DecoderLibrary.h"
+#include "media/DvdVideoSurface.h"
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
 
 extern "C" dvdnav_status_t dvdnav_jump_to_sector_by_time(dvdnav_t* self, uint64_t time_in_pts_ticks,
                                                          int32_t origin);
@@ -42,6 +48,7 @@ DvdGraph* DvdGraph::Create(const std::string& path, uint32_t references)
     }
     dvdnav_set_readahead_flag(graph->nav_, 1);
     dvdnav_set_PGC_positioning_flag(graph->nav_, 1);
+    graph->gui_ = new QObject;
     graph->reader_ = std::thread([graph] { graph->ReaderLoop(); });
     graph->video_ = std::thread([graph] { graph->VideoLoop(); });
     graph->audio_ = std::thread([graph] { graph->AudioLoop(); });
@@ -64,6 +71,9 @@ DvdGraph::~DvdGraph()
     if (video_.joinable()) video_.join();
     if (audio_.joinable()) audio_.join();
     if (nav_) dvdnav_close(nav_);
+    sws_freeContext(toRgb_);
+    delete surface_.data();
+    delete gui_;  // pictures still queued for the surface go with it
 }
 
 uint32_t DvdGraph::AddRef()
@@ -240,14 +250,69 @@ HRESULT DvdGraph::put_WindowStyle(int32_t)
     return S_OK;
 }
 
-HRESULT DvdGraph::put_Owner(QWidget*)
+HRESULT DvdGraph::put_Owner(QWidget* owner)
 {
+    delete surface_.data();
+    if (owner) {
+        surface_ = new DvdVideoSurface(owner);
+        surface_->setGeometry(owner->rect());
+        surface_->show();
+    }
+    hasSurface_ = owner != nullptr;
     return S_OK;
 }
 
-HRESULT DvdGraph::SetWindowPosition(int32_t, int32_t, int32_t width, int32_t height)
+HRESULT DvdGraph::SetWindowPosition(int32_t left, int32_t top, int32_t width, int32_t height)
 {
-    return width < 0 || height < 0 ? E_INVALIDARG : S_OK;
+    if (width < 0 || height < 0) return E_INVALIDARG;
+    if (surface_) surface_->setGeometry(left, top, width, height);
+    return S_OK;
+}
+
+void DvdGraph::Present(const uint8_t* picture, int width, int height)
+{
+    std::atomic<uint32_t>* block = controlBlock_;
+    const auto now = std::chrono::steady_clock::now();
+    // While converting the pictures are only a sign of progress.
+    if (block && block[6] == 4 && now - lastShown_ < std::chrono::milliseconds(250)) return;
+    if (!hasSurface_) return;
+    toRgb_ = sws_getCachedContext(toRgb_, width, height, AV_PIX_FMT_YUV420P, width, height,
+                                  AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!toRgb_) return;
+    QImage image(width, height, QImage::Format_RGB32);
+    const uint8_t* planes[3] = {picture, picture + static_cast<ptrdiff_t>(width) * height,
+                                picture + static_cast<ptrdiff_t>(width) * height * 5 / 4};
+    const int strides[3] = {width, width / 2, width / 2};
+    uint8_t* out[1] = {image.bits()};
+    const int outStride[1] = {static_cast<int>(image.bytesPerLine())};
+    sws_scale(toRgb_, planes, strides, 0, height, out, outStride);
+    lastShown_ = now;
+    double aspect = 4.0 / 3.0;
+    {
+        std::lock_guard lock(presentedMutex_);
+        if (const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
+            set && presented_.domain == DVD_DOMAIN_Title) {
+            aspect = static_cast<double>(set->video.ulAspectX) / set->video.ulAspectY;
+        }
+    }
+    {
+        std::lock_guard lock(surfaceMutex_);
+        pictureWidth_ = width;
+        pictureHeight_ = height;
+    }
+    QMetaObject::invokeMethod(gui_, [this, image, aspect] {
+        if (surface_) surface_->SetPicture(image, aspect);
+    }, Qt::QueuedConnection);
+}
+
+void DvdGraph::ToPicture(int32_t& x, int32_t& y)
+{
+    if (!surface_) return;
+    const QRect area = surface_->PictureRect().translated(surface_->pos());
+    std::lock_guard lock(surfaceMutex_);
+    if (pictureWidth_ <= 0 || pictureHeight_ <= 0 || area.width() <= 0 || area.height() <= 0) return;
+    x = (x - area.left()) * pictureWidth_ / area.width();
+    y = (y - area.top()) * pictureHeight_ / area.height();
 }
 
 HRESULT DvdGraph::put_MessageDrain(QWidget*)
@@ -506,6 +571,7 @@ HRESULT DvdGraph::ActivateButton()
 
 HRESULT DvdGraph::SelectAtPosition(int32_t x, int32_t y)
 {
+    ToPicture(x, y);
     return Command([this, x, y](dvdnav_s* nav) {
         pci_t* pci = dvdnav_get_current_nav_pci(nav);
         if (!pci || pci->hli.hl_gi.hli_ss == 0) return VFW_E_DVD_NO_BUTTON;
@@ -517,6 +583,7 @@ HRESULT DvdGraph::SelectAtPosition(int32_t x, int32_t y)
 
 HRESULT DvdGraph::ActivateAtPosition(int32_t x, int32_t y)
 {
+    ToPicture(x, y);
     return Navigate([x, y](dvdnav_s* nav) {
         pci_t* pci = dvdnav_get_current_nav_pci(nav);
         if (!pci || pci->hli.hl_gi.hli_ss == 0) return VFW_E_DVD_NO_BUTTON;

@@ -25,11 +25,15 @@
 #include <string>
 #include <thread>
 
+#include <QPointer>
+
 #include "media/DvdDisc.h"
 #include "media/DvdInterfaces.h"
 #include "media/DvdPacketQueue.h"
+#include "media/DvdVideoSurface.h"
 
 struct dvdnav_s;
+struct SwsContext;
 
 namespace quarn {
 
@@ -171,6 +175,10 @@ private:
     bool WaitUntilDue(int64_t streamTime, uint64_t generation);
     bool HoldWhilePaused(uint64_t generation);
     void Announce(const DvdItem& marker);
+    // Shows a picture in the owner's surface (video thread); few a second while converting.
+    void Present(const uint8_t* picture, int width, int height);
+    // Owner coordinates to picture pixels (GUI thread).
+    void ToPicture(int32_t& x, int32_t& y);
     void AnnounceTime(int64_t titleTime90k);
 
     std::atomic<uint32_t> references_;
@@ -240,6 +248,18 @@ private:
     int readerAudio_ = -1, readerSpu_ = -1;
     bool readerSpuOn_ = false;
     int reportedButtons_ = 0, reportedButton_ = 0;
+
+    // The video surface lives on the GUI thread and is touched only there; the video thread
+    // posts pictures through gui_, a graph-owned object on that thread, so a surface destroyed
+    // with its owner is never reached.
+    QObject* gui_ = nullptr;
+    QPointer<DvdVideoSurface> surface_;  // GUI thread
+    std::atomic<bool> hasSurface_{false};
+    std::mutex surfaceMutex_;
+    int pictureWidth_ = 0;   // guarded by surfaceMutex_
+    int pictureHeight_ = 0;  // guarded by surfaceMutex_
+    SwsContext* toRgb_ = nullptr;                 // video thread only
+    std::chrono::steady_clock::time_point lastShown_{};  // video thread only
 
     DvdPacketQueue videoQueue_{4 << 20, 90000};
     DvdPacketQueue audioQueue_{1 << 20, 90000};
