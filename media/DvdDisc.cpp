@@ -42,6 +42,7 @@ DvdTitleSetFacts ReadTitleSet(ifo_handle_t* ifo)
 {
     DvdTitleSetFacts facts;
     const vtsi_mat_t* mat = ifo->vtsi_mat;
+    if (!mat) return facts;
     const video_attr_t& v = mat->vts_video_attr;
     const bool pal = v.video_format == 1;
     static const int widths[] = {720, 704, 352, 352};
@@ -108,14 +109,12 @@ bool DvdDisc::Open(const std::string& path)
         facts.titleSet = info.title_set_nr;
         facts.titleInSet = info.vts_ttn;
         facts.chapters = info.nr_of_ptts;
-        if (titleSets_.find(info.title_set_nr) == titleSets_.end()) {
-            if (ifo_handle_t* vts = ifoOpen(dvd, info.title_set_nr)) {
-                titleSets_[info.title_set_nr] = ReadTitleSet(vts);
-                // The title's length: its first program chain's playback time.
-                ifoClose(vts);
-            }
-        }
         if (ifo_handle_t* vts = ifoOpen(dvd, info.title_set_nr)) {
+            if (titleSets_.find(info.title_set_nr) == titleSets_.end()) {
+                titleSets_[info.title_set_nr] = ReadTitleSet(vts);
+            }
+            // The title's length: its first program chain's playback time. A title whose
+            // numbers point outside its title set stays without length and is unusable.
             if (vts->vts_ptt_srpt && info.vts_ttn >= 1 && info.vts_ttn <= vts->vts_ptt_srpt->nr_of_srpts) {
                 const ttu_t& ttu = vts->vts_ptt_srpt->title[info.vts_ttn - 1];
                 if (ttu.nr_of_ptts > 0 && vts->vts_pgcit && ttu.ptt[0].pgcn >= 1 &&
