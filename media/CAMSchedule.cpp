@@ -16,8 +16,10 @@ AdviseCookie CAMSchedule::Add(int64_t time, int64_t period, Notify notify)
 
 bool CAMSchedule::Remove(AdviseCookie cookie)
 {
-    std::lock_guard lock(mutex_);
-    return packets_.erase(cookie) > 0;
+    std::unique_lock lock(mutex_);
+    const bool removed = packets_.erase(cookie) > 0;
+    fired_.wait(lock, [&] { return std::find(firing_.begin(), firing_.end(), cookie) == firing_.end(); });
+    return removed;
 }
 
 std::size_t CAMSchedule::Pending() const
@@ -38,14 +40,15 @@ int64_t CAMSchedule::GetNextAdviseTime() const
 
 int64_t CAMSchedule::Advise(int64_t now)
 {
-    std::vector<Notify> due;
+    std::vector<std::pair<AdviseCookie, Notify>> due;
     int64_t next = 0;
     {
         std::lock_guard lock(mutex_);
         for (auto it = packets_.begin(); it != packets_.end();) {
             Packet& packet = it->second;
             if (packet.time <= now) {
-                due.push_back(packet.notify);
+                due.emplace_back(it->first, packet.notify);
+                firing_.push_back(it->first);
                 if (packet.period > 0) {
                     // A clock that jumped fires a periodic advise once, not once per period missed.
                     const int64_t missed = (now - packet.time) / packet.period + 1;
@@ -59,8 +62,11 @@ int64_t CAMSchedule::Advise(int64_t now)
             ++it;
         }
     }
-    for (const Notify& notify : due) {
+    for (const auto& [cookie, notify] : due) {
         if (notify) notify();
+        std::lock_guard lock(mutex_);
+        firing_.erase(std::find(firing_.begin(), firing_.end(), cookie));
+        fired_.notify_all();
     }
     return next;
 }

@@ -21,6 +21,8 @@ public:
 
     // period 0: once. Returns the advise's cookie.
     AdviseCookie Add(int64_t time, int64_t period, Notify notify);
+    // Once this returns the advise's notification is not running and never runs again (do not
+    // call it from inside that notification).
     bool Remove(AdviseCookie cookie);
     std::size_t Pending() const;
     // Time of the earliest pending advise; 0 when there is none.
@@ -46,6 +48,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     std::map<AdviseCookie, Packet> packets_;  // guarded by mutex_
+    std::vector<AdviseCookie> firing_;        // guarded by mutex_: notifications running now
+    std::condition_variable fired_;
     AdviseCookie nextCookie_ = 1;             // guarded by mutex_
     bool woken_ = false;                      // guarded by mutex_
     bool stopped_ = false;                    // guarded by mutex_

@@ -157,19 +157,28 @@ bool DvdGraph::WaitUntilDue(int64_t streamTime, uint64_t generation)
         const int64_t dueOffset = static_cast<int64_t>(streamTime / rate_.load());
         const int64_t base = baseTime_;
         CBaseReferenceClock* clock = clock_;
+        ++clockUsers_;  // SetSyncSource waits until nobody uses the clock it replaces
         lock.unlock();
-        if (clock->GetTime() >= base + dueOffset) return true;
-        auto fired = std::make_shared<std::atomic<bool>>(false);
-        const AdviseCookie cookie = clock->AdviseTime(base, dueOffset, [this, fired] {
-            *fired = true;
-            clockChanged_.notify_all();
-        });
+        bool due = clock->GetTime() >= base + dueOffset;
+        if (!due) {
+            auto fired = std::make_shared<std::atomic<bool>>(false);
+            const AdviseCookie cookie = clock->AdviseTime(base, dueOffset, [this, fired] {
+                *fired = true;
+                clockChanged_.notify_all();
+            });
+            lock.lock();
+            clockChanged_.wait_for(lock, std::chrono::milliseconds(50), [&] {
+                return *fired || stopThreads_ || generation_ != generation || dvdPaused_ ||
+                       baseTime_ != base || clock_ != clock;
+            });
+            lock.unlock();
+            clock->Unadvise(cookie);
+        }
         lock.lock();
-        clockChanged_.wait_for(lock, std::chrono::milliseconds(50), [&] {
-            return *fired || stopThreads_ || generation_ != generation || dvdPaused_ || baseTime_ != base;
-        });
+        --clockUsers_;
         lock.unlock();
-        clock->Unadvise(cookie);
+        clockChanged_.notify_all();
+        if (due) return true;
     }
 }
 

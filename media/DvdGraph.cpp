@@ -738,10 +738,12 @@ HRESULT DvdGraph::Step(uint32_t frames, void*)
 
 HRESULT DvdGraph::SetSyncSource(CBaseReferenceClock* clock)
 {
-    std::lock_guard lock(clockMutex_);
+    std::unique_lock lock(clockMutex_);
     clock_ = clock;
     baseTime_ = clock ? clock->GetTime() : 0;
     clockChanged_.notify_all();
+    // The caller may destroy the old clock once this returns.
+    clockChanged_.wait(lock, [this] { return clockUsers_ == 0; });
     return S_OK;
 }
 

@@ -218,9 +218,10 @@ private:
     std::atomic<int64_t> seekTitleTime90k_{-1};  // pictures before it are not delivered
     int64_t lastAnnouncedSecond_ = -1;           // video thread only
 
-    std::mutex clockMutex_;  // guards clock_, baseTime_, pausedAt_
+    std::mutex clockMutex_;  // guards clock_, clockUsers_, baseTime_, pausedAt_
     std::condition_variable clockChanged_;
     CBaseReferenceClock* clock_ = nullptr;
+    int clockUsers_ = 0;  // threads between reading clock_ and their last call on it
     int64_t baseTime_ = 0;
     int64_t pausedAt_ = -1;
 
