@@ -19,22 +19,10 @@ extern "C" {
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"
 #include "tests/support/MediaProbe.h"
+#include "tests/support/MemoryList.h"
 
 namespace quarn {
 namespace {
-
-class SelectingList : public IListControl {
-public:
-    void Clear() override { rows.clear(); selected = -1; }
-    void AddRow(const std::string& text) override { rows.push_back(text); }
-    int RowCount() const override { return static_cast<int>(rows.size()); }
-    void Select(int row) override { selected = row >= 0 && row < RowCount() ? row : -1; }
-    int SelectedRow() const override { return selected; }
-    void SetEnabled(bool) override {}
-    std::string Text() const { return selected < 0 ? std::string() : rows[static_cast<size_t>(selected)]; }
-    std::vector<std::string> rows;
-    int selected = -1;
-};
 
 bool Encode(MediaLibrary& library, const SourcePicture& source)
 {
@@ -96,8 +84,8 @@ TEST(ShippedProfilesEncodeTest, EveryProfileOfEveryEditionEncodes)
     for (int edition = 0; edition < kEditionCount; ++edition) {
         editionIndex = edition;
         LoadCatalogue();
-        SelectingList profiles;
-        std::array<SelectingList, kOptionCount> options;
+        test::MemoryList profiles;
+        std::array<test::MemoryList, kOptionCount> options;
         FillProfileList(edition, profiles, nullptr);
         for (int row = 0; row < profiles.RowCount(); ++row) {
             SCOPED_TRACE(std::to_string(edition) + " " + profiles.rows[static_cast<size_t>(row)]);
@@ -106,7 +94,7 @@ TEST(ShippedProfilesEncodeTest, EveryProfileOfEveryEditionEncodes)
             choice.profileRow = row;
             for (int k = 0; k < kOptionCount; ++k) {
                 FillOptionList(profileDatalists[static_cast<size_t>(row)], kOptionKeys[k], options[k]);
-                choice.texts[k] = options[k].Text();
+                choice.texts[k] = options[k].SelectedText();
             }
             choice.channelsRow = options[kAudioChannels].selected;
             ASSERT_TRUE(StoreOutputSettings(choice));

@@ -10,25 +10,12 @@
 #include "conversion/EncoderArguments.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"
+#include "tests/support/MemoryList.h"
 
 namespace quarn {
 namespace {
 
-// A drop-down list in memory, behaving like the dialog's lists.
-class MemoryList : public IListControl {
-public:
-    void Clear() override { rows.clear(); selected = -1; }
-    void AddRow(const std::string& text) override { rows.push_back(text); }
-    int RowCount() const override { return static_cast<int>(rows.size()); }
-    void Select(int row) override { selected = row >= 0 && row < RowCount() ? row : -1; }
-    int SelectedRow() const override { return selected; }
-    void SetEnabled(bool on) override { enabled = on; }
-    std::string SelectedText() const { return selected < 0 ? std::string() : rows[selected]; }
-
-    std::vector<std::string> rows;
-    int selected = -1;
-    bool enabled = true;
-};
+using test::MemoryList;
 
 // The dialog's part: fill the ten lists for a profile and collect what confirming would store.
 struct Dialog {
