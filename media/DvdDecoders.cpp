@@ -266,7 +266,8 @@ void DvdGraph::VideoLoop()
         const int64_t titleTime = haveTitleDelta && pts != AV_NOPTS_VALUE ? pts + titleDelta90k : -1;
         const int64_t seek = seekTitleTime90k_;
         if (seek >= 0) {
-            if (titleTime >= 0 && titleTime < seek) return;  // before the requested second
+            // Before the requested second, or not yet placed in the title: not shown.
+            if (titleTime < 0 || titleTime < seek) return;
             seekTitleTime90k_ = -1;
         }
         lastTime = time;
