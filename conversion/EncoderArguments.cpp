@@ -1,5 +1,7 @@
 #include "conversion/EncoderArguments.h"
 
+#include "app/WhiteSpace.h"
+
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -45,14 +47,7 @@ void AddSplit(CParamContainer& args, const char* first, const char* second, long
 
 void Trim(std::string& text)
 {
-    const char* blanks = " \t\r\n\f\v";
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string::npos) {
-        text.clear();
-        return;
-    }
-    text.erase(text.find_last_not_of(blanks) + 1);
-    text.erase(0, first);
+    text = std::string(TrimWhiteSpace(text));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "app/Edition.h"
+#include "app/WhiteSpace.h"
 #include "app/Settings.h"
 #include "media/VolumeLabel.h"
 #include "profiles/OutputSettings.h"
@@ -104,11 +105,7 @@ OutputPathResult BuildPspPath()
 
 std::string CleanDiscName(std::string_view label)
 {
-    std::string name = label.empty() ? std::string("unknow") : std::string(label);
-    const char* blanks = " \t\r\n\f\v";
-    const auto first = name.find_first_not_of(blanks);
-    name = first == std::string::npos ? std::string()
-                                      : name.substr(first, name.find_last_not_of(blanks) - first + 1);
+    const std::string name(TrimWhiteSpace(label.empty() ? std::string_view("unknow") : label));
 
     std::string clean;
     for (std::size_t i = 0; i < name.size();) {

@@ -12,18 +12,12 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "media/AvError.h"
 #include "media/EncoderJob.h"
 
 namespace quarn {
 
 namespace {
-
-std::string AvError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // Owns everything a job opens, so every way out releases it.
 struct Convert {

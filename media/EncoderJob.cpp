@@ -1,5 +1,7 @@
 #include "media/EncoderJob.h"
 
+#include "media/AvError.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -34,13 +36,6 @@ constexpr int64_t kVideoOnlyAfter100ns = 2 * 10000000LL;
 constexpr int64_t kAudioOnlyAfter100ns = 10 * 10000000LL;
 constexpr int kAmrRate = 8000;
 constexpr int kAmrFrameSamples = 160;
-
-std::string AvError(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
 
 // Standard rates exactly, others as close as a 1/1000 fraction allows.
 AVRational RateFor(double fps)

@@ -8,6 +8,7 @@
 
 #include "app/DecimalText.h"
 #include "app/Edition.h"
+#include "app/WhiteSpace.h"
 #include "profiles/OutputSettings.h"
 
 namespace quarn {
@@ -55,16 +56,6 @@ constexpr AudioCodecName kAudioCodecs[] = {
     {"WMA", "wmav2", "wma"},      {"WMA8", "wmav2", "wma"},   {"WMA9", "wmav3", nullptr},
     {"AMR", "libamr_nb", "amr"},  {"MP2", "mp2", nullptr},    {"OGG", "ogg", "ogg"},
 };
-
-std::string_view TrimWhiteSpace(std::string_view text)
-{
-    const char* blanks = " \t\r\n\f\v";
-    const std::size_t first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
-}
 
 std::string OneDecimal(double value)
 {

@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include "app/DecimalText.h"
+#include "app/WhiteSpace.h"
 
 namespace quarn {
 
@@ -22,10 +23,7 @@ constexpr const char* kAgent = "CodeguruBrowser1.0";
 
 std::string TrimWhite(const std::string& text)
 {
-    const char* white = " \t\r\n\f\v";
-    const std::size_t first = text.find_first_not_of(white);
-    if (first == std::string::npos) return {};
-    return text.substr(first, text.find_last_not_of(white) - first + 1);
+    return std::string(TrimWhiteSpace(text));
 }
 
 int CompareIgnoringCase(const std::string& a, const std::string& b)
