@@ -31,7 +31,7 @@ double ProbedFile::MeanLuma(int x, int y, int w, int h) const
     return sum / (w * h);
 }
 
-ProbedFile Probe(const std::string& path)
+ProbedFile Probe(const std::string& path, double pictureAtS)
 {
     ProbedFile file;
     AVFormatContext* input = nullptr;
@@ -46,6 +46,9 @@ ProbedFile Probe(const std::string& path)
     std::vector<int64_t> samples(input->nb_streams, 0);
     std::vector<int64_t> firstPts(input->nb_streams, AV_NOPTS_VALUE);
     std::vector<int64_t> endPts(input->nb_streams, AV_NOPTS_VALUE);
+    std::vector<int64_t> crossings(input->nb_streams, 0);
+    std::vector<float> lastSample(input->nb_streams, 0);
+    int64_t firstPicture = AV_NOPTS_VALUE;
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         const AVStream* st = input->streams[i];
         const AVCodecParameters* p = st->codecpar;
@@ -77,7 +80,11 @@ ProbedFile Probe(const std::string& path)
             ProbedStream& s = file.streams[i];
             if (s.type == "video") {
                 ++s.frames;
-                if (file.luma.empty()) {
+                const int64_t pts = frame->best_effort_timestamp;
+                if (firstPicture == AV_NOPTS_VALUE) firstPicture = pts;
+                const AVRational base = input->streams[i]->time_base;
+                const bool due = pts == AV_NOPTS_VALUE || (pts - firstPicture) * av_q2d(base) >= pictureAtS - 1e-6;
+                if (file.luma.empty() && due) {
                     file.lumaWidth = frame->width;
                     file.lumaHeight = frame->height;
                     for (int row = 0; row < frame->height; ++row) {
@@ -99,7 +106,11 @@ ProbedFile Probe(const std::string& path)
                     const int n = swr_convert(swr, outData, static_cast<int>(out.size()),
                                               const_cast<const uint8_t**>(frame->extended_data),
                                               frame->nb_samples);
-                    for (int k = 0; k < n; ++k) squares[i] += double(out[k]) * out[k];
+                    for (int k = 0; k < n; ++k) {
+                        squares[i] += double(out[k]) * out[k];
+                        crossings[i] += (lastSample[i] < 0) != (out[k] < 0);
+                        lastSample[i] = out[k];
+                    }
                     samples[i] += std::max(n, 0);
                 }
                 swr_free(&swr);
@@ -130,6 +141,7 @@ ProbedFile Probe(const std::string& path)
             s.durationS = (endPts[i] - firstPts[i]) * av_q2d(input->streams[i]->time_base);
         }
         if (samples[i] > 0) s.rms = std::sqrt(squares[i] / samples[i]);
+        if (samples[i] > 0 && s.sampleRate > 0) s.toneHz = crossings[i] / 2.0 / (double(samples[i]) / s.sampleRate);
     }
     av_frame_free(&frame);
     av_packet_free(&packet);

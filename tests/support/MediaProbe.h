@@ -22,13 +22,14 @@ struct ProbedStream {
     int frames = 0;            // decoded pictures (video) or packets (audio)
     double durationS = 0;      // from the stream's packets
     double rms = 0;            // audio: root mean square of the decoded samples, 0..1
+    double toneHz = 0;         // audio: frequency of a pure tone, from the mix's zero crossings
 };
 
 struct ProbedFile {
     bool ok = false;
     std::string format;  // FFmpeg's demuxer name
     std::vector<ProbedStream> streams;
-    // The first decoded picture's luma plane (video files).
+    // The luma plane of the first decoded picture at or after the time asked for (video files).
     int lumaWidth = 0;
     int lumaHeight = 0;
     std::vector<uint8_t> luma;
@@ -39,6 +40,7 @@ struct ProbedFile {
     double MeanLuma(int x, int y, int w, int h) const;
 };
 
-ProbedFile Probe(const std::string& path);
+// pictureAtS: seconds after the video's first picture for the picture kept in luma.
+ProbedFile Probe(const std::string& path, double pictureAtS = 0);
 
 }  // namespace quarn::test

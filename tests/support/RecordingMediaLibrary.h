@@ -34,7 +34,7 @@ public:
     {
         return Record({"EncodeAudio", {}, time100ns, channels, sampleRate, size});
     }
-    bool StopEncoder() override { return Record({"StopEncoder"}); }
+    bool StopEncoder() override { return Record({"StopEncoder", {}}); }
     bool StartConvert(const CParamContainer& arguments) override
     {
         return Record({"StartConvert", arguments.Elements()});

@@ -1,0 +1,446 @@
+#include "conversion/ConversionRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <QDir>
+#include <QMetaObject>
+
+#include "app/Edition.h"
+#include "app/Settings.h"
+#include "conversion/CompletionActions.h"
+#include "conversion/EncoderArguments.h"
+#include "conversion/IMediaLibrary.h"
+#include "conversion/OutputNaming.h"
+#include "dvd/CDisableScreenSave.h"
+#include "dvd/CDvdMpcCore.h"
+#include "dvd/CVirtualClock.h"
+#include "profiles/OutputSettings.h"
+
+namespace quarn {
+
+namespace {
+
+constexpr int32_t kVideoSlots = 60;
+constexpr size_t kVideoSlotBytes = 1048576;
+constexpr int32_t kAudioSlots = 960;
+constexpr size_t kAudioSlotBytes = 65536;
+constexpr size_t kScratchBytes = 1048576;
+// A queue past half full with the other one empty for this long means the other stream has a
+// gap (or none at all): the worker goes on with what it has instead of waiting for ever.
+constexpr auto kGapWait = std::chrono::milliseconds(200);
+
+std::atomic<ConversionRun*> activeRun{nullptr};
+std::atomic<CDvdMpcCore*> runCore{nullptr};
+
+int32_t HmsfSeconds(uint32_t timecode)
+{
+    const DVD_HMSF_TIMECODE t = UnpackHmsf(timecode);
+    return t.bHours * 3600 + t.bMinutes * 60 + t.bSeconds;
+}
+
+// a is later than b: whole seconds first, then the frame bytes.
+bool HmsfLater(uint32_t a, uint32_t b)
+{
+    if (HmsfSeconds(a) != HmsfSeconds(b)) return HmsfSeconds(a) > HmsfSeconds(b);
+    return UnpackHmsf(a).bFrames > UnpackHmsf(b).bFrames;
+}
+
+uint32_t Hmsf(int hours, int minutes, int seconds, int frames)
+{
+    return PackHmsf({static_cast<uint8_t>(hours), static_cast<uint8_t>(minutes), static_cast<uint8_t>(seconds),
+                     static_cast<uint8_t>(frames)});
+}
+
+uint8_t* AllocateScratch()
+{
+    auto* p = static_cast<uint8_t*>(std::aligned_alloc(32, kScratchBytes));
+    std::memset(p, 0, kScratchBytes);
+    return p;
+}
+
+}  // namespace
+
+void ConversionRun::Free::operator()(uint8_t* p) const
+{
+    std::free(p);
+}
+
+ConversionRun::ConversionRun(IConversionOwner& owner, IMediaLibrary& media, IPowerControl& power)
+    : videoQueue(kVideoSlots, kVideoSlotBytes), audioQueue(kAudioSlots, kAudioSlotBytes), owner_(owner),
+      media_(media), power_(power), scratch1_(AllocateScratch()), scratch2_(AllocateScratch())
+{
+    ConversionRun* none = nullptr;
+    activeRun.compare_exchange_strong(none, this);
+}
+
+ConversionRun::~ConversionRun()
+{
+    if (converting) StopConversion();
+    if (worker_.joinable()) worker_.join();
+    ConversionRun* self = this;
+    activeRun.compare_exchange_strong(self, nullptr);
+}
+
+ConversionRun* ConversionRun::Active()
+{
+    return activeRun;
+}
+
+// ---- range and progress ----
+
+void ConversionRun::ResetRange(uint32_t totalTime)
+{
+    rangeStartTime = Hmsf(0, 0, 1, 0);
+    rangeEndTime = totalTime;
+}
+
+void ConversionRun::ComputeConversionRange()
+{
+    CDvdMpcCore* core = owner_.Core();
+    if (recordMode == 0) {
+        rangeStartTime = core->currentTime;
+        rangeEndTime = core->totalTime;
+    } else {
+        if (HmsfLater(rangeStartTime, core->totalTime)) rangeStartTime = Hmsf(0, 0, 1, 20);
+        if (HmsfLater(rangeEndTime, core->totalTime)) rangeEndTime = core->totalTime;
+        core->PlayAtTime(rangeStartTime);
+    }
+    int32_t end = HmsfSeconds(rangeEndTime);
+    if (UnpackHmsf(rangeEndTime).bFrames == 0) --end;
+    conversionStart = HmsfSeconds(rangeStartTime);
+    conversionEnd = end;
+    if (owner_.StatusViewShown()) {
+        const DVD_HMSF_TIMECODE s = UnpackHmsf(rangeStartTime);
+        const int32_t e = end < 0 ? 0 : end;
+        char text[64];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d -> %02d:%02d:%02d", s.bHours, s.bMinutes, s.bSeconds,
+                      e / 3600, e % 3600 / 60, e % 60);
+        owner_.SetRangeText(text);
+    }
+    conversionDuration = conversionEnd - conversionStart;
+}
+
+double ConversionRun::Percent() const
+{
+    if (conversionDuration <= 0) return 0.0;
+    return (currentPosition - conversionStart) * 100.0 / conversionDuration;
+}
+
+void ConversionRun::UpdateProgress()
+{
+    if (!converting) return;
+    CDvdMpcCore* core = owner_.Core();
+    if (!core) return;
+    currentPosition = HmsfSeconds(core->currentTime);
+    const int32_t elapsed = currentPosition - conversionStart;
+    if (owner_.StatusViewShown()) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d   %.2f%%", elapsed / 3600, elapsed % 3600 / 60, elapsed % 60,
+                      Percent());
+        owner_.SetProgressText(text);
+    }
+}
+
+// ---- start and stop ----
+
+void ConversionRun::ResetQueues()
+{
+    videoQueue.Reset();
+    audioQueue.Reset();
+    std::memset(scratch1_.get(), 0, kScratchBytes);
+    std::memset(scratch2_.get(), 0, kScratchBytes);
+    stopRequested = 0;
+}
+
+std::string ConversionRun::FailureText(const std::string& reason) const
+{
+    std::string text = "转换失败!\n\n输出文件: " + OutputSettings.outputPath;
+    if (!reason.empty()) text += "\n\n" + reason;
+    return text;
+}
+
+void ConversionRun::AbandonStart(const std::string& text)
+{
+    owner_.ShowStartButton(true);
+    owner_.ShowMessage(text, "错误", MB_ICONERROR);
+}
+
+void ConversionRun::StartConversion()
+{
+    CDvdMpcCore* core = owner_.Core();
+    if (!core) {
+        owner_.OpenDvd();
+        return;
+    }
+    if (converting) return;
+    if (owner_.SeekingMainMovie()) {
+        owner_.ShowMessage("正快进到主电影 , 所以不能开始转换\n\n等到达主电影后, 选择你想要的音道和字幕,\n\n然后点击 start 按钮开始转换.",
+                           "警告", MB_ICONINFORMATION);
+        return;
+    }
+    if (core->state == DvdCoreState::Ready) {
+        owner_.ShowMessage("DVD播放已被停止, 所以不能开始转换，请重新打开DVD电影目录 !", "警告", MB_ICONINFORMATION);
+        return;
+    }
+    if (core->domain != DVD_DOMAIN_Title) return;
+    // A folder that cannot be made would only fail later, inside the encoder, without a word.
+    if (!outputFolder.empty() && !QDir().mkpath(QString::fromStdString(outputFolder))) {
+        owner_.ShowMessage("无法创建输出文件夹:\n\n" + outputFolder, "错误", MB_ICONERROR);
+        return;
+    }
+    if (!owner_.RunRangeDialog()) return;
+    owner_.ShowStartButton(false);
+    ComputeConversionRange();
+    startTitle = core->title.load();
+    startDomain = core->domain.load();
+    if (core->state == DvdCoreState::Stepped || core->state == DvdCoreState::Paused ||
+        core->state == DvdCoreState::Scanning) {
+        core->Play();
+        owner_.SetClockMode(kClockNormal);
+    }
+    if (OutputSettings.applied == 0) ApplyEditionDefaults(OutputSettings, editionIndex);
+    const SourcePicture source{static_cast<int>(core->videoWidth), static_cast<int>(core->videoHeight),
+                               static_cast<int>(core->aspectX), static_cast<int>(core->aspectY)};
+    if (OutputPathResult named = PrepareOutput(source); !named.ok) {
+        AbandonStart(named.error);
+        return;
+    }
+    runCore = core;
+    expectAudio_ = core->audioStreamCount > 0;
+    asf_ = OutputSettings.videoCodec == "wmv3";
+    workerError_.clear();
+    ResetQueues();
+    owner_.SetClockMode(kClockConvert);
+    if (!asf_ && !media_.StartEncoder(encoderArguments, static_cast<int>(core->aspectX),
+                                      static_cast<int>(core->aspectY), conversionDuration)) {
+        stopRequested = 1;
+        owner_.SetClockMode(kClockNormal);
+        AbandonStart(FailureText(media_.EncoderError()));
+        return;
+    }
+    workerStopped = 0;
+    converting = 1;
+    if (worker_.joinable()) worker_.join();
+    worker_ = std::thread([this] { Worker(asf_); });
+    if (editionIndex == 3 && OutputSettings.format == "psp") {
+        ++pspFileNumber;
+        WriteSetting("\\Output", "PSP File Number", std::to_string(pspFileNumber));
+    }
+    screenSave_ = std::make_unique<CDisableScreenSave>();
+}
+
+void ConversionRun::StopConversion()
+{
+    if (!converting) return;
+    EndRun();
+    Report(RunOutcome::Stopped);
+}
+
+void ConversionRun::EndRun()
+{
+    stopRequested = 1;
+    while (!workerStopped) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    if (worker_.joinable()) worker_.join();
+    owner_.SetClockMode(kClockNormal);
+    converting = 0;
+    owner_.ShowStartButton(true);
+    owner_.ShowPlayButton(false);
+    const bool closed = asf_ ? media_.AsfCommand(kAsfClose, record_) : media_.StopEncoder();
+    if (!closed && workerError_.empty()) {
+        workerError_ = asf_ ? media_.AsfError() : media_.EncoderError();
+        if (workerError_.empty()) workerError_ = "输出文件未能完成。";
+    }
+    if (editionIndex == 3 && OutputSettings.format == "psp") MakePspThumbnail(media_);
+    screenSave_.reset();
+}
+
+// The end of a run as the user learns it. A run that failed says so, whoever ended it.
+void ConversionRun::Report(RunOutcome outcome)
+{
+    if (!workerError_.empty()) {
+        owner_.ShowMessage(FailureText(workerError_), "错误", MB_ICONERROR);
+        owner_.ConversionEnded(RunOutcome::Failed);
+        return;
+    }
+    if (outcome == RunOutcome::Completed) {
+        if (ShouldShutDown(conversionDuration)) ShutDownComputer(1, power_);
+        owner_.ShowMessage("转换已成功完成!", "信息", MB_OK);
+    }
+    owner_.ConversionEnded(outcome);
+}
+
+void ConversionRun::FinishRun()
+{
+    // A user stop may have come first; it has reported already.
+    if (!converting) return;
+    EndRun();
+    Report(RunOutcome::Completed);
+}
+
+// ---- producers ----
+
+int ConversionRun::OnVideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, uint8_t* picture)
+{
+    ConversionRun* run = activeRun;
+    return run ? run->VideoFrame(width, height, first, second, picture) : 1;
+}
+
+int ConversionRun::OnAudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time, uint8_t* data)
+{
+    ConversionRun* run = activeRun;
+    return run ? run->AudioBlock(channels, sampleRate, samples, time, data) : 0;
+}
+
+// The title, domain and range tests and the time order shared by both producers.
+bool ConversionRun::Accept(MediaQueue& queue, int64_t time)
+{
+    CDvdMpcCore* core = runCore;
+    if (!core || core->domain != DVD_DOMAIN_Title || core->title != startTitle || currentPosition >= conversionEnd) {
+        return false;
+    }
+    if (time <= queue.lastTime) return false;
+    queue.lastTime = time;
+    return queue.count < queue.capacity;
+}
+
+int ConversionRun::VideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const uint8_t* picture)
+{
+    if (width <= 0 || height <= 0 || second == 0 || !picture || stopRequested) return 1;
+    if (!Accept(videoQueue, second)) return 1;
+    const size_t size = static_cast<size_t>(width) * height * 3 / 2;
+    if (!videoQueue.Push(width, height, second, picture, size)) return 1;
+    while (videoQueue.count > videoQueue.capacity / 2 && stopRequested != 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (CDvdMpcCore* core = runCore; core && core->clock) core->clock->SyncToSample(first, second);
+    return 1;
+}
+
+int ConversionRun::AudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time, const uint8_t* data)
+{
+    if (channels <= 0 || sampleRate <= 0 || samples <= 0 || time == 0 || !data) return 1;
+    if (!converting) return owner_.SeekingMainMovie() ? -1 : 0;
+    if (stopRequested) return 1;
+    if (!Accept(audioQueue, time)) return 1;
+    const size_t size = static_cast<size_t>(channels) * samples * 2;
+    if (!audioQueue.Push(channels, sampleRate, time, data, size)) return 1;
+    while (audioQueue.count > audioQueue.capacity / 2 && stopRequested != 1) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 1;
+}
+
+// ---- the worker ----
+
+bool ConversionRun::Finished()
+{
+    CDvdMpcCore* core = runCore;
+    return core->title != startTitle || core->domain != startDomain || currentPosition >= conversionEnd;
+}
+
+void ConversionRun::Worker(bool asf)
+{
+    CDvdMpcCore* core = runCore;
+    CVirtualClock* clock = core->clock;
+    auto idle = [clock] {
+        if (clock) clock->AdvanceToNextAdvise();
+    };
+
+    // Wait for the first picture and, when the title has sound, the first audio block.
+    auto since = std::chrono::steady_clock::now();
+    for (;;) {
+        if (stopRequested) break;
+        const int32_t videoCount = videoQueue.count;
+        const int32_t audioCount = audioQueue.count;
+        if (videoCount > 0 && (audioCount > 0 || !expectAudio_)) break;
+        if (videoCount > videoQueue.capacity / 2 || audioCount > audioQueue.capacity / 2) {
+            if (std::chrono::steady_clock::now() - since > kGapWait) break;
+        } else {
+            since = std::chrono::steady_clock::now();
+        }
+        if (videoCount == 0 && audioCount == 0 && Finished()) break;
+        idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Video and audio start together: what comes before the later head is not encoded.
+    int64_t skip = 0;
+    if (videoQueue.count > 0) skip = videoQueue.Head().time;
+    if (audioQueue.count > 0) skip = std::max(skip, audioQueue.Head().time);
+
+    std::string error;
+    if (asf) {
+        record_ = FFASF_CmdPara_t{};
+        if (videoQueue.count > 0) {
+            record_.inputWidth = videoQueue.Head().first;
+            record_.inputHeight = videoQueue.Head().second;
+        }
+        if (audioQueue.count > 0) {
+            record_.inputChannels = audioQueue.Head().first;
+            record_.inputSampleRate = audioQueue.Head().second;
+        }
+        record_.sourceFrameRate = static_cast<double>(core->frameRate);
+        record_.bitsPerSample = 16;
+        record_.outputWidth = OutputSettings.width;
+        record_.outputHeight = OutputSettings.height;
+        record_.videoBitrate = OutputSettings.videoBitrate * 1024;
+        record_.outputFrameRate = OutputSettings.frameRate > 0 ? OutputSettings.frameRate : 23.976;
+        record_.outputChannels = OutputSettings.audioChannels > 0 ? OutputSettings.audioChannels : 2;
+        record_.outputSampleRate = OutputSettings.sampleRate > 0 ? OutputSettings.sampleRate : 44100;
+        record_.audioBitrate = static_cast<int32_t>(OutputSettings.audioBitrate * 1024);
+        record_.outputPath = OutputSettings.outputPath.c_str();
+        if (!media_.AsfCommand(kAsfOpen, record_)) error = media_.AsfError();
+    }
+
+    auto take = [&](MediaQueue& queue, bool isAudio) {
+        MediaSlot& item = queue.Head();
+        if (item.time >= skip && error.empty()) {
+            bool ok = true;
+            if (asf) {
+                record_.time = item.time;
+                record_.data = item.data;
+                record_.size = item.size;
+                ok = media_.AsfCommand(isAudio ? kAsfAudio : kAsfVideo, record_);
+                if (!ok) error = media_.AsfError();
+            } else if (isAudio) {
+                ok = media_.EncodeAudio(item.first, item.second, item.time, item.data, item.size);
+            } else {
+                ok = media_.EncodeVideo(item.first, item.second, item.time, item.data, item.size);
+            }
+            if (!ok && error.empty()) error = media_.EncoderError();
+        }
+        queue.Pop();
+    };
+
+    since = std::chrono::steady_clock::now();
+    while (!stopRequested && error.empty()) {
+        const int32_t videoCount = videoQueue.count;
+        const int32_t audioCount = audioQueue.count;
+        if (videoCount > 0 && audioCount > 0) {
+            if (audioQueue.Head().time < videoQueue.Head().time) take(audioQueue, true);
+            else take(videoQueue, false);
+            since = std::chrono::steady_clock::now();
+            continue;
+        }
+        // One queue is empty. A backed-up one on the other side means a gap in this stream.
+        const bool videoWaiting = videoCount > videoQueue.capacity / 2 || (videoCount > 0 && !expectAudio_);
+        const bool audioWaiting = audioCount > audioQueue.capacity / 2;
+        if ((videoWaiting || audioWaiting) &&
+            (!expectAudio_ || std::chrono::steady_clock::now() - since > kGapWait)) {
+            take(videoWaiting ? videoQueue : audioQueue, !videoWaiting);
+            continue;
+        }
+        if (videoCount == 0 && audioCount == 0) since = std::chrono::steady_clock::now();
+        if (Finished()) break;
+        idle();
+    }
+    workerError_ = error;
+    const bool natural = !stopRequested;
+    workerStopped = 1;
+    if (natural) QMetaObject::invokeMethod(this, [this] { FinishRun(); }, Qt::QueuedConnection);
+}
+
+}  // namespace quarn

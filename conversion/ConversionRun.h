@@ -1,0 +1,103 @@
+#pragma once
+
+// One conversion at a time: plays the chosen title through the playback graph with the virtual
+// clock, catches every decoded picture and audio block in two bounded queues, and feeds them in
+// time order to the encoder library or the ASF writer on a worker thread. It ends when the
+// position reaches the end of the range, when the title or domain changes, when the user stops
+// it, or when the encoder fails.
+//
+// Threads: StartConversion, StopConversion, UpdateProgress and the owner's calls run on the GUI
+// thread; OnVideoFrame and OnAudioBlock on the graph's two delivery threads (one producer per
+// queue); the worker is the only consumer, and reaches the GUI thread by queued calls only.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <QObject>
+
+#include "conversion/IConversionOwner.h"
+#include "conversion/MediaQueue.h"
+#include "media/EncoderLibrary.h"
+
+namespace quarn {
+
+class CDisableScreenSave;
+class IMediaLibrary;
+class IPowerControl;
+
+class ConversionRun : public QObject {
+public:
+    ConversionRun(IConversionOwner& owner, IMediaLibrary& media, IPowerControl& power);
+    ~ConversionRun() override;
+
+    // The run the data callbacks feed (the decoder library's callbacks carry no context).
+    static ConversionRun* Active();
+
+    // The two callbacks to register with the decoder library.
+    static int OnVideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, uint8_t* picture);
+    static int OnAudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time, uint8_t* data);
+    // The decoder library's two scratch buffers (1 MiB each, allocated once).
+    uint8_t* Scratch1() { return scratch1_.get(); }
+    uint8_t* Scratch2() { return scratch2_.get(); }
+
+    void StartConversion();
+    // The user's stop: ends the run, leaving a playable file, without a success message.
+    void StopConversion();
+    // From the owner's time notification while a run is active.
+    void UpdateProgress();
+    // At every title change: the whole title is the default range.
+    void ResetRange(uint32_t totalTime);
+
+    void ComputeConversionRange();
+    void ResetQueues();
+
+    // Elapsed share of the range, in percent (0 while the range is empty).
+    double Percent() const;
+
+    // Process-wide conversion state.
+    uint32_t rangeStartTime = 0, rangeEndTime = 0;  // HMSF timecodes
+    int32_t conversionStart = 0;
+    std::atomic<int32_t> conversionEnd{0};
+    int32_t conversionDuration = 0;
+    std::atomic<int32_t> currentPosition{0};
+    std::atomic<int32_t> startTitle{0};
+    std::atomic<int32_t> startDomain{0};
+    std::atomic<int32_t> stopRequested{1};  // no queueing before the first run
+    std::atomic<int32_t> workerStopped{1};
+    std::atomic<int32_t> converting{0};
+    MediaQueue videoQueue;
+    MediaQueue audioQueue;
+
+private:
+    int VideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const uint8_t* picture);
+    int AudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time, const uint8_t* data);
+    bool Accept(MediaQueue& queue, int64_t time);
+    void Worker(bool asf);
+    bool WaitForFirstItems();
+    bool Finished();
+    void FinishRun();
+    void EndRun();
+    void Report(RunOutcome outcome);
+    void AbandonStart(const std::string& text);
+    std::string FailureText(const std::string& reason) const;
+
+    IConversionOwner& owner_;
+    IMediaLibrary& media_;
+    IPowerControl& power_;
+    struct Free {
+        void operator()(uint8_t* p) const;
+    };
+    std::unique_ptr<uint8_t, Free> scratch1_;
+    std::unique_ptr<uint8_t, Free> scratch2_;
+    std::unique_ptr<CDisableScreenSave> screenSave_;
+    std::thread worker_;
+    bool asf_ = false;               // this run goes through the ASF writer
+    bool expectAudio_ = true;        // the title has audio streams
+    std::string workerError_;        // written by the worker before workerStopped is set
+    FFASF_CmdPara_t record_{};       // the ASF writer's record: the worker's, then the stop's
+};
+
+}  // namespace quarn

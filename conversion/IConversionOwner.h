@@ -1,0 +1,49 @@
+#pragma once
+
+// What a conversion run needs from the window (or tool) that owns it. Every call comes on the
+// GUI thread.
+
+#include <cstdint>
+#include <string>
+
+namespace quarn {
+
+class CDvdMpcCore;
+
+// Message box types the run uses.
+inline constexpr uint32_t MB_OK = 0x00;
+inline constexpr uint32_t MB_YESNO = 0x04;
+inline constexpr uint32_t MB_ICONERROR = 0x10;
+inline constexpr uint32_t MB_ICONINFORMATION = 0x40;
+
+// How a run ended.
+enum class RunOutcome { Completed, Stopped, Failed };
+
+class IConversionOwner {
+public:
+    virtual ~IConversionOwner() = default;
+
+    // The open DVD's core; nullptr when none is open.
+    virtual CDvdMpcCore* Core() = 0;
+    // 1 while the player fast-forwards to the main movie after opening.
+    virtual bool SeekingMainMovie() = 0;
+    // Start without a DVD: the owner's Open command instead.
+    virtual void OpenDvd() = 0;
+    // The range, aspect and track dialog, modal; true on OK. It sets recordMode and, in mode 1,
+    // the run's rangeStartTime and rangeEndTime, and aspectMode.
+    virtual bool RunRangeDialog() = 0;
+    // The clock-mode flags (1 normal, 2 fast, 4 converting) for the clock and the control block.
+    virtual void SetClockMode(uint32_t flags) = 0;
+    // Start shown and Stop hidden (true), or the other way round.
+    virtual void ShowStartButton(bool start) = 0;
+    // Play shown and Pause hidden (true), or the other way round.
+    virtual void ShowPlayButton(bool play) = 0;
+    virtual bool StatusViewShown() = 0;
+    virtual void SetRangeText(const std::string& text) = 0;
+    virtual void SetProgressText(const std::string& text) = 0;
+    virtual int ShowMessage(const std::string& text, const std::string& title, uint32_t type) = 0;
+    // The run has ended and the owner may start another.
+    virtual void ConversionEnded(RunOutcome outcome) = 0;
+};
+
+}  // namespace quarn

@@ -1,0 +1,732 @@
+#include "dvd/CDvdMpcCore.h"
+
+#include <cstdio>
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "dvd/CVirtualClock.h"
+#include "media/DecoderLibrary.h"
+
+namespace quarn {
+
+namespace {
+
+// Window style bits the video window drops (caption, sizing frame) and sets (child).
+constexpr int32_t kStyleKeep = static_cast<int32_t>(0xFF3BFFFFu);
+constexpr int32_t kStyleChild = 0x40000000;
+
+// Where the core looks for a disc when it was given no path: the first optical drive.
+constexpr const char* kDefaultDrive = "/dev/sr0";
+
+template <typename T>
+void ReleaseInto(T*& held, T* fresh)
+{
+    if (held) held->Release();
+    held = fresh;
+}
+
+const char* ErrorText(int32_t code)
+{
+    switch (code) {
+    case 1:
+        return "An unexpected error (possibly incorrectly authored content)\nwas encountered.\nCan't playback this DVD-Video disc.";
+    case 3:
+        return "This DVD-Video disc is incorrectly authored for v1.0  of the spec.\nCan't playback this disc.";
+    case 4:
+        return "This DVD-Video disc cannot be played, because it is not\nauthored to play in the current system region.\nThe region mismatch may be fixed by changing the\nsystem region (with DVDRgn.exe).";
+    case 5:
+        return "Player parental level is set lower than the lowest parental\nlevel available in this DVD-Video content.\nCannot playback this DVD-Video disc.";
+    case 7:
+        return "No DVD-Video disc can be played on this system, because \nthe system region does not match the decoder region.\nPlease contact the manufacturer of this system.";
+    case 8:
+        return "This DVD-Video disc cannot be played on this system, because it is\nnot authored to be played in the installed decoder's region.";
+    default:
+        return nullptr;
+    }
+}
+
+const char* WarningText(int32_t code)
+{
+    switch (code) {
+    case 4:
+        return "A file on the DVD disc could not be opened. Playback may not continue.";
+    case 5:
+        return "Could not move to a different part of a file on the DVD disc. Playback may not continue.";
+    case 6:
+        return "Could not read part of a file on the DVD disc. Playback may not continue.";
+    default:
+        return nullptr;
+    }
+}
+
+const char* AudioFormatName(DVD_AUDIO_FORMAT format)
+{
+    switch (format) {
+    case DVD_AudioFormat_AC3:
+        return "AC3";
+    case DVD_AudioFormat_MPEG1:
+    case DVD_AudioFormat_MPEG1_DRC:
+        return "MPEG1";
+    case DVD_AudioFormat_MPEG2:
+    case DVD_AudioFormat_MPEG2_DRC:
+        return "MPEG2";
+    case DVD_AudioFormat_LPCM:
+        return "PCM";
+    case DVD_AudioFormat_DTS:
+        return "DTS";
+    case DVD_AudioFormat_SDDS:
+        return "SDDS";
+    default:
+        return "";
+    }
+}
+
+}  // namespace
+
+std::string DvdLanguageName(uint16_t code)
+{
+    const char letters[3] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF), 0};
+    if (code == 0 || letters[0] < 'a' || letters[0] > 'z' || letters[1] < 'a' || letters[1] > 'z') return {};
+    const QLocale locale(QString::fromLatin1(letters));
+    if (locale.language() == QLocale::C) return {};
+    return QLocale::languageToString(locale.language()).toStdString();
+}
+
+CDvdMpcCore::CDvdMpcCore(IDvdMpcCallback* callback, QWidget* hostWindow)
+    : callback(callback ? callback : this), hostWindow(hostWindow)
+{
+    showMessage = [this](const std::string& caption, const std::string& text) {
+        QMessageBox::information(this->hostWindow, QString::fromStdString(caption), QString::fromStdString(text));
+    };
+    askYesNo = [this](const std::string& caption, const std::string& text) {
+        return QMessageBox::question(this->hostWindow, QString::fromStdString(caption), QString::fromStdString(text),
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+}
+
+CDvdMpcCore::~CDvdMpcCore()
+{
+    if (windowAttached && videoWindow) {
+        int32_t style = 0;
+        videoWindow->get_WindowStyle(&style);
+        videoWindow->put_WindowStyle(style & ~kStyleChild);
+        videoWindow->put_Owner(nullptr);
+    }
+    if (hostWindow) hostWindow->removeEventFilter(this);
+    if (mediaEvents) mediaEvents->SetNotifyWindow(nullptr, 0, 0);
+    state = DvdCoreState::None;
+    // The graph stops using the clock before either goes away.
+    if (mediaControl) mediaControl->Stop();
+    if (mediaFilter) mediaFilter->SetSyncSource(nullptr);
+    ReleaseInto(basicAudio, static_cast<IBasicAudio*>(nullptr));
+    ReleaseInto(mediaFilter, static_cast<IMediaFilter*>(nullptr));
+    ReleaseInto(frameStep, static_cast<IVideoFrameStep*>(nullptr));
+    ReleaseInto(dvdInfo, static_cast<IDvdInfo2*>(nullptr));
+    ReleaseInto(dvdControl, static_cast<IDvdControl2*>(nullptr));
+    ReleaseInto(videoWindow, static_cast<IVideoWindow*>(nullptr));
+    ReleaseInto(mediaEvents, static_cast<IMediaEventEx*>(nullptr));
+    ReleaseInto(mediaControl, static_cast<IMediaControl*>(nullptr));
+    delete clock;
+}
+
+void CDvdMpcCore::SetDvdPath(const std::string& path)
+{
+    dvdPath = path;
+}
+
+bool CDvdMpcCore::OpenAndAttach()
+{
+    bool ok = Open();
+    if (ok) ok = AttachVideoWindow();
+    if (ok) ok = ApplyPlaybackOptions();
+    return ok;
+}
+
+bool CDvdMpcCore::Open()
+{
+    state = DvdCoreState::None;
+    if (dvdPath.empty()) dvdPath = kDefaultDrive;
+    if (!fpCreateDVDGraph(dvdPath.c_str())) return false;
+    // An earlier graph of this core stops using its clock before both are replaced.
+    if (mediaFilter) mediaFilter->SetSyncSource(nullptr);
+    ReleaseInto(mediaControl, gpIMCptr);
+    ReleaseInto(mediaEvents, gpIMEptr);
+    ReleaseInto(videoWindow, gpIVWptr);
+    ReleaseInto(dvdControl, gpIDvdC2ptr);
+    ReleaseInto(dvdInfo, gpIDvdI2ptr);
+    ReleaseInto(frameStep, gpIFSptr);
+    ReleaseInto(mediaFilter, gpIMFptr);
+    ReleaseInto(basicAudio, gpIBAptr);
+    delete clock;
+    clock = new CVirtualClock();
+    mediaFilter->SetSyncSource(clock);
+    state = DvdCoreState::Ready;
+    return true;
+}
+
+bool CDvdMpcCore::AttachVideoWindow()
+{
+    if (hostWindow) {
+        hostWindow->installEventFilter(this);
+        hostWindow->setMouseTracking(true);
+    }
+    if (mediaEvents) mediaEvents->SetNotifyWindow(hostWindow ? static_cast<QObject*>(hostWindow) : this, WM_DVD_GRAPH_EVENT, 0);
+    if (videoWindow) {
+        int32_t style = 0;
+        videoWindow->get_WindowStyle(&style);
+        videoWindow->put_WindowStyle((style & kStyleKeep) | kStyleChild);
+        videoWindow->put_Owner(hostWindow);
+        if (hostWindow) videoWindow->SetWindowPosition(0, 0, hostWindow->width(), hostWindow->height());
+        videoWindow->put_MessageDrain(hostWindow);
+    }
+    windowAttached = true;
+    return true;
+}
+
+bool CDvdMpcCore::ApplyPlaybackOptions()
+{
+    if (!dvdControl) return false;
+    return Succeeded(dvdControl->SetOption(DVD_ResetOnStop, false)) &&
+           Succeeded(dvdControl->SetOption(DVD_NotifyParentalLevelChange, true)) &&
+           Succeeded(dvdControl->SetOption(DVD_HMSF_TimeCodeEvents, true));
+}
+
+// ---- playback ----
+
+void CDvdMpcCore::ResumeStep()
+{
+    switch (state) {
+    case DvdCoreState::Ready:
+        mediaControl->Run();
+        dvdControl->Pause(false);
+        break;
+    case DvdCoreState::Stepped:
+        mediaControl->Run();
+        break;
+    case DvdCoreState::Playing:
+        if (stillOn && Succeeded(dvdControl->StillOff())) stillOn = false;
+        break;
+    case DvdCoreState::Paused:
+        dvdControl->Pause(false);
+        break;
+    case DvdCoreState::None:
+    case DvdCoreState::Scanning:
+        break;
+    }
+}
+
+bool CDvdMpcCore::NextChapter()
+{
+    if (!HasGraph()) return false;
+    ResumeStep();
+    if (!Succeeded(dvdControl->PlayNextChapter(DVD_CMD_FLAG_None, nullptr))) return false;
+    state = DvdCoreState::Playing;
+    return true;
+}
+
+bool CDvdMpcCore::PreviousChapter()
+{
+    if (!HasGraph()) return false;
+    ResumeStep();
+    if (!Succeeded(dvdControl->PlayPrevChapter(DVD_CMD_FLAG_None, nullptr))) return false;
+    state = DvdCoreState::Playing;
+    return true;
+}
+
+bool CDvdMpcCore::PlayChapter(uint32_t number)
+{
+    if (!HasGraph()) return false;
+    ResumeStep();
+    const HRESULT result = dvdControl->PlayChapter(number, DVD_CMD_FLAG_Block, nullptr);
+    if (result == VFW_E_DVD_OPERATION_INHIBITED) callback->OnOperationProhibited();
+    if (!Succeeded(result)) return false;
+    state = DvdCoreState::Playing;
+    return true;
+}
+
+bool CDvdMpcCore::PlayChapterInTitle(uint32_t titleNumber, uint32_t number)
+{
+    if (!HasGraph()) return false;
+    ResumeStep();
+    const HRESULT result = dvdControl->PlayChapterInTitle(titleNumber, number, DVD_CMD_FLAG_Block, nullptr);
+    if (result == VFW_E_DVD_OPERATION_INHIBITED) callback->OnOperationProhibited();
+    if (!Succeeded(result)) return false;
+    state = DvdCoreState::Playing;
+    return true;
+}
+
+bool CDvdMpcCore::PlayAtTime(uint32_t timecode)
+{
+    if (!HasGraph()) return false;
+    ResumeStep();
+    const DVD_HMSF_TIMECODE time = UnpackHmsf(timecode);
+    if (!Succeeded(dvdControl->PlayAtTime(&time, DVD_CMD_FLAG_Block, nullptr))) return false;
+    state = DvdCoreState::Playing;
+    return true;
+}
+
+bool CDvdMpcCore::FastForward()
+{
+    if (!HasGraph() || state == DvdCoreState::Ready) return false;
+    ResumeStep();
+    if (!Succeeded(dvdControl->PlayForwards(8.0, DVD_CMD_FLAG_None, nullptr))) return false;
+    state = DvdCoreState::Scanning;
+    return true;
+}
+
+bool CDvdMpcCore::FastBackward()
+{
+    if (!HasGraph() || state == DvdCoreState::Ready) return false;
+    ResumeStep();
+    if (!Succeeded(dvdControl->PlayBackwards(8.0, DVD_CMD_FLAG_None, nullptr))) return false;
+    state = DvdCoreState::Scanning;
+    return true;
+}
+
+HRESULT CDvdMpcCore::Play()
+{
+    if (hostHidden && hostWindow) {
+        hostWindow->showNormal();
+        hostWindow->update();
+    }
+    hostHidden = false;
+    if (!HasGraph()) return E_FAIL;
+    HRESULT result = S_OK;
+    switch (state) {
+    case DvdCoreState::None:
+        return E_FAIL;
+    case DvdCoreState::Ready:
+        result = mediaControl->Run();
+        dvdControl->Pause(false);
+        dvdControl->PlayForwards(1.0, DVD_CMD_FLAG_None, nullptr);
+        break;
+    case DvdCoreState::Stepped:
+        mediaControl->Run();
+        result = dvdControl->PlayForwards(1.0, DVD_CMD_FLAG_None, nullptr);
+        break;
+    case DvdCoreState::Playing:
+        if (stillOn) {
+            result = dvdControl->StillOff();
+            if (Succeeded(result)) stillOn = false;
+        }
+        return result;
+    case DvdCoreState::Paused:
+        dvdControl->PlayForwards(1.0, DVD_CMD_FLAG_None, nullptr);
+        result = dvdControl->Pause(false);
+        break;
+    case DvdCoreState::Scanning:
+        result = dvdControl->PlayForwards(1.0, DVD_CMD_FLAG_None, nullptr);
+        break;
+    }
+    if (Succeeded(result)) state = DvdCoreState::Playing;
+    return result;
+}
+
+bool CDvdMpcCore::Pause()
+{
+    if (!HasGraph() || (state != DvdCoreState::Playing && state != DvdCoreState::Scanning)) return false;
+    if (!Succeeded(dvdControl->Pause(true))) return false;
+    state = DvdCoreState::Paused;
+    return true;
+}
+
+bool CDvdMpcCore::Stop()
+{
+    if (!HasGraph()) return false;
+    if (state == DvdCoreState::Paused) dvdControl->Pause(false);
+    dvdControl->SetOption(DVD_ResetOnStop, true);
+    mediaControl->Stop();
+    dvdControl->SetOption(DVD_ResetOnStop, false);
+    state = DvdCoreState::Ready;
+    return true;
+}
+
+bool CDvdMpcCore::StepFrame()
+{
+    if (stepReady && frameStep) {
+        stepReady = false;
+        frameStep->Step(1, nullptr);
+        state = DvdCoreState::Stepped;
+    }
+    return true;
+}
+
+bool CDvdMpcCore::ShowMenu(DVD_MENU_ID menu)
+{
+    if (!HasGraph()) return false;
+    if (inMenu) {
+        if (!Succeeded(dvdControl->Resume(DVD_CMD_FLAG_Flush, nullptr))) return false;
+        inMenu = false;
+        state = DvdCoreState::Playing;
+        return true;
+    }
+    if (state == DvdCoreState::Ready) return false;
+    if (state == DvdCoreState::Stepped) mediaControl->Run();
+    IDvdCmd* command = nullptr;
+    if (!Succeeded(dvdControl->ShowMenu(menu, DVD_CMD_FLAG_Flush, &command))) return false;
+    if (command) {
+        command->WaitForEnd();
+        command->Release();
+    }
+    inMenu = true;
+    state = DvdCoreState::Playing;
+    return true;
+}
+
+// ---- streams ----
+
+void CDvdMpcCore::ReadCurrentSubpicture()
+{
+    uint32_t available = 0, current = 0;
+    int32_t disabled = 0;
+    if (Succeeded(dvdInfo->GetCurrentSubpicture(&available, &current, &disabled))) {
+        subpictureStreamCount = static_cast<int32_t>(available);
+        subpictureStream = static_cast<int32_t>(current);
+        subpictureDisabled = disabled ? 1 : 0;
+    }
+}
+
+bool CDvdMpcCore::SelectAudioStream(uint32_t stream)
+{
+    if (!dvdControl) return true;
+    dvdControl->SelectAudioStream(stream, DVD_CMD_FLAG_None, nullptr);
+    uint32_t available = 0, current = 0;
+    if (Succeeded(dvdInfo->GetCurrentAudio(&available, &current))) {
+        audioStreamCount = static_cast<int32_t>(available);
+        audioStream = static_cast<int32_t>(current);
+    }
+    return true;
+}
+
+bool CDvdMpcCore::SelectSubpictureStream(uint32_t stream)
+{
+    if (!dvdControl) return true;
+    dvdControl->SelectSubpictureStream(stream, DVD_CMD_FLAG_None, nullptr);
+    ReadCurrentSubpicture();
+    return true;
+}
+
+bool CDvdMpcCore::SetSubpictureState(bool on)
+{
+    if (!dvdControl) return true;
+    dvdControl->SetSubpictureState(on, DVD_CMD_FLAG_None, nullptr);
+    ReadCurrentSubpicture();
+    return true;
+}
+
+bool CDvdMpcCore::SetVolume(int32_t value)
+{
+    volume = value;
+    if (basicAudio) basicAudio->put_Volume(muted == 1 ? -10000 : value);
+    return true;
+}
+
+bool CDvdMpcCore::SetMute(uint32_t mute)
+{
+    muted = static_cast<int32_t>(mute);
+    if (basicAudio) basicAudio->put_Volume(mute == 1 ? -10000 : volume);
+    return true;
+}
+
+// ---- descriptions ----
+
+bool CDvdMpcCore::GetAudioLanguageName(uint32_t stream, std::string& out)
+{
+    DVD_AudioAttributes attributes{};
+    if (!dvdInfo || !Succeeded(dvdInfo->GetAudioAttributes(stream, &attributes))) {
+        out = " ";
+        return false;
+    }
+    out = DvdLanguageName(attributes.Language).substr(0, 100);
+    return true;
+}
+
+bool CDvdMpcCore::GetSubpictureLanguageName(uint32_t stream, std::string& out)
+{
+    DVD_SubpictureAttributes attributes{};
+    if (!dvdInfo || !Succeeded(dvdInfo->GetSubpictureAttributes(stream, &attributes))) {
+        out = " ";
+        return false;
+    }
+    out = DvdLanguageName(attributes.Language).substr(0, 100);
+    if (out.empty()) {
+        out = " ";
+        return false;
+    }
+    return true;
+}
+
+const char* CDvdMpcCore::GetAudioDescription()
+{
+    DVD_AudioAttributes attributes{};
+    if (!dvdInfo || !Succeeded(dvdInfo->GetAudioAttributes(DVD_STREAM_DATA_CURRENT, &attributes))) return " ";
+    audioDescription = DvdLanguageName(attributes.Language) + ", " + AudioFormatName(attributes.AudioFormat);
+    return audioDescription.c_str();
+}
+
+const char* CDvdMpcCore::GetVideoDescription()
+{
+    DVD_VideoAttributes attributes{};
+    if (!dvdInfo || !Succeeded(dvdInfo->GetCurrentVideoAttributes(&attributes))) return "-";
+    char text[256];
+    std::snprintf(text, sizeof text, "%ux%u %uHz %u:%u", attributes.ulSourceResolutionX,
+                  attributes.ulSourceResolutionY, attributes.ulFrameRate, attributes.ulAspectX, attributes.ulAspectY);
+    videoDescription = text;
+    return videoDescription.c_str();
+}
+
+const char* CDvdMpcCore::GetSubpictureDescription()
+{
+    if (subpictureDisabled == 1) {
+        subpictureDescription = "No Select";
+        return subpictureDescription.c_str();
+    }
+    DVD_SubpictureAttributes attributes{};
+    if (!dvdInfo || !Succeeded(dvdInfo->GetSubpictureAttributes(DVD_STREAM_DATA_CURRENT, &attributes))) return "";
+    subpictureDescription = DvdLanguageName(attributes.Language);
+    return subpictureDescription.c_str();
+}
+
+bool CDvdMpcCore::GetDvdDrive(std::string& out)
+{
+    std::string path;
+    if (!dvdInfo || !Succeeded(dvdInfo->GetDVDDirectory(&path))) return false;
+    out = path;
+    return true;
+}
+
+bool CDvdMpcCore::ChangeRegion()
+{
+    return false;
+}
+
+// ---- events ----
+
+void CDvdMpcCore::RefreshTitleFields()
+{
+    uint32_t titles = 0;
+    if (Succeeded(dvdInfo->GetDVDVolumeInfo(nullptr, nullptr, nullptr, &titles))) titleCount = static_cast<int32_t>(titles);
+    DVD_HMSF_TIMECODE total{};
+    uint32_t flags = 0;
+    if (Succeeded(dvdInfo->GetTotalTitleTime(&total, &flags))) totalTime = PackHmsf(total);
+    uint32_t chapters = 0;
+    if (Succeeded(dvdInfo->GetNumberOfChapters(static_cast<uint32_t>(title.load()), &chapters))) {
+        chapterCount = static_cast<int32_t>(chapters);
+    }
+    uint32_t available = 0, current = 0;
+    if (Succeeded(dvdInfo->GetCurrentAudio(&available, &current))) {
+        audioStreamCount = static_cast<int32_t>(available);
+        audioStream = static_cast<int32_t>(current);
+    }
+    ReadCurrentSubpicture();
+    DVD_VideoAttributes video{};
+    if (Succeeded(dvdInfo->GetCurrentVideoAttributes(&video))) {
+        videoWidth = video.ulSourceResolutionX;
+        videoHeight = video.ulSourceResolutionY;
+        aspectX = video.ulAspectX;
+        aspectY = video.ulAspectY;
+        frameRate = video.ulFrameRate;
+    }
+    DVD_AudioAttributes audio{};
+    if (Succeeded(dvdInfo->GetAudioAttributes(DVD_STREAM_DATA_CURRENT, &audio))) {
+        audioChannels = audio.bNumberOfChannels;
+        audioFrequency = static_cast<int32_t>(audio.dwFrequency);
+        audioQuantization = audio.bQuantization;
+    }
+}
+
+void CDvdMpcCore::ShowError(int32_t code)
+{
+    if (const char* text = ErrorText(code)) {
+        if (showMessage) showMessage("Error", text);
+        mediaControl->Stop();
+        if (code == DVD_ERROR_InvalidDiscRegion) ChangeRegion();
+    }
+    callback->OnPlaybackError();
+}
+
+void CDvdMpcCore::ShowWarning(int32_t code)
+{
+    if (const char* text = WarningText(code)) {
+        if (showMessage) showMessage("Warning", text);
+    }
+    callback->OnPlaybackWarning();
+}
+
+int CDvdMpcCore::HandleGraphEvents()
+{
+    if (!mediaEvents) return 0;
+    int32_t code = 0;
+    intptr_t p1 = 0, p2 = 0;
+    while (mediaEvents && mediaEvents->GetEvent(&code, &p1, &p2, 0) == S_OK) {
+        switch (code) {
+        case EC_STEP_COMPLETE:
+            stepReady = true;
+            break;
+        case EC_DVD_DOMAIN_CHANGE:
+            domain = static_cast<int32_t>(p1);
+            switch (p1) {
+            case DVD_DOMAIN_FirstPlay:
+                domainName = "FIRST PLAY";
+                inMenu = false;
+                break;
+            case DVD_DOMAIN_VideoManagerMenu:
+                domainName = "TOP MENU";
+                inMenu = true;
+                break;
+            case DVD_DOMAIN_VideoTitleSetMenu:
+                domainName = "VIDEO TITLESET MENU";
+                inMenu = true;
+                break;
+            case DVD_DOMAIN_Title:
+                domainName = "TITLE";
+                inMenu = false;
+                break;
+            case DVD_DOMAIN_Stop:
+                domainName = "STOP";
+                inMenu = false;
+                break;
+            default:
+                domainName = "TITLE";
+                break;
+            }
+            callback->OnDomainChanged(static_cast<uint32_t>(p1));
+            break;
+        case EC_DVD_TITLE_CHANGE:
+            title = static_cast<int32_t>(p1);
+            RefreshTitleFields();
+            callback->OnTitleChanged(static_cast<uint32_t>(p1));
+            break;
+        case EC_DVD_CHAPTER_START:
+            chapter = static_cast<int32_t>(p1);
+            callback->OnChapterStarted(static_cast<uint32_t>(p1));
+            break;
+        case EC_DVD_AUDIO_STREAM_CHANGE:
+            audioStream = static_cast<int32_t>(p1);
+            callback->OnAudioChanged();
+            break;
+        case EC_DVD_SUBPICTURE_STREAM_CHANGE:
+            subpictureStream = static_cast<int32_t>(p1);
+            callback->OnSubpictureChanged();
+            break;
+        case EC_DVD_ANGLE_CHANGE:
+            callback->OnAngleChanged();
+            break;
+        case EC_DVD_ANGLES_AVAILABLE:
+            callback->OnAnglesAvailable();
+            break;
+        case EC_DVD_BUTTON_CHANGE:
+            callback->OnButtonChanged();
+            break;
+        case EC_DVD_VALID_UOPS_CHANGE:
+            callback->OnValidOperationsChanged();
+            break;
+        case EC_DVD_STILL_ON:
+            if (p1) stillOn = true;
+            break;
+        case EC_DVD_STILL_OFF:
+            stillOn = false;
+            break;
+        case EC_DVD_PLAYBACK_RATE_CHANGE:
+            callback->OnRateChanged(static_cast<uint32_t>(p1));
+            break;
+        case EC_DVD_CURRENT_HMSF_TIME: {
+            currentTime = static_cast<uint32_t>(p1);
+            DVD_HMSF_TIMECODE total{};
+            uint32_t flags = 0;
+            if (Succeeded(dvdInfo->GetTotalTitleTime(&total, &flags))) totalTime = PackHmsf(total);
+            callback->OnTimeChanged();
+            break;
+        }
+        case EC_DVD_NO_FP_PGC:
+            dvdControl->PlayTitle(1, DVD_CMD_FLAG_None, nullptr);
+            break;
+        case EC_DVD_PARENTAL_LEVEL_CHANGE: {
+            char text[128];
+            std::snprintf(text, sizeof text, "Accept Parental Level Change Request to level %d?", static_cast<int>(p1));
+            dvdControl->AcceptParentalLevelChange(askYesNo && askYesNo("Accept Change?", text));
+            break;
+        }
+        case EC_DVD_ERROR:
+            ShowError(static_cast<int32_t>(p1));
+            break;
+        case EC_DVD_WARNING:
+            ShowWarning(static_cast<int32_t>(p1));
+            break;
+        default:
+            break;
+        }
+        if (mediaEvents) mediaEvents->FreeEventParams(code, p1, p2);
+    }
+    return 0;
+}
+
+bool CDvdMpcCore::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != hostWindow) return false;
+    switch (static_cast<int>(event->type())) {
+    case QEvent::Resize:
+        if (videoWindow) videoWindow->SetWindowPosition(0, 0, hostWindow->width(), hostWindow->height());
+        return false;
+    case QEvent::Close:
+        callback->OnVideoWindowClose();
+        event->ignore();
+        return true;
+    case QEvent::KeyRelease: {
+        if (!dvdControl) return false;
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            dvdControl->ActivateButton();
+            return true;
+        case Qt::Key_Left:
+            dvdControl->SelectRelativeButton(DVD_Relative_Left);
+            return true;
+        case Qt::Key_Up:
+            dvdControl->SelectRelativeButton(DVD_Relative_Upper);
+            return true;
+        case Qt::Key_Right:
+            dvdControl->SelectRelativeButton(DVD_Relative_Right);
+            return true;
+        case Qt::Key_Down:
+            dvdControl->SelectRelativeButton(DVD_Relative_Lower);
+            return true;
+        default:
+            return false;
+        }
+    }
+    case QEvent::MouseMove: {
+        if (!dvdControl) return false;
+        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+        dvdControl->SelectAtPosition(static_cast<int16_t>(p.x()), static_cast<int16_t>(p.y()));
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || !dvdControl) return false;
+        const QPoint p = mouse->position().toPoint();
+        dvdControl->ActivateAtPosition(static_cast<int16_t>(p.x()), static_cast<int16_t>(p.y()));
+        return true;
+    }
+    case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) callback->OnVideoRightClick();
+        return false;
+    case WM_DVD_GRAPH_EVENT:
+        HandleGraphEvents();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CDvdMpcCore::customEvent(QEvent* event)
+{
+    if (event->type() == static_cast<QEvent::Type>(WM_DVD_GRAPH_EVENT)) HandleGraphEvents();
+}
+
+}  // namespace quarn

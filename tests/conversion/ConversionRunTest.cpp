@@ -1,0 +1,322 @@
+// The conversion run's logic against a fake of the media libraries and a core without a graph:
+// when it refuses to start, what reaches the encoder and in which order, how it ends.
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include "app/Edition.h"
+#include "app/Settings.h"
+#include "conversion/ConversionRun.h"
+#include "dvd/CVirtualClock.h"
+#include "conversion/EncoderArguments.h"
+#include "profiles/OutputSettings.h"
+#include "tests/support/FakeConversionOwner.h"
+#include "tests/support/RecordingMediaLibrary.h"
+#include "tests/support/TempHome.h"
+
+namespace quarn {
+namespace {
+
+using namespace std::chrono_literals;
+
+uint32_t Hmsf(int h, int m, int s, int f)
+{
+    return PackHmsf({static_cast<uint8_t>(h), static_cast<uint8_t>(m), static_cast<uint8_t>(s), static_cast<uint8_t>(f)});
+}
+
+class ConversionRunTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        editionIndex = 7;
+        LoadSettings();
+        outputFolder = home.path() + "/out/";
+        OutputSettings = OutputSettingsRecord{};
+        recordMode = 0;
+        CDvdMpcCore& core = *owner.core;
+        core.state = DvdCoreState::Playing;
+        core.domain = DVD_DOMAIN_Title;
+        core.title = 1;
+        core.currentTime = Hmsf(0, 0, 1, 0);
+        core.totalTime = Hmsf(0, 1, 0, 5);
+        core.videoWidth = 720;
+        core.videoHeight = 480;
+        core.aspectX = 4;
+        core.aspectY = 3;
+        core.audioStreamCount = 1;
+    }
+    void TearDown() override
+    {
+        run.StopConversion();
+        editionIndex = kBuildEditionIndex;
+    }
+    bool WaitForEnd()
+    {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!owner.outcome && std::chrono::steady_clock::now() < end) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(2ms);
+        }
+        return owner.outcome.has_value();
+    }
+    // One picture of 64x48 and one audio block of 1000 stereo samples.
+    static int Picture(int64_t time, int width = 64, int height = 48)
+    {
+        static std::vector<uint8_t> data(static_cast<size_t>(2000) * 1100 * 3 / 2);
+        return ConversionRun::OnVideoFrame(width, height, 1, time, data.data());
+    }
+    static int Audio(int64_t time, int samples = 1000)
+    {
+        static std::vector<uint8_t> data(200000);
+        return ConversionRun::OnAudioBlock(2, 48000, samples, time, data.data());
+    }
+    std::vector<test::RecordingMediaLibrary::Call> Calls(const std::string& name)
+    {
+        std::vector<test::RecordingMediaLibrary::Call> out;
+        for (const auto& call : media.Calls()) if (call.name == name) out.push_back(call);
+        return out;
+    }
+    bool Said(const std::string& text)
+    {
+        for (const auto& m : owner.messages) if (m.text == text) return true;
+        return false;
+    }
+
+    test::TempHome home;
+    test::FakeConversionOwner owner;
+    test::RecordingMediaLibrary media;
+    test::FakePowerControl power;
+    ConversionRun run{owner, media, power};
+};
+
+TEST_F(ConversionRunTest, StartIsRefusedWithoutAPlayingTitle)
+{
+    owner.seeking = true;
+    run.StartConversion();
+    owner.seeking = false;
+    owner.core->state = DvdCoreState::Ready;
+    run.StartConversion();
+    owner.core->state = DvdCoreState::Playing;
+    owner.core->domain = DVD_DOMAIN_VideoManagerMenu;
+    run.StartConversion();  // silently nothing
+    owner.core->domain = DVD_DOMAIN_Title;
+    owner.dialogAnswer = false;
+    run.StartConversion();  // cancelled
+    ASSERT_EQ(owner.messages.size(), 2u);
+    EXPECT_EQ(owner.messages[0].text, "正快进到主电影 , 所以不能开始转换\n\n等到达主电影后, 选择你想要的音道和字幕,\n\n然后点击 start 按钮开始转换.");
+    EXPECT_EQ(owner.messages[0].title, "警告");
+    EXPECT_EQ(owner.messages[0].type, MB_ICONINFORMATION);
+    EXPECT_EQ(owner.messages[1].text, "DVD播放已被停止, 所以不能开始转换，请重新打开DVD电影目录 !");
+    EXPECT_EQ(run.converting, 0);
+    EXPECT_TRUE(media.Calls().empty());
+
+    owner.core.reset();
+    run.StartConversion();
+    EXPECT_EQ(owner.openRequests, 1) << "without a DVD, Start opens one";
+}
+
+TEST_F(ConversionRunTest, RangeAndProgressFollowTheWholeSeconds)
+{
+    // A range ending on a whole second (frame byte 0) ends a second earlier.
+    owner.core->currentTime = Hmsf(0, 0, 10, 3);
+    owner.core->totalTime = Hmsf(1, 30, 0, 0);
+    run.ComputeConversionRange();
+    EXPECT_EQ(run.conversionStart, 10);
+    EXPECT_EQ(run.conversionEnd, 5399);
+    EXPECT_EQ(run.conversionDuration, 5389);
+    EXPECT_EQ(owner.rangeText, "00:00:10 -> 01:29:59");
+
+    run.StartConversion();
+    ASSERT_EQ(run.converting, 1);
+    owner.core->currentTime = Hmsf(0, 45, 0, 0);
+    run.UpdateProgress();
+    EXPECT_EQ(run.currentPosition, 2700);
+    EXPECT_EQ(owner.progressText, "00:44:50   49.92%");
+    run.StopConversion();
+
+    // Started at the very end of a title: an empty range shows 0 %, not a division by zero.
+    owner.core->currentTime = Hmsf(0, 0, 59, 0);
+    owner.core->totalTime = Hmsf(0, 1, 0, 0);
+    run.StartConversion();
+    ASSERT_EQ(run.converting, 1);
+    run.UpdateProgress();
+    EXPECT_EQ(run.conversionDuration, 0);
+    EXPECT_EQ(owner.progressText, "00:00:00   0.00%");
+}
+
+TEST_F(ConversionRunTest, ItemsReachTheEncoderInTimeOrderAndTheTitleChangeCompletesTheRun)
+{
+    run.StartConversion();
+    ASSERT_EQ(run.converting, 1);
+    EXPECT_FALSE(owner.startShown);
+    ASSERT_EQ(owner.clockModes.back(), kClockConvert);
+    ASSERT_EQ(Calls("StartEncoder").size(), 1u);
+    EXPECT_EQ(Calls("StartEncoder")[0].time100ns, 59) << "the range's duration in seconds";
+
+    // Audio starts later than video: the pictures before it are not encoded.
+    Picture(1000000);
+    Picture(1000000);  // same time: dropped
+    Picture(1400000);
+    Picture(1200000);  // earlier: dropped
+    Audio(1300000);
+    Picture(1800000);
+    Picture(2200000, 2000, 1000);  // larger than a slot: dropped
+    Audio(1700000);
+    Audio(2100000, 20000);  // larger than a slot: dropped
+    Audio(2500000);
+    Picture(2600000);
+    owner.core->title = 2;
+    // Refused after the title changed.
+    Picture(3000000);
+    Audio(3000000);
+    ASSERT_TRUE(WaitForEnd());
+
+    std::vector<std::pair<std::string, int64_t>> fed;
+    for (const auto& call : media.Calls()) {
+        if (call.name == "EncodeVideo" || call.name == "EncodeAudio") fed.emplace_back(call.name, call.time100ns);
+    }
+    const std::vector<std::pair<std::string, int64_t>> expected = {
+        {"EncodeAudio", 1300000}, {"EncodeVideo", 1400000}, {"EncodeAudio", 1700000},
+        {"EncodeVideo", 1800000}, {"EncodeAudio", 2500000}, {"EncodeVideo", 2600000}};
+    // The last items may stay queued when the end is seen first; what was fed is in order.
+    ASSERT_GE(fed.size(), 4u);
+    for (size_t i = 0; i < fed.size(); ++i) EXPECT_EQ(fed[i], expected[i]) << i;
+    EXPECT_EQ(*owner.outcome, RunOutcome::Completed);
+    EXPECT_TRUE(Said("转换已成功完成!"));
+    EXPECT_EQ(Calls("StopEncoder").size(), 1u);
+    EXPECT_EQ(owner.clockModes.back(), kClockNormal);
+    EXPECT_TRUE(owner.startShown);
+    EXPECT_EQ(run.converting, 0);
+    const int32_t left = run.videoQueue.count;
+    EXPECT_EQ(Picture(4000000), 1);
+    EXPECT_EQ(run.videoQueue.count, left) << "after a run nothing is queued";
+}
+
+TEST_F(ConversionRunTest, FailuresAreReportedWithTheOutputPathAndNeverAsSuccess)
+{
+    for (const char* failing : {"StartEncoder", "EncodeVideo", "StopEncoder"}) {
+        SCOPED_TRACE(failing);
+        media.failing = {failing};
+        owner.messages.clear();
+        owner.outcome.reset();
+        run.StartConversion();
+        if (std::string(failing) != "StartEncoder") {
+            ASSERT_EQ(run.converting, 1);
+            Audio(1000000);
+            Picture(1100000);
+            Audio(1500000);
+            Picture(1600000);
+            owner.core->title = 2;
+            ASSERT_TRUE(WaitForEnd());
+            owner.core->title = 1;
+            EXPECT_EQ(*owner.outcome, RunOutcome::Failed);
+        }
+        EXPECT_EQ(run.converting, 0);
+        EXPECT_TRUE(owner.startShown);
+        ASSERT_EQ(owner.messages.size(), 1u);
+        EXPECT_EQ(owner.messages[0].title, "错误");
+        EXPECT_NE(owner.messages[0].text.find(OutputSettings.outputPath), std::string::npos);
+        EXPECT_NE(owner.messages[0].text.find("failed on purpose"), std::string::npos);
+        EXPECT_FALSE(Said("转换已成功完成!"));
+    }
+}
+
+TEST_F(ConversionRunTest, AStopEndsTheRunEvenBeforeAnyAudioArrived)
+{
+    run.StartConversion();
+    ASSERT_EQ(run.converting, 1);
+    Picture(1000000);
+    const auto before = std::chrono::steady_clock::now();
+    run.StopConversion();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    EXPECT_EQ(*owner.outcome, RunOutcome::Stopped);
+    EXPECT_TRUE(owner.messages.empty()) << "a user stop shows no message";
+    EXPECT_EQ(Calls("StopEncoder").size(), 1u);
+    run.StartConversion();
+    EXPECT_EQ(Calls("StartEncoder").size(), 2u) << "another run can start";
+}
+
+TEST_F(ConversionRunTest, ATitleWithoutAudioIsFedItsPictures)
+{
+    owner.core->audioStreamCount = 0;
+    run.StartConversion();
+    for (int i = 1; i <= 5; ++i) Picture(i * 333667);
+    owner.core->title = 2;
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Calls("EncodeVideo").size(), 5u);
+    EXPECT_EQ(*owner.outcome, RunOutcome::Completed);
+}
+
+TEST_F(ConversionRunTest, WindowsMediaGoesThroughTheAsfWriter)
+{
+    editionIndex = 6;
+    OutputSettings.applied = 0;
+    run.StartConversion();
+    ASSERT_EQ(run.converting, 1);
+    EXPECT_TRUE(Calls("StartEncoder").empty());
+    Audio(1000000);
+    Picture(1100000);
+    owner.core->title = 2;
+    ASSERT_TRUE(WaitForEnd());
+    std::vector<int> commands;
+    for (const auto& call : Calls("AsfCommand")) commands.push_back(call.a);
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(commands.front(), kAsfOpen);
+    EXPECT_EQ(commands.back(), kAsfClose);
+    EXPECT_TRUE(Calls("StopEncoder").empty());
+}
+
+TEST_F(ConversionRunTest, APspMovieGetsItsThumbnailAndTheNextNumber)
+{
+    editionIndex = 3;
+    run.StartConversion();
+    ASSERT_EQ(run.converting, 1);
+    EXPECT_EQ(OutputSettings.outputPath, outputFolder + "MAQ10001.MP4");
+    EXPECT_EQ(pspFileNumber, 10002);
+    run.StopConversion();
+    ASSERT_EQ(Calls("StartConvert").size(), 1u);
+    EXPECT_EQ(Calls("StartConvert")[0].arguments,
+              (std::vector<std::string>{"-i", outputFolder + "MAQ10001.MP4", "-an", "-vframes", "1", "-s", "160x120",
+                                        "-ss", "1", "-f", "image2", outputFolder + "MAQ10001.THM"}));
+    LoadSettings();
+    EXPECT_EQ(pspFileNumber, 10002) << "stored";
+}
+
+TEST_F(ConversionRunTest, OnlyACompletedRunOfMoreThanHalfAnHourShutsDown)
+{
+    shutDownWhenDone = 1;
+    struct Case {
+        uint32_t total;
+        bool stopByUser;
+        size_t powerOffs;
+    };
+    // From 00:00:01: 00:30:02.05 gives 1801 s, 00:30:01.05 gives 1800 s.
+    for (const Case& c : {Case{Hmsf(0, 30, 1, 5), false, 0}, Case{Hmsf(0, 30, 2, 5), true, 0},
+                          Case{Hmsf(0, 30, 2, 5), false, 1}}) {
+        power.calls.clear();
+        owner.outcome.reset();
+        owner.core->title = 1;
+        owner.core->totalTime = c.total;
+        run.StartConversion();
+        ASSERT_EQ(run.converting, 1);
+        if (c.stopByUser) {
+            run.StopConversion();
+        } else {
+            owner.core->title = 2;
+            ASSERT_TRUE(WaitForEnd());
+        }
+        EXPECT_EQ(power.calls.size(), c.powerOffs) << run.conversionDuration;
+        if (c.powerOffs) {
+            EXPECT_EQ(power.calls[0], 1u);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quarn
