@@ -73,8 +73,7 @@ ConversionRun::ConversionRun(IConversionOwner& owner, IMediaLibrary& media, IPow
     : videoQueue(kVideoSlots, kVideoSlotBytes), audioQueue(kAudioSlots, kAudioSlotBytes), owner_(owner),
       media_(media), power_(power), scratch1_(AllocateScratch()), scratch2_(AllocateScratch())
 {
-    ConversionRun* none = nullptr;
-    activeRun.compare_exchange_strong(none, this);
+    activeRun = this;  // the newest run is the one the feed goes to
 }
 
 ConversionRun::~ConversionRun()
@@ -195,6 +194,8 @@ void ConversionRun::StartConversion()
     if (!owner_.RunRangeDialog()) return;
     owner_.ShowStartButton(false);
     ComputeConversionRange();
+    // The position of an earlier run must not end this one before it starts.
+    currentPosition = conversionStart;
     startTitle = core->title.load();
     startDomain = core->domain.load();
     if (core->state == DvdCoreState::Stepped || core->state == DvdCoreState::Paused ||

@@ -33,7 +33,8 @@ public:
     ConversionRun(IConversionOwner& owner, IMediaLibrary& media, IPowerControl& power);
     ~ConversionRun() override;
 
-    // The run the data callbacks feed (the decoder library's callbacks carry no context).
+    // The run the data callbacks feed, the newest one (the decoder library's callbacks carry no
+    // context).
     static ConversionRun* Active();
 
     // The two callbacks to register with the decoder library.

@@ -1,0 +1,252 @@
+// Whole conversions of the authored discs through the real graph, clock, queues, encoder and
+// ASF writer, driven the way the program drives them; the files are probed afterwards.
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "app/Edition.h"
+#include "app/Settings.h"
+#include "conversion/BatchSession.h"
+#include "conversion/MediaLibrary.h"
+#include "dvd/CDvdMpcCore.h"
+#include "profiles/OutputSettings.h"
+#include "tests/support/FakeConversionOwner.h"
+#include "tests/support/MediaProbe.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestDiscs.h"
+
+namespace quarn {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+uint32_t Hmsf(int h, int m, int s)
+{
+    return PackHmsf({static_cast<uint8_t>(h), static_cast<uint8_t>(m), static_cast<uint8_t>(s), 10});
+}
+
+class ConversionEndToEnd : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        editionIndex = 7;
+        LoadSettings();
+        outputFolder = home.path() + "/out/";
+        OutputSettings = OutputSettingsRecord{};
+        session = std::make_unique<BatchSession>(media, power);
+    }
+    void TearDown() override
+    {
+        session.reset();
+        editionIndex = kBuildEditionIndex;
+    }
+    CDvdMpcCore& Core() { return *session->Core(); }
+
+    // Opens a disc and jumps to a title with delivery held at its first picture.
+    // disc: a test disc's name, or a path.
+    void PlayTitle(const std::string& disc, int title)
+    {
+        ASSERT_TRUE(session->Open(disc.find('/') == std::string::npos ? test::DiscPath(disc) : disc));
+        ASSERT_TRUE(Succeeded(Core().Play()));
+        ASSERT_TRUE(session->WaitFor([&] { return Core().domain != 0; }, 10000));
+        session->HoldDelivery(true);
+        ASSERT_TRUE(Core().PlayChapterInTitle(static_cast<uint32_t>(title), 1));
+        ASSERT_TRUE(session->WaitFor([&] { return Core().title == title && Core().domain == DVD_DOMAIN_Title; }, 10000));
+    }
+    // Starts a run with the choice and lets the graph go; false when it did not start.
+    bool Start(const RangeChoice& choice)
+    {
+        session->choice = choice;
+        session->Run().StartConversion();
+        session->HoldDelivery(false);
+        return session->Run().converting == 1;
+    }
+    std::optional<RunOutcome> WaitForEnd()
+    {
+        session->WaitFor([&] { return session->outcome.has_value(); }, 100000);
+        for (const RunMessage& m : session->messages) {
+            if (m.title != "信息") ADD_FAILURE() << m.title << ": " << m.text;
+        }
+        return session->outcome;
+    }
+    bool SaidSuccess() const
+    {
+        for (const RunMessage& m : session->messages) if (m.text == "转换已成功完成!") return true;
+        return false;
+    }
+
+    test::TempHome home;
+    MediaLibrary media;
+    test::FakePowerControl power;
+    std::unique_ptr<BatchSession> session;
+};
+
+TEST_F(ConversionEndToEnd, AWholeTitleBecomesAPocketPcMovieOfItsLength)
+{
+    // The image carries the volume label the file is named after.
+    PlayTitle(test::DiscRoot() + "/menu-ntsc.iso", 2);
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Start({}));
+    ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_TRUE(SaidSuccess());
+    EXPECT_LT(seconds, 30.0) << "a 60 s title converts well faster than real time";
+    std::printf("60 s title converted in %.2f s (%.1fx real time)\n", seconds, 60.0 / seconds);
+
+    const std::string path = OutputSettings.outputPath;
+    EXPECT_EQ(fs::path(path).filename(), "MENU_NTSC_Title02.avi");
+    const test::ProbedFile file = test::Probe(path);
+    ASSERT_TRUE(file.ok) << path;
+    EXPECT_EQ(file.format, "avi");
+    ASSERT_NE(file.Video(), nullptr);
+    ASSERT_NE(file.Audio(), nullptr);
+    EXPECT_EQ(file.Video()->codec, "mpeg4");
+    EXPECT_EQ(file.Video()->codecTag, 0x44495658u) << "XVID";
+    EXPECT_EQ(file.Video()->width, 320);
+    EXPECT_EQ(file.Video()->height, 240);
+    EXPECT_EQ(file.Audio()->codec, "mp3");
+    EXPECT_EQ(file.Audio()->channels, 2);
+    EXPECT_NEAR(file.Video()->durationS, 60.0, 1.0);
+    EXPECT_NEAR(file.Audio()->durationS, 60.0, 1.0);
+    EXPECT_NEAR(file.Audio()->toneHz, 440, 20);
+}
+
+TEST_F(ConversionEndToEnd, ARangeWithFrenchAudioAndSubtitlesGivesTheirToneAndWords)
+{
+    const QJsonObject area = test::DiscManifest("menu-ntsc")["titles"].toArray()[1].toObject()["subtitle_area"].toObject();
+    // Output pixels of the subtitle area that differ clearly between two pictures (320x240 from 720x480).
+    auto differing = [&](const test::ProbedFile& a, const test::ProbedFile& b) {
+        int count = 0;
+        for (int y = area["y0"].toInt() / 2; y <= area["y1"].toInt() / 2; ++y)
+            for (int x = area["x0"].toInt() * 4 / 9; x <= area["x1"].toInt() * 4 / 9; ++x)
+                count += std::abs(a.luma[static_cast<size_t>(y) * 320 + x] - b.luma[static_cast<size_t>(y) * 320 + x]) > 60;
+        return count;
+    };
+
+    PlayTitle("menu-ntsc", 2);
+    RangeChoice plain;
+    plain.mode = 1;
+    plain.start = Hmsf(0, 0, 10);
+    plain.end = Hmsf(0, 0, 30);
+    plain.audio = 0;
+    plain.subtitle = -1;
+    ASSERT_TRUE(Start(plain));
+    ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);
+    const std::string plainPath = OutputSettings.outputPath;
+
+    session->outcome.reset();
+    session->HoldDelivery(true);
+    RangeChoice french = plain;
+    french.end = Hmsf(0, 0, 16);
+    french.audio = 1;
+    french.subtitle = 1;
+    ASSERT_TRUE(Start(french));
+    ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);
+    const std::string frenchPath = OutputSettings.outputPath;
+    EXPECT_NE(frenchPath, plainPath);
+
+    // The second word shows from 10.5 s to 14.5 s of the title: 2 s into both files.
+    const test::ProbedFile a = test::Probe(plainPath, 2.0);
+    const test::ProbedFile b = test::Probe(frenchPath, 2.0);
+    ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_NEAR(a.Video()->durationS, 20.0, 1.0);
+    EXPECT_NEAR(b.Video()->durationS, 6.0, 1.0);
+    EXPECT_NEAR(a.Audio()->toneHz, 440, 20);
+    EXPECT_NEAR(b.Audio()->toneHz, 880, 30);
+    EXPECT_GT(differing(a, b), 30) << "the subtitle's word is burnt into the French file only";
+}
+
+TEST_F(ConversionEndToEnd, AUserStopLeavesAPlayableFileAndNoSuccessMessage)
+{
+    PlayTitle("menu-ntsc", 2);
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(session->WaitFor([&] { return session->Run().currentPosition >= 5; }, 20000));
+    const auto before = std::chrono::steady_clock::now();
+    session->Run().StopConversion();
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    EXPECT_EQ(session->outcome, RunOutcome::Stopped);
+    EXPECT_FALSE(SaidSuccess());
+    EXPECT_TRUE(session->messages.empty());
+    const test::ProbedFile file = test::Probe(OutputSettings.outputPath);
+    ASSERT_TRUE(file.ok);
+    EXPECT_GT(file.Video()->frames, 100);
+    EXPECT_LT(file.Video()->durationS, 59.0);
+    EXPECT_EQ(session->clockFlags, 1u) << "playback goes on in real time";
+}
+
+TEST_F(ConversionEndToEnd, ATitleChangeDuringTheRunEndsItAsACompletion)
+{
+    PlayTitle("menu-ntsc", 2);
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(session->WaitFor([&] { return session->Run().currentPosition >= 3; }, 20000));
+    ASSERT_TRUE(Core().PlayChapterInTitle(1, 1));
+    ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);
+    EXPECT_TRUE(SaidSuccess());
+    const test::ProbedFile file = test::Probe(OutputSettings.outputPath);
+    ASSERT_TRUE(file.ok);
+    EXPECT_LT(file.Video()->durationS, 50.0);
+}
+
+TEST_F(ConversionEndToEnd, ThePauseWordHoldsTheRunBack)
+{
+    PlayTitle("menu-ntsc", 2);
+    ASSERT_TRUE(Start({}));
+    ASSERT_TRUE(session->WaitFor([&] { return session->Run().currentPosition >= 2; }, 20000));
+    session->HoldDelivery(true);
+    session->WaitFor([] { return false; }, 300);
+    const int32_t held = session->Run().currentPosition;
+    session->WaitFor([] { return false; }, 700);
+    EXPECT_LE(session->Run().currentPosition, held + 1);
+    EXPECT_EQ(session->Run().converting, 1);
+    session->HoldDelivery(false);
+    ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);
+}
+
+TEST_F(ConversionEndToEnd, OtherEditionsAndATitleWithoutSound)
+{
+    struct Case {
+        int edition;
+        const char* disc;
+        int title;
+        const char* fileName;
+        const char* format;
+        bool audio;
+    };
+    for (const Case& c : {Case{3, "menu-ntsc", 1, "MAQ10001.MP4", "mp4", true},
+                          Case{6, "pal-wide", 1, "unknow_Title01.wmv", "asf", true},
+                          Case{7, "no-audio", 1, "unknow_Title01.avi", "avi", false}}) {
+        SCOPED_TRACE(c.fileName);
+        editionIndex = c.edition;
+        LoadSettings();
+        outputFolder = home.path() + "/out" + std::to_string(c.edition) + "/";
+        OutputSettings = OutputSettingsRecord{};
+        session = std::make_unique<BatchSession>(media, power);
+        PlayTitle(c.disc, c.title);
+        ASSERT_TRUE(Start({}));
+        ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);
+        const std::string path = OutputSettings.outputPath;
+        EXPECT_EQ(fs::path(path).filename(), c.fileName);
+        const test::ProbedFile file = test::Probe(path);
+        ASSERT_TRUE(file.ok);
+        EXPECT_NE(std::string(file.format).find(c.format), std::string::npos) << file.format;
+        ASSERT_NE(file.Video(), nullptr);
+        EXPECT_EQ(file.Audio() != nullptr, c.audio);
+        if (c.edition == 3) {
+            EXPECT_TRUE(fs::exists(fs::path(path).replace_extension(".THM")));
+            LoadSettings();
+            EXPECT_EQ(pspFileNumber, 10002);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quarn
