@@ -63,6 +63,8 @@ public:
     std::atomic<uint32_t> controlBlock[8] = {0, 0, 0, 0, 0, 0, 1, 0};
     // Called after each time notification (progress displays).
     std::function<void()> onTime;
+    // Called when the highlighted menu button changed.
+    std::function<void()> onButton;
     // Called with each message the run shows.
     std::function<void(const RunMessage&)> onMessage;
 
@@ -82,6 +84,10 @@ public:
     // IDvdMpcCallback
     void OnTimeChanged() override;
     void OnTitleChanged(uint32_t title) override;
+    void OnButtonChanged() override
+    {
+        if (onButton) onButton();
+    }
 
     static constexpr uint32_t kClockNormalFlag = 1;
 

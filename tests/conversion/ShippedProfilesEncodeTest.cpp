@@ -19,7 +19,7 @@ extern "C" {
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"
 #include "tests/support/MediaProbe.h"
-#include "tests/support/MemoryList.h"
+#include "profiles/MemoryList.h"
 
 namespace quarn {
 namespace {
@@ -84,8 +84,8 @@ TEST(ShippedProfilesEncodeTest, EveryProfileOfEveryEditionEncodes)
     for (int edition = 0; edition < kEditionCount; ++edition) {
         editionIndex = edition;
         LoadCatalogue();
-        test::MemoryList profiles;
-        std::array<test::MemoryList, kOptionCount> options;
+        MemoryList profiles;
+        std::array<MemoryList, kOptionCount> options;
         FillProfileList(edition, profiles, nullptr);
         for (int row = 0; row < profiles.RowCount(); ++row) {
             SCOPED_TRACE(std::to_string(edition) + " " + profiles.rows[static_cast<size_t>(row)]);

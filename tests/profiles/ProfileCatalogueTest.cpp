@@ -10,12 +10,11 @@
 #include "conversion/EncoderArguments.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"
-#include "tests/support/MemoryList.h"
+#include "profiles/MemoryList.h"
 
 namespace quarn {
 namespace {
 
-using test::MemoryList;
 
 // The dialog's part: fill the ten lists for a profile and collect what confirming would store.
 struct Dialog {

@@ -108,8 +108,10 @@ ProbedFile Probe(const std::string& path, double pictureAtS)
                                               frame->nb_samples);
                     for (int k = 0; k < n; ++k) {
                         squares[i] += double(out[k]) * out[k];
-                        crossings[i] += (lastSample[i] < 0) != (out[k] < 0);
-                        lastSample[i] = out[k];
+                        // With a little hysteresis, so coding noise near zero adds no crossings.
+                        const float level = out[k] > 0.02f ? 1.0f : out[k] < -0.02f ? -1.0f : lastSample[i];
+                        crossings[i] += level != lastSample[i] && lastSample[i] != 0;
+                        lastSample[i] = level;
                     }
                     samples[i] += std::max(n, 0);
                 }

@@ -1,14 +1,14 @@
 #pragma once
 
-// A drop-down list in memory, behaving like the dialog's lists: selecting a row that does not
-// exist leaves no selection.
+// A drop-down list in memory, behaving like the dialog's lists (selecting a row that does not
+// exist leaves no selection): for choosing profiles without a window.
 
 #include <string>
 #include <vector>
 
 #include "profiles/IListControl.h"
 
-namespace quarn::test {
+namespace quarn {
 
 class MemoryList : public IListControl {
 public:
@@ -29,4 +29,4 @@ public:
     bool enabled = true;
 };
 
-}  // namespace quarn::test
+}  // namespace quarn

@@ -1,0 +1,477 @@
+// quarn-convert: the converter without a window, for batch use and scripts. It drives the same
+// playback core, conversion run, settings, profiles and libraries as the windowed program.
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "app/AppFolder.h"
+#include "app/Edition.h"
+#include "app/Settings.h"
+#include "conversion/BatchSession.h"
+#include "conversion/CompletionActions.h"
+#include "conversion/EncoderArguments.h"
+#include "conversion/MediaLibrary.h"
+#include "conversion/OutputNaming.h"
+#include "dvd/CDvdMpcCore.h"
+#include "dvd/CVirtualClock.h"
+#include "media/DvdDisc.h"
+#include "profiles/OutputSettings.h"
+#include "profiles/ProfileCatalogue.h"
+#include "profiles/ProfileChoice.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
+
+namespace {
+
+using namespace quarn;
+namespace fs = std::filesystem;
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitInterrupted = 130;
+
+std::atomic<int> interrupted{0};
+
+void OnSignal(int)
+{
+    interrupted = 1;
+}
+
+const char* kUsage =
+    "usage: quarn-convert [options] SOURCE\n"
+    "SOURCE is a disc device, a folder holding VIDEO_TS, the VIDEO_TS folder or an .iso image.\n"
+    "  --list                list the titles and their streams, then exit (--json: as JSON)\n"
+    "  --title N             title to convert (default: the main movie)\n"
+    "  --from HH:MM:SS       start of the range (with --to; default: the whole title)\n"
+    "  --to HH:MM:SS         end of the range\n"
+    "  --audio N             audio stream, from 0\n"
+    "  --subtitle N|off      subtitle stream to burn in, from 0 (default: off)\n"
+    "  --aspect stretch|pad|crop   how the picture fits the output (default: stretch)\n"
+    "  --edition N           0 AVI, 1 iPod, 2 iPhone, 3 PSP, 4 3GP, 5 Zune, 6 WMV, 7 Pocket PC, 8 FLV\n"
+    "  --profile NAME        a profile of the edition (default: the edition's defaults)\n"
+    "  --output DIR          output folder (default: the stored output folder)\n"
+    "  --quiet               no progress\n";
+
+struct Options {
+    std::string source;
+    bool list = false;
+    bool json = false;
+    int title = 0;
+    std::string from, to;
+    int audio = -1;
+    int subtitle = -1;  // off
+    int aspect = kAspectStretch;
+    int edition = kBuildEditionIndex;
+    std::string profile;
+    std::string output;
+    bool quiet = false;
+};
+
+int Usage(const std::string& problem)
+{
+    if (!problem.empty()) std::fprintf(stderr, "quarn-convert: %s\n", problem.c_str());
+    std::fputs(kUsage, stderr);
+    return kExitUsage;
+}
+
+bool ParseNumber(const std::string& text, int low, int high, int& out)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::atoi(text.c_str());
+    return out >= low && out <= high;
+}
+
+// "HH:MM:SS" (hours may have one digit) to seconds; -1 when malformed.
+int ParseTime(const std::string& text)
+{
+    int h = 0, m = 0, s = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%d%c", &h, &m, &s, &extra) != 3 || h < 0 || h > 99 || m < 0 || m > 59 ||
+        s < 0 || s > 59) {
+        return -1;
+    }
+    return h * 3600 + m * 60 + s;
+}
+
+uint32_t Timecode(int seconds)
+{
+    // Frame byte 10, as the range dialog builds its times.
+    return PackHmsf({static_cast<uint8_t>(seconds / 3600), static_cast<uint8_t>(seconds % 3600 / 60),
+                     static_cast<uint8_t>(seconds % 60), 10});
+}
+
+std::string Clock(double seconds)
+{
+    const int s = seconds < 0 ? 0 : static_cast<int>(seconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", s / 3600, s % 3600 / 60, s % 60);
+    return text;
+}
+
+std::string Language(uint16_t code)
+{
+    if (code == 0) return "";
+    return std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+}
+
+const char* FormatName(DVD_AUDIO_FORMAT format)
+{
+    switch (format) {
+    case DVD_AudioFormat_AC3: return "AC3";
+    case DVD_AudioFormat_MPEG1:
+    case DVD_AudioFormat_MPEG1_DRC: return "MPEG1";
+    case DVD_AudioFormat_MPEG2:
+    case DVD_AudioFormat_MPEG2_DRC: return "MPEG2";
+    case DVD_AudioFormat_LPCM: return "PCM";
+    case DVD_AudioFormat_DTS: return "DTS";
+    case DVD_AudioFormat_SDDS: return "SDDS";
+    default: return "";
+    }
+}
+
+double Seconds(const DvdTitleFacts& title)
+{
+    return static_cast<double>(title.duration90k) / 90000.0;
+}
+
+int List(const Options& options)
+{
+    DvdDisc disc;
+    if (!disc.Open(options.source)) {
+        std::fprintf(stderr, "quarn-convert: %s is not a readable DVD\n", options.source.c_str());
+        return kExitUsage;
+    }
+    SetDiscName(options.source);
+    QJsonArray titles;
+    for (int t = 1; t <= disc.TitleCount(); ++t) {
+        const DvdTitleFacts* title = disc.Title(t);
+        const DvdTitleSetFacts* set = title ? disc.TitleSet(title->titleSet) : nullptr;
+        QJsonArray audio, subtitles;
+        if (set) {
+            for (const DVD_AudioAttributes& a : set->audio) {
+                audio.append(QJsonObject{{"language", QString::fromStdString(Language(a.Language))},
+                                         {"format", FormatName(a.AudioFormat)},
+                                         {"channels", a.bNumberOfChannels}});
+            }
+            for (const DVD_SubpictureAttributes& s : set->subpictures) {
+                subtitles.append(QJsonObject{{"language", QString::fromStdString(Language(s.Language))}});
+            }
+        }
+        titles.append(QJsonObject{{"number", t},
+                                  {"duration_seconds", title ? std::round(Seconds(*title) * 10) / 10 : 0.0},
+                                  {"chapters", title ? title->chapters : 0},
+                                  {"audio", audio},
+                                  {"subtitles", subtitles}});
+    }
+    if (options.json) {
+        const QJsonObject root{{"disc_name", QString::fromStdString(discName)}, {"titles", titles}};
+        std::printf("%s", QJsonDocument(root).toJson(QJsonDocument::Indented).constData());
+        return kExitOk;
+    }
+    std::printf("Disc %s: %d title(s)\n", discName.c_str(), disc.TitleCount());
+    for (const QJsonValue& value : titles) {
+        const QJsonObject t = value.toObject();
+        std::printf("Title %d: %s, %d chapter(s)\n", t["number"].toInt(), Clock(t["duration_seconds"].toDouble()).c_str(),
+                    t["chapters"].toInt());
+        int n = 0;
+        for (const QJsonValue& a : t["audio"].toArray()) {
+            const QJsonObject o = a.toObject();
+            std::printf("  audio %d: %s %s, %d channel(s)\n", n++, o["language"].toString().toStdString().c_str(),
+                        o["format"].toString().toStdString().c_str(), o["channels"].toInt());
+        }
+        n = 0;
+        for (const QJsonValue& s : t["subtitles"].toArray()) {
+            std::printf("  subtitle %d: %s\n", n++, s.toObject()["language"].toString().toStdString().c_str());
+        }
+    }
+    return kExitOk;
+}
+
+// Plays the disc from its first-play program at eight times real time, through menus (their
+// highlighted buttons are activated), until a title of 30 minutes or more plays. 0 when none
+// did before every title was seen, the menus led round in a circle, the disc stopped, or a
+// minute passed.
+int FindMainMovie(BatchSession& session, int titleCount)
+{
+    CDvdMpcCore& core = *session.Core();
+    bool rootMenuShown = false;
+    int found = 0;
+    std::set<int> seen;
+    int activations = 0;  // more menu choices than the disc has titles: its menus go round in circles
+    session.seekingMainMovie = true;
+    session.SetClockMode(kClockFast);
+    session.onTime = [&] {
+        if (core.domain != DVD_DOMAIN_Title || found) return;
+        seen.insert(core.title);
+        const DVD_HMSF_TIMECODE length = UnpackHmsf(core.totalTime);
+        if (length.bHours > 0 || length.bMinutes >= 30) {
+            found = core.title;
+        } else if (!rootMenuShown && core.ShowRootMenu()) {
+            rootMenuShown = true;
+        }
+    };
+    session.onButton = [&] {
+        uint32_t available = 0, current = 0;
+        if (Succeeded(core.dvdInfo->GetCurrentButton(&available, &current)) && available > 0 && current >= 1) {
+            core.dvdControl->ActivateButton();
+            ++activations;
+        }
+    };
+    core.Play();
+    session.WaitFor([&] {
+        return found || core.domain == DVD_DOMAIN_Stop || static_cast<int>(seen.size()) >= titleCount ||
+               activations > titleCount;
+    }, 60000);
+    session.onTime = nullptr;
+    session.onButton = nullptr;
+    session.SetClockMode(kClockNormal);
+    session.seekingMainMovie = false;
+    return found;
+}
+
+class Progress {
+public:
+    Progress(bool quiet) : quiet_(quiet), terminal_(::isatty(STDERR_FILENO) == 1) {}
+
+    void Show(ConversionRun& run)
+    {
+        if (quiet_) return;
+        const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        const double percent = std::max(0.0, std::min(100.0, run.Percent()));
+        const double done = run.currentPosition - run.conversionStart;
+        const double speed = elapsed > 0 ? done / elapsed : 0;
+        const double left = speed > 0 ? (run.conversionDuration - done) / speed : 0;
+        if (terminal_) {
+            const int width = 30;
+            const int filled = static_cast<int>(percent / 100 * width);
+            std::fprintf(stderr, "\r[%s%s] %5.1f%%  %s elapsed  %5.1fx  %s left ",
+                         std::string(static_cast<size_t>(filled), '#').c_str(),
+                         std::string(static_cast<size_t>(width - filled), '-').c_str(), percent,
+                         Clock(elapsed).c_str(), speed, Clock(left).c_str());
+        } else if (percent >= nextLine_) {
+            std::fprintf(stderr, "%.1f%% %s elapsed %.1fx %s left\n", percent, Clock(elapsed).c_str(), speed,
+                         Clock(left).c_str());
+            nextLine_ = percent + 10;
+        }
+        std::fflush(stderr);
+    }
+    void End()
+    {
+        if (!quiet_ && terminal_) std::fputc('\n', stderr);
+    }
+
+private:
+    bool quiet_;
+    bool terminal_;
+    double nextLine_ = 0;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
+};
+
+int Convert(const Options& options)
+{
+    DvdDisc disc;
+    if (!disc.Open(options.source)) {
+        std::fprintf(stderr, "quarn-convert: %s is not a readable DVD\n", options.source.c_str());
+        return kExitUsage;
+    }
+    if (options.title > disc.TitleCount()) {
+        return Usage("the disc has " + std::to_string(disc.TitleCount()) + " title(s), not " + std::to_string(options.title));
+    }
+    MediaLibrary media;
+    LogindPowerControl power;
+    BatchSession session(media, power);
+    session.onMessage = [](const RunMessage& m) {
+        if (m.title != "信息") std::fprintf(stderr, "\n%s: %s\n", m.title.c_str(), m.text.c_str());
+    };
+    if (!session.Open(options.source)) {
+        std::fprintf(stderr, "quarn-convert: %s is not a readable DVD\n", options.source.c_str());
+        return kExitUsage;
+    }
+    CDvdMpcCore& core = *session.Core();
+    int title = options.title;
+    if (title == 0) {
+        title = FindMainMovie(session, disc.TitleCount());
+        if (title == 0) {
+            int64_t longest = -1;
+            for (int t = 1; t <= disc.TitleCount(); ++t) {
+                if (disc.Title(t) && disc.Title(t)->duration90k > longest) {
+                    longest = disc.Title(t)->duration90k;
+                    title = t;
+                }
+            }
+        }
+        if (!options.quiet) std::fprintf(stderr, "Main movie: title %d\n", title);
+    } else {
+        core.Play();
+        session.WaitFor([&] { return core.domain != 0; }, 10000);
+    }
+    const DvdTitleFacts* facts = disc.Title(title);
+    const DvdTitleSetFacts* set = facts ? disc.TitleSet(facts->titleSet) : nullptr;
+    if (!facts || !set) {
+        std::fprintf(stderr, "quarn-convert: the disc has no playable title\n");
+        return kExitFailed;
+    }
+    const int length = static_cast<int>(Seconds(*facts));
+    if (options.audio >= static_cast<int>(set->audio.size())) {
+        return Usage("title " + std::to_string(title) + " has " + std::to_string(set->audio.size()) + " audio stream(s)");
+    }
+    if (options.subtitle >= static_cast<int>(set->subpictures.size())) {
+        return Usage("title " + std::to_string(title) + " has " + std::to_string(set->subpictures.size()) +
+                     " subtitle stream(s)");
+    }
+    RangeChoice choice;
+    choice.aspect = options.aspect;
+    choice.audio = options.audio;
+    choice.subtitle = options.subtitle;
+    if (!options.from.empty()) {
+        const int from = ParseTime(options.from);
+        const int to = ParseTime(options.to);
+        if (from >= length) return Usage("--from lies beyond the title's end (" + Clock(length) + ")");
+        if (to > length) return Usage("--to lies beyond the title's end (" + Clock(length) + ")");
+        if (from >= to) return Usage("--from must come before --to");
+        choice.mode = 1;
+        choice.start = Timecode(from);
+        choice.end = Timecode(to);
+    }
+    session.choice = choice;
+
+    // From the title's start, with delivery held until the run is ready for it.
+    session.HoldDelivery(true);
+    if (!core.PlayChapterInTitle(static_cast<uint32_t>(title), 1) ||
+        !session.WaitFor([&] { return core.title == title && core.domain == DVD_DOMAIN_Title; }, 20000)) {
+        std::fprintf(stderr, "quarn-convert: title %d does not play\n", title);
+        return kExitFailed;
+    }
+    core.currentTime = 0;
+    Progress progress(options.quiet);
+    session.onTime = [&] { progress.Show(session.Run()); };
+    session.Run().StartConversion();
+    session.HoldDelivery(false);
+    if (session.Run().converting != 1) return kExitFailed;  // the reason was shown
+    bool stopping = false;
+    session.WaitFor([&] {
+        if (interrupted && !stopping) {
+            stopping = true;
+            session.Run().StopConversion();
+        }
+        return session.outcome.has_value();
+    }, INT32_MAX);
+    progress.End();
+    const std::string path = OutputSettings.outputPath;
+    switch (*session.outcome) {
+    case RunOutcome::Completed:
+        std::printf("%s\n", path.c_str());
+        return kExitOk;
+    case RunOutcome::Stopped:
+        std::printf("%s\n", path.c_str());
+        return kExitInterrupted;
+    case RunOutcome::Failed:
+        return kExitFailed;
+    }
+    return kExitFailed;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return kExitOk;
+        } else if (a == "--list") {
+            options.list = true;
+        } else if (a == "--json") {
+            options.json = true;
+        } else if (a == "--quiet") {
+            options.quiet = true;
+        } else if (a == "--title") {
+            if (!value(v) || !ParseNumber(v, 1, 99, options.title)) return Usage("--title needs a number from 1 to 99");
+        } else if (a == "--from") {
+            if (!value(options.from) || ParseTime(options.from) < 0) return Usage("--from needs HH:MM:SS");
+        } else if (a == "--to") {
+            if (!value(options.to) || ParseTime(options.to) < 0) return Usage("--to needs HH:MM:SS");
+        } else if (a == "--audio") {
+            if (!value(v) || !ParseNumber(v, 0, 7, options.audio)) return Usage("--audio needs a number from 0 to 7");
+        } else if (a == "--subtitle") {
+            if (!value(v)) return Usage("--subtitle needs a number or off");
+            if (v == "off") options.subtitle = -1;
+            else if (!ParseNumber(v, 0, 31, options.subtitle)) return Usage("--subtitle needs a number from 0 to 31 or off");
+        } else if (a == "--aspect") {
+            if (!value(v)) return Usage("--aspect needs stretch, pad or crop");
+            if (v == "stretch") options.aspect = kAspectStretch;
+            else if (v == "pad") options.aspect = kAspectPad;
+            else if (v == "crop") options.aspect = kAspectCrop;
+            else return Usage("--aspect needs stretch, pad or crop");
+        } else if (a == "--edition") {
+            if (!value(v) || !ParseNumber(v, 0, kEditionCount - 1, options.edition)) {
+                return Usage("--edition needs a number from 0 to 8");
+            }
+        } else if (a == "--profile") {
+            if (!value(options.profile)) return Usage("--profile needs a name");
+        } else if (a == "--output") {
+            if (!value(options.output) || options.output.empty()) return Usage("--output needs a folder");
+        } else if (!a.empty() && a[0] == '-') {
+            return Usage("unknown option " + a);
+        } else if (options.source.empty()) {
+            options.source = a;
+        } else {
+            return Usage("only one SOURCE");
+        }
+    }
+    if (options.source.empty()) return Usage("no SOURCE given");
+    if (options.from.empty() != options.to.empty()) return Usage("--from and --to go together");
+    // Paths are taken relative to where the converter was started, before it moves to its folder.
+    std::error_code error;
+    options.source = fs::absolute(options.source, error).string();
+    if (!options.output.empty()) {
+        options.output = fs::absolute(options.output, error).string();
+        if (options.output.back() != '/') options.output += '/';
+    }
+
+    QCoreApplication app(argc, argv);
+    // A DVD's jumps leave the decoder damaged pictures to conceal: not worth a line each.
+    av_log_set_level(AV_LOG_FATAL);
+    InitAppFolder();
+    editionIndex = options.edition;
+    LoadSettings();
+    if (!options.output.empty()) outputFolder = options.output;
+    if (options.list) return List(options);
+
+    profileFolder = DataFolder();
+    LoadCatalogue();
+    if (!options.profile.empty() && !ChooseProfile(editionIndex, options.profile)) {
+        std::string names;
+        for (const std::string& name : ProfileNames(editionIndex)) names += "\n  " + name;
+        return Usage("the edition has no profile \"" + options.profile + "\"; its profiles:" + names);
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    return Convert(options);
+}
