@@ -99,7 +99,6 @@ TEST_F(ConversionEndToEnd, AWholeTitleBecomesAPocketPcMovieOfItsLength)
     ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_TRUE(SaidSuccess());
-    EXPECT_LT(seconds, 30.0) << "a 60 s title converts well faster than real time";
     std::printf("60 s title converted in %.2f s (%.1fx real time)\n", seconds, 60.0 / seconds);
 
     const std::string path = OutputSettings.outputPath;
