@@ -392,15 +392,21 @@ void DvdGraph::AudioLoop()
         if (nextTime >= 0 && std::llabs(time - nextTime) < 20000) time = nextTime;
         nextTime = time + static_cast<int64_t>(count) * 10000000 / f->sample_rate;
         if (!HoldWhilePaused(generation)) return;
+        // The feed answers 0 when nobody converts: then the sound is for the listener.
+        int answer = 0;
         if (AudioDataCallback callback = audioCallback_) {
-            callback(channels, f->sample_rate, count, time, reinterpret_cast<uint8_t*>(samples.data()));
+            answer = callback(channels, f->sample_rate, count, time, reinterpret_cast<uint8_t*>(samples.data()));
         }
-        WaitUntilDue(time, generation);
+        if (!WaitUntilDue(time, generation)) return;
+        std::atomic<uint32_t>* block = controlBlock_;
+        const bool converting = block && block[6] == 4;
+        if (answer == 0 && !converting && rate_ == 1.0) audioOut_->Play(channels, f->sample_rate, samples.data(), count);
     };
 
     DvdItem item;
     while (audioQueue_.Pop(item, [this] { return stopThreads_.load(); })) {
         if (item.kind == DvdItem::kFlush) {
+            audioOut_->Flush();
             decoder.Reset();
             generation = generation_;
             nextTime = -1;

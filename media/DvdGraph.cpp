@@ -49,6 +49,7 @@ DvdGraph* DvdGraph::Create(const std::string& path, uint32_t references)
     dvdnav_set_readahead_flag(graph->nav_, 1);
     dvdnav_set_PGC_positioning_flag(graph->nav_, 1);
     graph->gui_ = new QObject;
+    graph->audioOut_ = new DvdAudioRenderer;
     graph->reader_ = std::thread([graph] { graph->ReaderLoop(); });
     graph->video_ = std::thread([graph] { graph->VideoLoop(); });
     graph->audio_ = std::thread([graph] { graph->AudioLoop(); });
@@ -74,6 +75,7 @@ DvdGraph::~DvdGraph()
     sws_freeContext(toRgb_);
     delete surface_.data();
     delete gui_;  // pictures still queued for the surface go with it
+    delete audioOut_;  // and sound still queued for the device
 }
 
 uint32_t DvdGraph::AddRef()
@@ -751,6 +753,7 @@ HRESULT DvdGraph::put_Volume(int32_t volume)
 {
     if (volume < -10000 || volume > 0) return E_INVALIDARG;
     volume_ = volume;
+    audioOut_->SetVolume(volume);
     return S_OK;
 }
 

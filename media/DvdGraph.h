@@ -27,6 +27,7 @@
 
 #include <QPointer>
 
+#include "media/DvdAudioRenderer.h"
 #include "media/DvdDisc.h"
 #include "media/DvdInterfaces.h"
 #include "media/DvdPacketQueue.h"
@@ -254,6 +255,7 @@ private:
     // posts pictures through gui_, a graph-owned object on that thread, so a surface destroyed
     // with its owner is never reached.
     QObject* gui_ = nullptr;
+    DvdAudioRenderer* audioOut_ = nullptr;  // created on the GUI thread, fed from the audio thread
     QPointer<DvdVideoSurface> surface_;  // GUI thread
     std::atomic<bool> hasSurface_{false};
     std::mutex surfaceMutex_;

@@ -84,3 +84,6 @@ awk -v a="$ours" -v b="$theirs" -v f="$first_picture" \
 read -r ours first_picture < <(best_decode "$discs/menu-ntsc" 2)
 awk -v a="$ours" -v f="$first_picture" \
   'BEGIN{printf "%-28s ours %6.3fs (%.0fx real time)   first picture after %.3fs\n", "menu-ntsc title 2 (60 s)", a, 60/a, f}'
+
+# Whole conversions against ffmpeg and HandBrakeCLI.
+bash tools/benchmark-convert.sh "$build"

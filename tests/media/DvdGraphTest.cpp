@@ -520,3 +520,32 @@ TEST_F(GraphTest, ThreadsSurviveOpenPlayStopAndReleaseRepeatedly)
 
 }  // namespace
 }  // namespace quarn
+
+namespace quarn {
+namespace {
+
+// Volume in hundredths of a decibel: kept by the graph, turned into the sink's gain.
+TEST(DvdAudioRendererTest, VolumeInHundredthsOfADecibelBecomesGain)
+{
+    struct Case {
+        int32_t hundredthsDb;
+        double gain;
+    };
+    for (const Case& c : {Case{0, 1.0}, Case{-600, 0.501}, Case{-2000, 0.1}, Case{-5000, 0.00316},
+                          Case{-10000, 0.0}, Case{-20000, 0.0}}) {
+        EXPECT_NEAR(DvdAudioRenderer::LinearVolume(c.hundredthsDb), c.gain, 0.001) << c.hundredthsDb;
+    }
+    ASSERT_EQ(fpCreateDVDGraph(test::DiscPath("pal-wide").c_str()), 1);
+    IBasicAudio* audio = gpIBAptr;
+    int32_t volume = 1;
+    EXPECT_EQ(audio->put_Volume(-5000), S_OK);
+    EXPECT_EQ(audio->get_Volume(&volume), S_OK);
+    EXPECT_EQ(volume, -5000);
+    EXPECT_EQ(audio->put_Volume(1), E_INVALIDARG);
+    EXPECT_EQ(audio->put_Volume(-10001), E_INVALIDARG);
+    IGraphUnknown* all[] = {gpIBAptr, gpIMFptr, gpIFSptr, gpIDvdI2ptr, gpIDvdC2ptr, gpIVWptr, gpIMEptr, gpIMCptr};
+    for (IGraphUnknown* i : all) i->Release();
+}
+
+}  // namespace
+}  // namespace quarn
