@@ -252,6 +252,9 @@ void DvdGraph::VideoLoop()
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
     std::vector<uint8_t> picture;
+    std::vector<uint8_t> menuPicture;  // the last menu picture, before blending
+    int menuWidth = 0, menuHeight = 0;
+    int64_t menuTime = 0;
     int64_t lastTime = -1;          // 100 ns, last delivered picture
     int64_t titleDelta90k = 0;      // title time - timeline, from the latest packet that had both
     bool haveTitleDelta = false;
@@ -284,9 +287,21 @@ void DvdGraph::VideoLoop()
             out += static_cast<ptrdiff_t>(w / 2) * (h / 2);
         }
         bool subpicturesOn = false;
+        bool menu = false;
         {
             std::lock_guard lock(presentedMutex_);
-            subpicturesOn = presented_.subpictureOn && presented_.domain == DVD_DOMAIN_Title;
+            menu = presented_.domain == DVD_DOMAIN_VideoManagerMenu || presented_.domain == DVD_DOMAIN_VideoTitleSetMenu;
+            // A menu's buttons are drawn by its subpicture: always shown.
+            subpicturesOn = menu || (presented_.subpictureOn && presented_.domain == DVD_DOMAIN_Title);
+        }
+        if (menu) {
+            // Kept clean, so a still menu can be shown again with another button highlighted.
+            menuPicture.assign(picture.begin(), picture.end());
+            menuWidth = w;
+            menuHeight = h;
+            menuTime = time;
+        } else {
+            menuPicture.clear();
         }
         if (subpicturesOn) subpictures.Blend(picture.data(), w, h, time);
         if (!HoldWhilePaused(generation)) return;
@@ -315,6 +330,19 @@ void DvdGraph::VideoLoop()
             subpictures.Clear();
             generation = generation_;
             haveTitleDelta = false;
+            break;
+        case DvdItem::kHighlight:
+            if (item.data.size() == sizeof(DvdHighlight)) {
+                DvdHighlight highlight;
+                std::memcpy(&highlight, item.data.data(), sizeof highlight);
+                subpictures.SetHighlight(highlight);
+                // A still menu shows no new picture: show the last one with the new highlight.
+                if (!menuPicture.empty()) {
+                    std::vector<uint8_t> shown(menuPicture);
+                    subpictures.Blend(shown.data(), menuWidth, menuHeight, menuTime);
+                    Present(shown.data(), menuWidth, menuHeight);
+                }
+            }
             break;
         case DvdItem::kPalette:
             if (item.data.size() == 16 * sizeof(uint32_t)) {

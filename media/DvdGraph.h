@@ -31,6 +31,7 @@
 #include "media/DvdDisc.h"
 #include "media/DvdInterfaces.h"
 #include "media/DvdPacketQueue.h"
+#include "media/DvdSubpictures.h"
 #include "media/DvdVideoSurface.h"
 
 struct dvdnav_s;
@@ -250,6 +251,7 @@ private:
     int readerAudio_ = -1, readerSpu_ = -1;
     bool readerSpuOn_ = false;
     int reportedButtons_ = 0, reportedButton_ = 0;
+    DvdHighlight reportedHighlight_;
 
     // The video surface lives on the GUI thread and is touched only there; the video thread
     // posts pictures through gui_, a graph-owned object on that thread, so a surface destroyed

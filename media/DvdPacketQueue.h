@@ -14,7 +14,7 @@
 namespace quarn {
 
 struct DvdItem {
-    enum Kind { kData, kEvent, kStill, kFlush, kPalette, kEnd } kind = kData;
+    enum Kind { kData, kEvent, kStill, kFlush, kPalette, kHighlight, kEnd } kind = kData;
     std::vector<uint8_t> data;
     int streamId = 0;        // 0xE0 video, 0xC0+n MPEG audio, 0xBD00|sub-id private stream 1
     int64_t pts = -1;        // 90 kHz on the graph's continuous timeline; -1 when none
@@ -71,7 +71,9 @@ public:
         std::lock_guard lock(mutex_);
         std::deque<DvdItem> kept;
         for (DvdItem& item : items_) {
-            if (item.kind == DvdItem::kEvent || item.kind == DvdItem::kPalette) kept.push_back(std::move(item));
+            if (item.kind == DvdItem::kEvent || item.kind == DvdItem::kPalette || item.kind == DvdItem::kHighlight) {
+                kept.push_back(std::move(item));
+            }
         }
         items_.swap(kept);
         bytes_ = 0;

@@ -253,6 +253,31 @@ void DvdGraph::ReportButtons()
         buttons = pci->hli.hl_gi.btn_ns;
         dvdnav_get_current_highlight(nav_, &button);
     }
+    // The button's look travels with the pictures, so it changes where they do.
+    DvdHighlight highlight;
+    if (buttons > 0 && button >= 1 && button <= buttons && button <= 36) {
+        const btni_t& b = pci->hli.btnit[button - 1];
+        if (b.btn_coln >= 1 && b.btn_coln <= 3) {
+            const uint32_t palette = pci->hli.btn_colit.btn_coli[b.btn_coln - 1][0];  // selection colours
+            highlight.on = true;
+            highlight.x0 = static_cast<int>(b.x_start);
+            highlight.y0 = static_cast<int>(b.y_start);
+            highlight.x1 = static_cast<int>(b.x_end);
+            highlight.y1 = static_cast<int>(b.y_end);
+            for (int i = 0; i < 4; ++i) {
+                highlight.clutIndex[i] = static_cast<uint8_t>((palette >> (16 + 4 * i)) & 0x0f);
+                highlight.alpha[i] = static_cast<uint8_t>(((palette >> (4 * i)) & 0x0f) * 17);
+            }
+        }
+    }
+    if (!(highlight == reportedHighlight_)) {
+        reportedHighlight_ = highlight;
+        DvdItem item;
+        item.kind = DvdItem::kHighlight;
+        item.data.resize(sizeof highlight);
+        std::memcpy(item.data.data(), &highlight, sizeof highlight);
+        videoQueue_.PushNow(std::move(item));
+    }
     if (buttons == reportedButtons_ && button == reportedButton_) return;
     reportedButtons_ = buttons;
     reportedButton_ = button;

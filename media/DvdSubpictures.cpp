@@ -124,9 +124,11 @@ void DvdSubpictures::Blend(uint8_t* picture, int width, int height, int64_t time
                     const int px = rect.x + x;
                     if (px < 0 || px >= width) continue;
                     const uint8_t index = rect.indices[static_cast<size_t>(y) * rect.w + x] & 3;
-                    const int alpha = rect.alpha[index];
+                    const bool lit = highlight_.on && px >= highlight_.x0 && px <= highlight_.x1 &&
+                                     py >= highlight_.y0 && py <= highlight_.y1;
+                    const int alpha = lit ? highlight_.alpha[index] : rect.alpha[index];
                     if (alpha == 0) continue;
-                    const uint32_t colour = clut_[rect.clutIndex[index]];  // 0x00YYCrCb
+                    const uint32_t colour = clut_[(lit ? highlight_.clutIndex[index] : rect.clutIndex[index]) & 0x0f];  // 0x00YYCrCb
                     const int cy = (colour >> 16) & 0xff;
                     const int cr = (colour >> 8) & 0xff;
                     const int cb = colour & 0xff;

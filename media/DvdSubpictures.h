@@ -11,6 +11,16 @@ struct AVCodecContext;
 
 namespace quarn {
 
+// The highlighted menu button: inside its rectangle the subpicture's four pixel codes take
+// these colours (palette indices) and opacities instead of their own.
+struct DvdHighlight {
+    bool on = false;
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;  // inclusive, frame pixels
+    uint8_t clutIndex[4] = {};
+    uint8_t alpha[4] = {};  // 0..255
+    bool operator==(const DvdHighlight&) const = default;
+};
+
 class DvdSubpictures {
 public:
     DvdSubpictures();
@@ -26,6 +36,7 @@ public:
     void Blend(uint8_t* picture, int width, int height, int64_t time100ns) const;
     // Forgets partial units and what was showing (after a jump).
     void Clear();
+    void SetHighlight(const DvdHighlight& highlight) { highlight_ = highlight; }
 
 private:
     struct Rect {
@@ -48,6 +59,7 @@ private:
     std::size_t unitSize_ = 0;
     int64_t unitPts90k_ = -1;
     std::vector<Shown> shown_;
+    DvdHighlight highlight_;
 };
 
 }  // namespace quarn

@@ -114,6 +114,35 @@ TEST_F(VideoWindowTest, MousePositionsOverTheHostSelectAndActivateButtons)
     EXPECT_TRUE(WaitFor(EC_DVD_TITLE_CHANGE, 2));
 }
 
+TEST_F(VideoWindowTest, TheHighlightedMenuButtonIsDrawnAndFollowsTheSelection)
+{
+    QWidget host;
+    host.resize(720, 480);  // the menu's own size: one host pixel per picture pixel
+    host.show();
+    Open("menu-ntsc");
+    ASSERT_EQ(window->put_Owner(&host), S_OK);
+    ASSERT_EQ(window->SetWindowPosition(0, 0, 720, 480), S_OK);
+    ASSERT_EQ(control->Run(), S_OK);
+    ASSERT_TRUE(WaitFor(EC_DVD_STILL_ON, 0));
+    // The highlight is a yellow frame, 4 pixels wide, around the button: look at its top edge.
+    auto framed = [&](int top) {
+        const QImage shot = host.grab().toImage();
+        int yellow = 0;
+        for (int x = 210; x < 510; x += 4) {
+            const QRgb p = shot.pixel(x, top + 1);
+            yellow += qRed(p) > 150 && qGreen(p) > 150 && qBlue(p) < 100;
+        }
+        return yellow;
+    };
+    Pump(200ms);
+    EXPECT_GT(framed(180), 50) << "the first button starts highlighted";
+    EXPECT_EQ(framed(280), 0);
+    ASSERT_EQ(dvd->SelectRelativeButton(DVD_Relative_Lower), S_OK);
+    Pump(300ms);
+    EXPECT_EQ(framed(180), 0);
+    EXPECT_GT(framed(280), 50) << "the still menu is shown again with the second button highlighted";
+}
+
 }  // namespace
 }  // namespace quarn
 
