@@ -49,12 +49,6 @@ bool HmsfLater(uint32_t a, uint32_t b)
     return UnpackHmsf(a).bFrames > UnpackHmsf(b).bFrames;
 }
 
-uint32_t Hmsf(int hours, int minutes, int seconds, int frames)
-{
-    return PackHmsf({static_cast<uint8_t>(hours), static_cast<uint8_t>(minutes), static_cast<uint8_t>(seconds),
-                     static_cast<uint8_t>(frames)});
-}
-
 uint8_t* AllocateScratch()
 {
     auto* p = static_cast<uint8_t*>(std::aligned_alloc(32, kScratchBytes));
@@ -93,7 +87,7 @@ ConversionRun* ConversionRun::Active()
 
 void ConversionRun::ResetRange(uint32_t totalTime)
 {
-    rangeStartTime = Hmsf(0, 0, 1, 0);
+    rangeStartTime = PackHmsf(0, 0, 1, 0);
     rangeEndTime = totalTime;
 }
 
@@ -104,7 +98,7 @@ void ConversionRun::ComputeConversionRange()
         rangeStartTime = core->currentTime;
         rangeEndTime = core->totalTime;
     } else {
-        if (HmsfLater(rangeStartTime, core->totalTime)) rangeStartTime = Hmsf(0, 0, 1, 20);
+        if (HmsfLater(rangeStartTime, core->totalTime)) rangeStartTime = PackHmsf(0, 0, 1, 20);
         if (HmsfLater(rangeEndTime, core->totalTime)) rangeEndTime = core->totalTime;
         core->PlayAtTime(rangeStartTime);
     }

@@ -125,6 +125,12 @@ inline uint32_t PackHmsf(const DVD_HMSF_TIMECODE& t)
     return t.bHours | (t.bMinutes << 8) | (t.bSeconds << 16) | (static_cast<uint32_t>(t.bFrames) << 24);
 }
 
+inline uint32_t PackHmsf(int hours, int minutes, int seconds, int frames)
+{
+    return PackHmsf({static_cast<uint8_t>(hours), static_cast<uint8_t>(minutes), static_cast<uint8_t>(seconds),
+                     static_cast<uint8_t>(frames)});
+}
+
 inline DVD_HMSF_TIMECODE UnpackHmsf(uint32_t v)
 {
     return {static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),

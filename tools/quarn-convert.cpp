@@ -113,8 +113,7 @@ int ParseTime(const std::string& text)
 uint32_t Timecode(int seconds)
 {
     // Frame byte 10, as the range dialog builds its times.
-    return PackHmsf({static_cast<uint8_t>(seconds / 3600), static_cast<uint8_t>(seconds % 3600 / 60),
-                     static_cast<uint8_t>(seconds % 60), 10});
+    return PackHmsf(seconds / 3600, seconds % 3600 / 60, seconds % 60, 10);
 }
 
 std::string Clock(double seconds)

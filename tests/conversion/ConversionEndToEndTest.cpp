@@ -29,9 +29,10 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// Times as the range dialog builds them: frame byte 10.
 uint32_t Hmsf(int h, int m, int s)
 {
-    return PackHmsf({static_cast<uint8_t>(h), static_cast<uint8_t>(m), static_cast<uint8_t>(s), 10});
+    return PackHmsf(h, m, s, 10);
 }
 
 class ConversionEndToEnd : public testing::Test {

@@ -25,11 +25,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-uint32_t Hmsf(int h, int m, int s, int f)
-{
-    return PackHmsf({static_cast<uint8_t>(h), static_cast<uint8_t>(m), static_cast<uint8_t>(s), static_cast<uint8_t>(f)});
-}
-
 class ConversionRunTest : public testing::Test {
 protected:
     void SetUp() override
@@ -43,8 +38,8 @@ protected:
         core.state = DvdCoreState::Playing;
         core.domain = DVD_DOMAIN_Title;
         core.title = 1;
-        core.currentTime = Hmsf(0, 0, 1, 0);
-        core.totalTime = Hmsf(0, 1, 0, 5);
+        core.currentTime = PackHmsf(0, 0, 1, 0);
+        core.totalTime = PackHmsf(0, 1, 0, 5);
         core.videoWidth = 720;
         core.videoHeight = 480;
         core.aspectX = 4;
@@ -124,8 +119,8 @@ TEST_F(ConversionRunTest, StartIsRefusedWithoutAPlayingTitle)
 TEST_F(ConversionRunTest, RangeAndProgressFollowTheWholeSeconds)
 {
     // A range ending on a whole second (frame byte 0) ends a second earlier.
-    owner.core->currentTime = Hmsf(0, 0, 10, 3);
-    owner.core->totalTime = Hmsf(1, 30, 0, 0);
+    owner.core->currentTime = PackHmsf(0, 0, 10, 3);
+    owner.core->totalTime = PackHmsf(1, 30, 0, 0);
     run.ComputeConversionRange();
     EXPECT_EQ(run.conversionStart, 10);
     EXPECT_EQ(run.conversionEnd, 5399);
@@ -134,15 +129,15 @@ TEST_F(ConversionRunTest, RangeAndProgressFollowTheWholeSeconds)
 
     run.StartConversion();
     ASSERT_EQ(run.converting, 1);
-    owner.core->currentTime = Hmsf(0, 45, 0, 0);
+    owner.core->currentTime = PackHmsf(0, 45, 0, 0);
     run.UpdateProgress();
     EXPECT_EQ(run.currentPosition, 2700);
     EXPECT_EQ(owner.progressText, "00:44:50   49.92%");
     run.StopConversion();
 
     // Started at the very end of a title: an empty range shows 0 %, not a division by zero.
-    owner.core->currentTime = Hmsf(0, 0, 59, 0);
-    owner.core->totalTime = Hmsf(0, 1, 0, 0);
+    owner.core->currentTime = PackHmsf(0, 0, 59, 0);
+    owner.core->totalTime = PackHmsf(0, 1, 0, 0);
     run.StartConversion();
     ASSERT_EQ(run.converting, 1);
     run.UpdateProgress();
@@ -297,8 +292,8 @@ TEST_F(ConversionRunTest, OnlyACompletedRunOfMoreThanHalfAnHourShutsDown)
         size_t powerOffs;
     };
     // From 00:00:01: 00:30:02.05 gives 1801 s, 00:30:01.05 gives 1800 s.
-    for (const Case& c : {Case{Hmsf(0, 30, 1, 5), false, 0}, Case{Hmsf(0, 30, 2, 5), true, 0},
-                          Case{Hmsf(0, 30, 2, 5), false, 1}}) {
+    for (const Case& c : {Case{PackHmsf(0, 30, 1, 5), false, 0}, Case{PackHmsf(0, 30, 2, 5), true, 0},
+                          Case{PackHmsf(0, 30, 2, 5), false, 1}}) {
         power.calls.clear();
         owner.outcome.reset();
         owner.core->title = 1;

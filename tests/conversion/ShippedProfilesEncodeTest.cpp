@@ -20,6 +20,7 @@ extern "C" {
 #include "profiles/ProfileCatalogue.h"
 #include "tests/support/MediaProbe.h"
 #include "profiles/MemoryList.h"
+#include "profiles/ProfileChoice.h"
 
 namespace quarn {
 namespace {
@@ -85,19 +86,10 @@ TEST(ShippedProfilesEncodeTest, EveryProfileOfEveryEditionEncodes)
         editionIndex = edition;
         LoadCatalogue();
         MemoryList profiles;
-        std::array<MemoryList, kOptionCount> options;
         FillProfileList(edition, profiles, nullptr);
         for (int row = 0; row < profiles.RowCount(); ++row) {
             SCOPED_TRACE(std::to_string(edition) + " " + profiles.rows[static_cast<size_t>(row)]);
-            profiles.Select(row);
-            OptionChoice choice;
-            choice.profileRow = row;
-            for (int k = 0; k < kOptionCount; ++k) {
-                FillOptionList(profileDatalists[static_cast<size_t>(row)], kOptionKeys[k], options[k]);
-                choice.texts[k] = options[k].SelectedText();
-            }
-            choice.channelsRow = options[kAudioChannels].selected;
-            ASSERT_TRUE(StoreOutputSettings(choice));
+            ASSERT_TRUE(ChooseProfile(edition, profiles.rows[static_cast<size_t>(row)]));
             const OutputSettingsRecord promised = OutputSettings;
             discName = "EDITION" + std::to_string(edition);
             SetBaseName(row + 1);
