@@ -9,10 +9,7 @@
 
 namespace quarn {
 
-DvdAudioRenderer::DvdAudioRenderer()
-{
-    hasDevice_ = !QMediaDevices::defaultAudioOutput().isNull();
-}
+DvdAudioRenderer::DvdAudioRenderer() = default;
 
 DvdAudioRenderer::~DvdAudioRenderer()
 {
@@ -36,7 +33,7 @@ void DvdAudioRenderer::SetVolume(int32_t hundredthsDb)
 
 void DvdAudioRenderer::Play(int channels, int sampleRate, const int16_t* samples, int count)
 {
-    if (!hasDevice_ || channels <= 0 || sampleRate <= 0 || count <= 0) return;
+    if (silent_ || noDevice_ || channels <= 0 || sampleRate <= 0 || count <= 0) return;
     QByteArray data(reinterpret_cast<const char*>(samples), static_cast<qsizetype>(count) * channels * 2);
     QMetaObject::invokeMethod(this, [this, channels, sampleRate, data] { Write(channels, sampleRate, data); },
                               Qt::QueuedConnection);
@@ -44,7 +41,7 @@ void DvdAudioRenderer::Play(int channels, int sampleRate, const int16_t* samples
 
 void DvdAudioRenderer::Flush()
 {
-    if (!hasDevice_) return;
+    if (silent_ || noDevice_) return;
     QMetaObject::invokeMethod(this, [this] {
         if (sink_) {
             sink_->reset();
@@ -60,7 +57,9 @@ void DvdAudioRenderer::Write(int channels, int sampleRate, const QByteArray& dat
         format.setChannelCount(channels);
         format.setSampleRate(sampleRate);
         format.setSampleFormat(QAudioFormat::Int16);
+        // Looked up only when there is sound to play, so a graph that never plays any never asks.
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+        if (device.isNull()) noDevice_ = true;
         if (device.isNull() || !device.isFormatSupported(format)) return;
         if (sink_) sink_->stop();
         sink_ = std::make_unique<QAudioSink>(device, format);

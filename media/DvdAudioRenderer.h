@@ -22,8 +22,8 @@ public:
     DvdAudioRenderer();  // GUI thread
     ~DvdAudioRenderer() override;
 
-    // True when a default output device exists and blocks are played on it.
-    bool HasDevice() const { return hasDevice_; }
+    // Headless programs play no sound and never look for an output device.
+    static void SetSilent(bool silent) { silent_ = silent; }
 
     // Any thread: plays count samples per channel of interleaved 16-bit sound.
     void Play(int channels, int sampleRate, const int16_t* samples, int count);
@@ -38,7 +38,8 @@ public:
 private:
     void Write(int channels, int sampleRate, const QByteArray& data);  // GUI thread
 
-    bool hasDevice_ = false;
+    static inline std::atomic<bool> silent_{false};
+    std::atomic<bool> noDevice_{false};  // looked for one and found none
     std::unique_ptr<QAudioSink> sink_;  // GUI thread
     QIODevice* output_ = nullptr;       // GUI thread
     int channels_ = 0, sampleRate_ = 0;

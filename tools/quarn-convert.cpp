@@ -28,6 +28,7 @@
 #include "conversion/OutputNaming.h"
 #include "dvd/CDvdMpcCore.h"
 #include "dvd/CVirtualClock.h"
+#include "media/DvdAudioRenderer.h"
 #include "media/DvdDisc.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"
@@ -457,6 +458,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     // A DVD's jumps leave the decoder damaged pictures to conceal: not worth a line each.
     av_log_set_level(AV_LOG_FATAL);
+    DvdAudioRenderer::SetSilent(true);
     InitAppFolder();
     editionIndex = options.edition;
     LoadSettings();
