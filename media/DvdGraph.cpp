@@ -167,9 +167,11 @@ HRESULT DvdGraph::Navigate(std::function<HRESULT(dvdnav_s*)> fn)
     return Command([this, fn = std::move(fn)](dvdnav_s* nav) {
         const HRESULT result = fn(nav);
         if (Succeeded(result)) {
-            // The navigator keeps reporting a still until it is skipped, even after a jump,
-            // and may hold one we have not read yet.
-            dvdnav_still_skip(nav);
+            // Some jumps leave the navigator reporting the still it held before. A skip would
+            // clear it but also pass over the next still (a menu's); an activation without a
+            // button and without a command only clears it.
+            vm_cmd_t nothing{};
+            dvdnav_button_activate_cmd(nav, 0, &nothing);
             if (stillActive_) PostEvent(EC_DVD_STILL_OFF, 0, 0);
         }
         if (Succeeded(result)) {
@@ -228,6 +230,7 @@ HRESULT DvdGraph::Stop()
             readerDomain_ = 0;
             readerTitle_ = readerChapter_ = 0;
             readerAudio_ = readerSpu_ = -1;
+            chosenAudio_ = chosenSpu_ = chosenSpuOn_ = -1;
             reportedButtons_ = reportedButton_ = 0;
             tieNext_ = true;
             PostEvent(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Stop, 0);
@@ -504,7 +507,9 @@ HRESULT DvdGraph::SelectAudioStream(uint32_t stream, uint32_t, IDvdCmd**)
         if (static_cast<int>(stream) >= StreamCount(true)) return E_INVALIDARG;
         if (dvdnav_get_restrictions(nav).audio_stream_change) return VFW_E_DVD_OPERATION_INHIBITED;
         // SetSTN: audio stream number with its "set" bit; the subpicture left alone.
-        return RunNavCommand(nav, {{0x51, 0, 0, static_cast<uint8_t>(0x80 | stream), 0, 0, 0, 0}});
+        const HRESULT result = RunNavCommand(nav, {{0x51, 0, 0, static_cast<uint8_t>(0x80 | stream), 0, 0, 0, 0}});
+        if (Succeeded(result)) chosenAudio_ = static_cast<int>(stream);
+        return result;
     });
 }
 
@@ -605,6 +610,8 @@ void DvdGraph::SubpicturesChanged(int stream, bool on)
     if (stream == readerSpu_ && on == readerSpuOn_) return;
     readerSpu_ = stream;
     readerSpuOn_ = on;
+    chosenSpu_ = stream;
+    chosenSpuOn_ = on ? 1 : 0;
     PushEvent(EC_DVD_SUBPICTURE_STREAM_CHANGE, stream, on ? 1 : 0);
 }
 
@@ -662,7 +669,8 @@ HRESULT DvdGraph::GetCurrentAudio(uint32_t* available, uint32_t* current)
     std::lock_guard lock(presentedMutex_);
     const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
     *available = set && presented_.domain == DVD_DOMAIN_Title ? static_cast<uint32_t>(set->audio.size()) : 0;
-    *current = static_cast<uint32_t>(presented_.audioStream);
+    const int chosen = chosenAudio_;
+    *current = static_cast<uint32_t>(chosen >= 0 ? chosen : presented_.audioStream);
     return S_OK;
 }
 
@@ -672,8 +680,10 @@ HRESULT DvdGraph::GetCurrentSubpicture(uint32_t* available, uint32_t* current, i
     std::lock_guard lock(presentedMutex_);
     const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
     *available = set && presented_.domain == DVD_DOMAIN_Title ? static_cast<uint32_t>(set->subpictures.size()) : 0;
-    *current = static_cast<uint32_t>(presented_.subpictureStream);
-    *disabled = presented_.subpictureOn ? 0 : 1;
+    const int chosen = chosenSpu_;
+    const int chosenOn = chosenSpuOn_;
+    *current = static_cast<uint32_t>(chosen >= 0 ? chosen : presented_.subpictureStream);
+    *disabled = (chosenOn >= 0 ? chosenOn == 1 : presented_.subpictureOn) ? 0 : 1;
     return S_OK;
 }
 
@@ -692,7 +702,10 @@ HRESULT DvdGraph::GetAudioAttributes(uint32_t stream, DVD_AudioAttributes* attri
     if (!attributes) return E_POINTER;
     std::lock_guard lock(presentedMutex_);
     const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
-    const uint32_t index = stream == DVD_STREAM_DATA_CURRENT ? static_cast<uint32_t>(presented_.audioStream) : stream;
+    const int chosen = chosenAudio_;
+    const uint32_t index = stream == DVD_STREAM_DATA_CURRENT
+                               ? static_cast<uint32_t>(chosen >= 0 ? chosen : presented_.audioStream)
+                               : stream;
     if (!set || index >= set->audio.size()) return E_INVALIDARG;
     *attributes = set->audio[index];
     return S_OK;
@@ -703,8 +716,10 @@ HRESULT DvdGraph::GetSubpictureAttributes(uint32_t stream, DVD_SubpictureAttribu
     if (!attributes) return E_POINTER;
     std::lock_guard lock(presentedMutex_);
     const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
-    const uint32_t index =
-        stream == DVD_STREAM_DATA_CURRENT ? static_cast<uint32_t>(presented_.subpictureStream) : stream;
+    const int chosen = chosenSpu_;
+    const uint32_t index = stream == DVD_STREAM_DATA_CURRENT
+                               ? static_cast<uint32_t>(chosen >= 0 ? chosen : presented_.subpictureStream)
+                               : stream;
     if (!set || index >= set->subpictures.size()) return E_INVALIDARG;
     *attributes = set->subpictures[index];
     return S_OK;

@@ -252,6 +252,9 @@ private:
     bool readerSpuOn_ = false;
     int reportedButtons_ = 0, reportedButton_ = 0;
     DvdHighlight reportedHighlight_;
+    // The navigator's stream choices as soon as they are made (-1: none yet), for the queries;
+    // what is presented follows in stream order.
+    std::atomic<int> chosenAudio_{-1}, chosenSpu_{-1}, chosenSpuOn_{-1};
 
     // The video surface lives on the GUI thread and is touched only there; the video thread
     // posts pictures through gui_, a graph-owned object on that thread, so a surface destroyed

@@ -204,6 +204,7 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
         const int logical = dvdnav_get_active_audio_stream(nav_);
         if (logical != readerAudio_ && logical >= 0) {
             readerAudio_ = logical;
+            chosenAudio_ = logical;
             PushEvent(EC_DVD_AUDIO_STREAM_CHANGE, logical);
         }
         break;
@@ -218,6 +219,8 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
         if (logical != readerSpu_ || on != readerSpuOn_) {
             readerSpu_ = logical;
             readerSpuOn_ = on;
+            chosenSpu_ = logical;
+            chosenSpuOn_ = on ? 1 : 0;
             PushEvent(EC_DVD_SUBPICTURE_STREAM_CHANGE, logical, on ? 1 : 0);
         }
         break;

@@ -1,0 +1,315 @@
+// The DVD playback core over the real graph on the authored discs, in a host widget under the
+// offscreen platform: its state table, what the graph's events fill in, the descriptions, the
+// host window's input, and the disc's errors and warnings.
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include "dvd/CDvdMpcCore.h"
+#include "dvd/CVirtualClock.h"
+#include "tests/support/TestDiscs.h"
+
+namespace quarn {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct Recorder : IDvdMpcCallback {
+    std::vector<std::string> calls;
+    std::vector<uint32_t> domains, titles, chapters;
+    void OnTimeChanged() override { calls.push_back("time"); }
+    void OnOperationProhibited() override { calls.push_back("prohibited"); }
+    void OnVideoWindowClose() override { calls.push_back("close"); }
+    void OnVideoRightClick() override { calls.push_back("right-click"); }
+    void OnDomainChanged(uint32_t d) override { domains.push_back(d); }
+    void OnTitleChanged(uint32_t t) override { titles.push_back(t); }
+    void OnChapterStarted(uint32_t c) override { chapters.push_back(c); }
+    void OnButtonChanged() override { calls.push_back("button"); }
+    void OnPlaybackError() override { calls.push_back("error"); }
+    void OnPlaybackWarning() override { calls.push_back("warning"); }
+    int Count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
+};
+
+class CoreTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        host.resize(720, 480);
+        core = std::make_unique<CDvdMpcCore>(&recorder, &host);
+        core->showMessage = [this](const std::string& caption, const std::string& text) {
+            shown.push_back(caption + ": " + text);
+        };
+    }
+    void TearDown() override { core.reset(); }
+    bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            QApplication::processEvents();
+            std::this_thread::sleep_for(2ms);
+        }
+        return true;
+    }
+    void Pump(std::chrono::milliseconds time)
+    {
+        WaitFor([] { return false; }, time);
+    }
+    void OpenMenuDisc()
+    {
+        core->SetDvdPath(test::DiscPath("menu-ntsc"));
+        ASSERT_TRUE(core->OpenAndAttach());
+        ASSERT_EQ(core->state, DvdCoreState::Ready);
+        ASSERT_NE(core->clock, nullptr);
+    }
+    void ToMenu()
+    {
+        OpenMenuDisc();
+        ASSERT_EQ(core->Play(), S_OK);
+        ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_VideoManagerMenu; }));
+    }
+    void ToTitle2()
+    {
+        ToMenu();
+        ASSERT_TRUE(core->PlayChapterInTitle(2, 1));
+        ASSERT_TRUE(WaitFor([&] { return core->title == 2 && core->domain == DVD_DOMAIN_Title; }));
+    }
+
+    QWidget host;
+    Recorder recorder;
+    std::unique_ptr<CDvdMpcCore> core;
+    std::vector<std::string> shown;
+};
+
+TEST_F(CoreTest, OpeningWhatIsNoDvdFailsAndLeavesTheCoreWithoutAGraph)
+{
+    core->SetDvdPath(testing::TempDir());
+    EXPECT_FALSE(core->OpenAndAttach());
+    EXPECT_EQ(core->state, DvdCoreState::None);
+    EXPECT_EQ(core->mediaControl, nullptr);
+    EXPECT_EQ(core->Play(), E_FAIL);
+    EXPECT_FALSE(core->Stop());
+    EXPECT_FALSE(core->ShowRootMenu());
+    EXPECT_FALSE(core->PlayChapter(1));
+    EXPECT_TRUE(core->StepFrame());
+    // Without a path the first optical drive is tried.
+    core->SetDvdPath("");
+    core->Open();
+    EXPECT_EQ(core->dvdPath, "/dev/sr0");
+}
+
+TEST_F(CoreTest, FirstPlayReachesTheMenuAndTheEventsFillTheFields)
+{
+    // Commands that need a playing graph fail while it is only built.
+    OpenMenuDisc();
+    EXPECT_FALSE(core->ShowTitleMenu());
+    EXPECT_FALSE(core->FastForward());
+    EXPECT_FALSE(core->Pause());
+    EXPECT_TRUE(core->hostHidden);
+    ASSERT_EQ(core->Play(), S_OK);
+    EXPECT_FALSE(core->hostHidden);
+    EXPECT_TRUE(host.isVisible());
+    EXPECT_EQ(core->state, DvdCoreState::Playing);
+    ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_VideoManagerMenu; }));
+    EXPECT_EQ(core->domainName, "TOP MENU");
+    EXPECT_TRUE(core->inMenu);
+
+    // The Down key over the host moves to the second button, Enter plays its title.
+    QKeyEvent down(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&host, &down);
+    uint32_t buttons = 0, current = 0;
+    ASSERT_TRUE(WaitFor([&] { return Succeeded(core->dvdInfo->GetCurrentButton(&buttons, &current)) && current == 2; }));
+    QKeyEvent enter(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(&host, &enter);
+    ASSERT_TRUE(WaitFor([&] { return core->title == 2 && core->domain == DVD_DOMAIN_Title; }));
+    EXPECT_EQ(core->domainName, "TITLE");
+    EXPECT_FALSE(core->inMenu);
+    EXPECT_EQ(core->titleCount, 2);
+    EXPECT_EQ(core->chapterCount, 3);
+    EXPECT_EQ(core->audioStreamCount, 2);
+    EXPECT_EQ(core->subpictureStreamCount, 2);
+    EXPECT_EQ(core->videoWidth, 720u);
+    EXPECT_EQ(core->videoHeight, 480u);
+    EXPECT_EQ(core->aspectX, 4u);
+    EXPECT_EQ(core->aspectY, 3u);
+    EXPECT_EQ(core->frameRate, 30u);
+    EXPECT_EQ(core->audioChannels, 2);
+    EXPECT_EQ(core->audioFrequency, 48000);
+    EXPECT_EQ(UnpackHmsf(core->totalTime).bSeconds, 59);
+    ASSERT_FALSE(recorder.titles.empty());
+    EXPECT_EQ(recorder.titles.back(), 2u);
+    ASSERT_TRUE(WaitFor([&] { return recorder.Count("time") >= 2; }));
+    EXPECT_EQ(UnpackHmsf(core->currentTime).bHours, 0);
+
+    EXPECT_STREQ(core->GetVideoDescription(), "720x480 30Hz 4:3");
+    EXPECT_STREQ(core->GetAudioDescription(), "English, AC3");
+    std::string name;
+    EXPECT_TRUE(core->GetAudioLanguageName(1, name));
+    EXPECT_EQ(name, "French");
+    EXPECT_FALSE(core->GetAudioLanguageName(7, name));
+    EXPECT_EQ(name, " ");
+    core->SetSubpictureState(false);
+    EXPECT_EQ(core->subpictureDisabled, 1);
+    EXPECT_STREQ(core->GetSubpictureDescription(), "No Select");
+    core->SetSubpictureState(true);
+    core->SelectSubpictureStream(1);
+    EXPECT_EQ(core->subpictureStream, 1);
+    EXPECT_STREQ(core->GetSubpictureDescription(), "French");
+    core->SelectAudioStream(1);
+    EXPECT_EQ(core->audioStream, 1);
+    std::string drive;
+    EXPECT_TRUE(core->GetDvdDrive(drive));
+    EXPECT_NE(drive.find("menu-ntsc"), std::string::npos);
+    EXPECT_FALSE(core->ChangeRegion());
+}
+
+TEST_F(CoreTest, PlaybackCommandsFollowTheStateTable)
+{
+    ToTitle2();
+    EXPECT_TRUE(core->Pause());
+    EXPECT_EQ(core->state, DvdCoreState::Paused);
+    EXPECT_FALSE(core->Pause()) << "Pause fails while paused";
+    EXPECT_EQ(core->Play(), S_OK);
+    EXPECT_EQ(core->state, DvdCoreState::Playing);
+
+    EXPECT_TRUE(core->FastForward());
+    EXPECT_EQ(core->state, DvdCoreState::Scanning);
+    EXPECT_EQ(core->Play(), S_OK);
+    EXPECT_EQ(core->state, DvdCoreState::Playing);
+
+    EXPECT_TRUE(core->StepFrame());
+    EXPECT_EQ(core->state, DvdCoreState::Stepped);
+    EXPECT_FALSE(core->stepReady);
+    EXPECT_TRUE(core->StepFrame()) << "a step in flight: nothing, and still true";
+    ASSERT_TRUE(WaitFor([&] { return core->stepReady; }));
+    EXPECT_FALSE(core->Pause()) << "Pause fails after a step";
+
+    // Every menu command toggles: the second one resumes the title. (The disc has a title
+    // menu and no root menu of its own.)
+    EXPECT_TRUE(core->ShowTitleMenu());
+    EXPECT_TRUE(core->inMenu);
+    EXPECT_EQ(core->state, DvdCoreState::Playing);
+    ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_VideoManagerMenu; }));
+    EXPECT_TRUE(core->ShowRootMenu());
+    EXPECT_FALSE(core->inMenu);
+    ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_Title; }));
+
+    EXPECT_TRUE(core->PlayChapter(3));
+    ASSERT_TRUE(WaitFor([&] { return core->chapter == 3; }));
+    EXPECT_TRUE(core->PreviousChapter());
+    ASSERT_TRUE(WaitFor([&] { return core->chapter == 2; }));
+    EXPECT_TRUE(core->PlayAtTime(PackHmsf(0, 0, 45, 0)));
+    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->currentTime).bSeconds >= 45; }));
+    EXPECT_EQ(core->chapter, 3);
+
+    // Stop resets the navigator: Play starts the disc again from its first-play program.
+    EXPECT_TRUE(core->Stop());
+    EXPECT_EQ(core->state, DvdCoreState::Ready);
+    EXPECT_FALSE(core->ShowRootMenu());
+    recorder.domains.clear();
+    EXPECT_EQ(core->Play(), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_VideoManagerMenu; }));
+}
+
+TEST_F(CoreTest, AMenuCalledAtATitlesStartWaitsForTheUser)
+{
+    ToTitle2();
+    EXPECT_TRUE(core->ShowTitleMenu());
+    ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_VideoManagerMenu; }));
+    Pump(1500ms);
+    EXPECT_EQ(core->domain, DVD_DOMAIN_VideoManagerMenu) << "the menu's still holds";
+    EXPECT_TRUE(core->ShowTitleMenu()) << "and the next menu command resumes the title";
+    ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_Title && core->title == 2; }));
+}
+
+TEST_F(CoreTest, VolumeAndMuteReachTheGraph)
+{
+    OpenMenuDisc();
+    int32_t volume = 0;
+    EXPECT_TRUE(core->SetMute(0));
+    core->basicAudio->get_Volume(&volume);
+    EXPECT_EQ(volume, -5000) << "unmuting before any SetVolume applies the starting volume";
+    EXPECT_TRUE(core->SetMute(1));
+    EXPECT_TRUE(core->SetVolume(-1200));
+    core->basicAudio->get_Volume(&volume);
+    EXPECT_EQ(volume, -10000) << "muted: the new volume waits";
+    EXPECT_TRUE(core->SetMute(0));
+    core->basicAudio->get_Volume(&volume);
+    EXPECT_EQ(volume, -1200);
+}
+
+TEST_F(CoreTest, TheHostWindowReportsCloseAndRightClick)
+{
+    OpenMenuDisc();
+    host.show();
+    EXPECT_FALSE(host.close()) << "a close request is reported, not carried out";
+    EXPECT_EQ(recorder.Count("close"), 1);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&host, &press);
+    EXPECT_EQ(recorder.Count("right-click"), 1);
+}
+
+// The disc's errors and warnings, from a graph event source the test feeds.
+class ScriptedEvents : public IMediaEventEx, public IMediaControl {
+public:
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+    HRESULT GetEvent(int32_t* code, intptr_t* p1, intptr_t* p2, int32_t) override
+    {
+        if (next >= queued.size()) return E_ABORT;
+        *code = queued[next].first;
+        *p1 = queued[next].second;
+        *p2 = 0;
+        ++next;
+        return S_OK;
+    }
+    HRESULT FreeEventParams(int32_t, intptr_t, intptr_t) override { return S_OK; }
+    HRESULT SetNotifyWindow(QObject*, int32_t, intptr_t) override { return S_OK; }
+    HRESULT Run() override { return S_OK; }
+    HRESULT Pause() override { return S_OK; }
+    HRESULT Stop() override
+    {
+        ++stops;
+        return S_OK;
+    }
+    std::vector<std::pair<int32_t, intptr_t>> queued;
+    size_t next = 0;
+    int stops = 0;
+};
+
+TEST_F(CoreTest, ErrorsAndWarningsAreShownAndErrorsStopTheGraph)
+{
+    ScriptedEvents graph;
+    graph.queued = {{EC_DVD_ERROR, 4}, {EC_DVD_ERROR, 2}, {EC_DVD_WARNING, 6}, {EC_DVD_WARNING, 1},
+                    {EC_DVD_DOMAIN_CHANGE, 9}, {EC_DVD_STILL_ON, 0}, {EC_DVD_STILL_ON, 1}};
+    core->mediaEvents = &graph;
+    core->mediaControl = &graph;
+    core->inMenu = true;
+    EXPECT_EQ(core->HandleGraphEvents(), 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0], "Error: This DVD-Video disc cannot be played, because it is not\nauthored to play in the current "
+                        "system region.\nThe region mismatch may be fixed by changing the\nsystem region (with DVDRgn.exe).");
+    EXPECT_EQ(shown[1], "Warning: Could not read part of a file on the DVD disc. Playback may not continue.");
+    EXPECT_EQ(graph.stops, 1) << "only a known error stops the graph";
+    EXPECT_EQ(recorder.Count("error"), 2);
+    EXPECT_EQ(recorder.Count("warning"), 2);
+    EXPECT_EQ(core->domainName, "TITLE") << "an unknown domain";
+    EXPECT_TRUE(core->inMenu) << "an unknown domain leaves inMenu";
+    EXPECT_TRUE(core->stillOn);
+    core->mediaEvents = nullptr;
+    core->mediaControl = nullptr;
+}
+
+}  // namespace
+}  // namespace quarn
