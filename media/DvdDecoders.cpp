@@ -224,6 +224,7 @@ void DvdGraph::Announce(const DvdItem& marker)
 void DvdGraph::AnnounceTime(int64_t titleTime90k)
 {
     if (titleTime90k < 0) return;
+    presentedTitleTime90k_ = titleTime90k;
     int domain = 0;
     int title = 0;
     {
@@ -428,7 +429,7 @@ void DvdGraph::AudioLoop()
         if (!WaitUntilDue(time, generation)) return;
         std::atomic<uint32_t>* block = controlBlock_;
         const bool converting = block && block[6] == 4;
-        if (answer == 0 && !converting && rate_ == 1.0) audioOut_->Play(channels, f->sample_rate, samples.data(), count);
+        if (answer == 0 && !converting && rate_ == 1.0 && backwards_ == 0) audioOut_->Play(channels, f->sample_rate, samples.data(), count);
     };
 
     DvdItem item;

@@ -166,21 +166,22 @@ HRESULT DvdGraph::Navigate(std::function<HRESULT(dvdnav_s*)> fn)
 {
     return Command([this, fn = std::move(fn)](dvdnav_s* nav) {
         const HRESULT result = fn(nav);
-        if (Succeeded(result)) {
-            // Some jumps leave the navigator reporting the still it held before. A skip would
-            // clear it but also pass over the next still (a menu's); an activation without a
-            // button and without a command only clears it.
-            vm_cmd_t nothing{};
-            dvdnav_button_activate_cmd(nav, 0, &nothing);
-            if (stillActive_) PostEvent(EC_DVD_STILL_OFF, 0, 0);
-        }
-        if (Succeeded(result)) {
-            Flush();
-            stillActive_ = false;
-            atStop_ = false;
-        }
+        if (Succeeded(result)) AfterJump(nav);
         return result;
     }, true);
+}
+
+void DvdGraph::AfterJump(dvdnav_s* nav)
+{
+    // Some jumps leave the navigator reporting the still it held before. A skip would clear it
+    // but also pass over the next still (a menu's); an activation without a button and without
+    // a command only clears it.
+    vm_cmd_t nothing{};
+    dvdnav_button_activate_cmd(nav, 0, &nothing);
+    if (stillActive_) PostEvent(EC_DVD_STILL_OFF, 0, 0);
+    Flush();
+    stillActive_ = false;
+    atStop_ = false;
 }
 
 // ---- IMediaControl ----
@@ -398,22 +399,49 @@ HRESULT DvdGraph::PlayAtTime(const DVD_HMSF_TIMECODE* time, uint32_t, IDvdCmd**)
     const int64_t target90k =
         (time->bHours * 3600LL + time->bMinutes * 60LL + time->bSeconds) * 90000LL;
     return Navigate([this, target90k](dvdnav_s* nav) {
-        if (!dvdnav_is_domain_vts(nav)) return VFW_E_DVD_INVALIDDOMAIN;
         if (dvdnav_get_restrictions(nav).time_or_chapter_search) return VFW_E_DVD_OPERATION_INHIBITED;
-        int32_t title = 0;
-        int32_t part = 0;
-        dvdnav_current_title_info(nav, &title, &part);
-        const DvdTitleFacts* facts = disc_.Title(title);
-        if (!facts || target90k >= facts->duration90k) return E_INVALIDARG;
-        // The time map lands on the VOBU at or before the time; the pictures before it are not
-        // delivered, so playback starts on the requested second.
-        if (dvdnav_jump_to_sector_by_time(nav, static_cast<uint64_t>(target90k), 0) != DVDNAV_STATUS_OK &&
-            dvdnav_time_search(nav, static_cast<uint64_t>(target90k)) != DVDNAV_STATUS_OK) {
-            return E_FAIL;
-        }
-        seekTitleTime90k_ = target90k;
-        return S_OK;
+        return JumpInTitle(nav, target90k);
     });
+}
+
+HRESULT DvdGraph::JumpInTitle(dvdnav_s* nav, int64_t target90k)
+{
+    if (!dvdnav_is_domain_vts(nav)) return VFW_E_DVD_INVALIDDOMAIN;
+    int32_t title = 0;
+    int32_t part = 0;
+    dvdnav_current_title_info(nav, &title, &part);
+    const DvdTitleFacts* facts = disc_.Title(title);
+    if (!facts || target90k < 0 || target90k >= facts->duration90k) return E_INVALIDARG;
+    // The time map lands on the VOBU at or before the time; the pictures before it are not
+    // delivered, so playback starts on the requested second.
+    if (dvdnav_jump_to_sector_by_time(nav, static_cast<uint64_t>(target90k), 0) != DVDNAV_STATUS_OK &&
+        dvdnav_time_search(nav, static_cast<uint64_t>(target90k)) != DVDNAV_STATUS_OK) {
+        return E_FAIL;
+    }
+    seekTitleTime90k_ = target90k;
+    return S_OK;
+}
+
+// Backward scanning: every half second of wall time the reader jumps back by the scan speed's
+// worth of title time (plus the half second played since), so the picture runs backwards in steps.
+void DvdGraph::ScanBackwards()
+{
+    const double speed = backwards_;
+    if (speed <= 0 || !running_ || stillActive_ || dvdPaused_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastBackStep_ < std::chrono::milliseconds(500)) return;
+    lastBackStep_ = now;
+    const int64_t shown = presentedTitleTime90k_;
+    if (shown < 0) return;
+    int64_t target = shown - static_cast<int64_t>((speed + 1.0) * 0.5 * 90000);
+    const bool atStart = target <= 0;
+    if (atStart) target = 0;
+    if (Succeeded(JumpInTitle(nav_, target))) AfterJump(nav_);
+    if (atStart) {
+        // At the title's start: play on forwards.
+        backwards_ = 0;
+        PostEvent(EC_DVD_PLAYBACK_RATE_CHANGE, 10000, 0);
+    }
 }
 
 HRESULT DvdGraph::PlayNextChapter(uint32_t, IDvdCmd**)
@@ -435,6 +463,7 @@ HRESULT DvdGraph::PlayPrevChapter(uint32_t, IDvdCmd**)
 HRESULT DvdGraph::PlayForwards(double speed, uint32_t, IDvdCmd**)
 {
     if (!(speed > 0) || speed > 16) return E_INVALIDARG;
+    backwards_ = 0;
     {
         std::lock_guard lock(clockMutex_);
         // Keep the picture on screen where it is: re-base so the stream continues from now.
@@ -451,9 +480,19 @@ HRESULT DvdGraph::PlayForwards(double speed, uint32_t, IDvdCmd**)
     return S_OK;
 }
 
-HRESULT DvdGraph::PlayBackwards(double, uint32_t, IDvdCmd**)
+HRESULT DvdGraph::PlayBackwards(double speed, uint32_t, IDvdCmd**)
 {
-    return E_NOTIMPL;
+    if (!(speed > 0) || speed > 16) return E_INVALIDARG;
+    {
+        std::lock_guard lock(presentedMutex_);
+        if (presented_.domain != DVD_DOMAIN_Title) return VFW_E_DVD_INVALIDDOMAIN;
+    }
+    const HRESULT result = PlayForwards(1.0, 0, nullptr);
+    if (!Succeeded(result)) return result;
+    backwards_ = speed;
+    lastBackStep_ = std::chrono::steady_clock::time_point{};
+    PostEvent(EC_DVD_PLAYBACK_RATE_CHANGE, -static_cast<intptr_t>(std::lround(speed * 10000)), 0);
+    return S_OK;
 }
 
 HRESULT DvdGraph::Pause(bool on)

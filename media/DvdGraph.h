@@ -148,6 +148,9 @@ private:
     HRESULT Command(std::function<HRESULT(dvdnav_s*)> fn, bool jump = false);
     HRESULT Navigate(std::function<HRESULT(dvdnav_s*)> fn);  // a command that jumps: flushes
     void Flush();  // reader thread
+    void AfterJump(dvdnav_s* nav);  // reader thread: clears the old still, flushes
+    HRESULT JumpInTitle(dvdnav_s* nav, int64_t target90k);  // reader thread
+    void ScanBackwards();  // reader thread: one step when due
 
     // Reader thread (DvdReader.cpp)
     void ReaderLoop();
@@ -218,6 +221,9 @@ private:
     std::atomic<bool> resetOnStop_{false};
     std::atomic<int> volume_{0};
     std::atomic<int64_t> seekTitleTime90k_{-1};  // pictures before it are not delivered
+    std::atomic<double> backwards_{0};            // backward scanning speed, 0 when not
+    std::chrono::steady_clock::time_point lastBackStep_{};  // reader thread
+    std::atomic<int64_t> presentedTitleTime90k_{-1};  // of the latest presented picture
     int64_t lastAnnouncedSecond_ = -1;           // video thread only
 
     std::mutex clockMutex_;  // guards clock_, clockUsers_, baseTime_, pausedAt_

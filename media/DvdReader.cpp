@@ -137,6 +137,7 @@ void DvdGraph::ReaderLoop()
     int errors = 0;
     while (!stopThreads_) {
         RunCommands();
+        ScanBackwards();
         const bool idle = !running_ || stillActive_ || atStop_;
         if (idle) {
             std::unique_lock lock(clockMutex_);

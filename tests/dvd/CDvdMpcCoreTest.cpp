@@ -35,6 +35,8 @@ struct Recorder : IDvdMpcCallback {
     void OnTitleChanged(uint32_t t) override { titles.push_back(t); }
     void OnChapterStarted(uint32_t c) override { chapters.push_back(c); }
     void OnButtonChanged() override { calls.push_back("button"); }
+    void OnRateChanged(uint32_t rate) override { rates.push_back(static_cast<int32_t>(rate)); }
+    std::vector<int32_t> rates;
     void OnPlaybackError() override { calls.push_back("error"); }
     void OnPlaybackWarning() override { calls.push_back("warning"); }
     int Count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
@@ -230,6 +232,23 @@ TEST_F(CoreTest, AMenuCalledAtATitlesStartWaitsForTheUser)
     EXPECT_EQ(core->domain, DVD_DOMAIN_VideoManagerMenu) << "the menu's still holds";
     EXPECT_TRUE(core->ShowTitleMenu()) << "and the next menu command resumes the title";
     ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_Title && core->title == 2; }));
+}
+
+TEST_F(CoreTest, ScanningBackwardsRunsTheTitleBackToItsStart)
+{
+    ToTitle2();
+    ASSERT_TRUE(core->PlayAtTime(PackHmsf(0, 0, 20, 0)));
+    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->currentTime).bSeconds >= 20; }));
+    ASSERT_TRUE(core->FastBackward());
+    EXPECT_EQ(core->state, DvdCoreState::Scanning);
+    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->currentTime).bSeconds <= 12; }, 5s))
+        << "8x backwards: some seconds of the title per second";
+    ASSERT_FALSE(recorder.rates.empty());
+    EXPECT_EQ(recorder.rates.back(), -80000);
+    // At the start it plays on forwards by itself.
+    ASSERT_TRUE(WaitFor([&] { return !recorder.rates.empty() && recorder.rates.back() == 10000; }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->currentTime).bSeconds <= 1; }, 5s));
+    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->currentTime).bSeconds >= 3; }, 8s));
 }
 
 TEST_F(CoreTest, VolumeAndMuteReachTheGraph)
