@@ -15,6 +15,8 @@ packages=(
   libdvdnav-dev libdvdread-dev libopencore-amrnb-dev
   # tests
   libgtest-dev libgmock-dev
+  # a private session bus for the screen-saver inhibition tests
+  dbus-daemon
   # test disc authoring: ffmpeg, dvdauthor (with spumux), a font for the burned-in words,
   # ISO images
   python3 ffmpeg dvdauthor fonts-dejavu-core genisoimage
