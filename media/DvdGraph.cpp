@@ -490,7 +490,6 @@ HRESULT DvdGraph::PlayBackwards(double speed, uint32_t, IDvdCmd**)
     const HRESULT result = PlayForwards(1.0, 0, nullptr);
     if (!Succeeded(result)) return result;
     backwards_ = speed;
-    lastBackStep_ = std::chrono::steady_clock::time_point{};
     PostEvent(EC_DVD_PLAYBACK_RATE_CHANGE, -static_cast<intptr_t>(std::lround(speed * 10000)), 0);
     return S_OK;
 }
