@@ -3,7 +3,11 @@
 #include "media/AvError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -80,6 +84,7 @@ struct FilterGraph {
     AVFilterGraph* graph = nullptr;
     AVFilterContext* source = nullptr;
     AVFilterContext* sink = nullptr;
+    bool scalesFirst = false;  // pictures: the first filter is the scaler
     ~FilterGraph() { avfilter_graph_free(&graph); }
 };
 
@@ -124,9 +129,10 @@ std::string MuxerNameFor(const std::string& format)
 
 struct EncoderJob::State {
     EncoderOptions options;
-    std::string error;
+    std::string error;            // guarded by errorMutex
+    std::mutex errorMutex;
     bool running = false;
-    bool failed = false;
+    std::atomic<bool> failed{false};
     bool opened = false;
     bool fileCreated = false;
 
@@ -158,20 +164,90 @@ struct EncoderJob::State {
     int encoderFrameSamples = 0;
     int64_t filteredSamples = 0;  // samples the audio filters produced so far
     int64_t encodedSamples = 0;   // samples handed to the audio encoder so far
-    AVFrame* frame = nullptr;
+    AVFrame* frame = nullptr;          // the pictures'
     AVPacket* packet = nullptr;
+    AVFrame* audioFrame = nullptr;     // the sound's, used on the audio lane
+    AVPacket* audioPacket = nullptr;
+    std::mutex muxMutex;               // the muxer takes packets from both lanes
+
+    // Sound is filtered and encoded on a lane of its own once the file is open, so the MP3/AAC
+    // encoder runs beside the picture encoder instead of after it.
+    struct AudioLane {
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<PendingAudio> blocks;  // guarded by mutex
+        bool ending = false;              // guarded by mutex
+    } lane;
+    static constexpr std::size_t kLaneBlocks = 32;
     SwsContext* resizer = nullptr;
     std::vector<uint8_t> resized;
 
-    ~State() { Release(); }
+    ~State()
+    {
+        StopLane();
+        Release();
+    }
 
     bool Fail(std::string reason)
     {
+        std::lock_guard lock(errorMutex);
         if (!failed) {
-            failed = true;
             error = std::move(reason);
+            failed = true;
         }
         return false;
+    }
+
+    std::string Error()
+    {
+        std::lock_guard lock(errorMutex);
+        return error;
+    }
+
+    void StartLane()
+    {
+        lane.thread = std::thread([this] {
+            for (;;) {
+                PendingAudio block;
+                {
+                    std::unique_lock lock(lane.mutex);
+                    lane.changed.wait(lock, [this] { return lane.ending || !lane.blocks.empty(); });
+                    if (lane.blocks.empty()) return;
+                    block = std::move(lane.blocks.front());
+                    lane.blocks.pop_front();
+                }
+                lane.changed.notify_all();
+                if (!failed) {
+                    FeedAudio(block.channels, block.sampleRate, block.time, block.samples.data(),
+                              static_cast<int>(block.samples.size()));
+                }
+            }
+        });
+    }
+
+    // Waits while the lane is full; false when the job has failed.
+    bool PushToLane(PendingAudio block)
+    {
+        std::unique_lock lock(lane.mutex);
+        lane.changed.wait(lock, [this] { return failed || lane.blocks.size() < kLaneBlocks; });
+        if (failed) return false;
+        lane.blocks.push_back(std::move(block));
+        lock.unlock();
+        lane.changed.notify_all();
+        return true;
+    }
+
+    // Lets the lane finish what it holds.
+    void StopLane()
+    {
+        if (!lane.thread.joinable()) return;
+        {
+            std::lock_guard lock(lane.mutex);
+            lane.ending = true;
+        }
+        lane.changed.notify_all();
+        lane.thread.join();
     }
 
     void Release()
@@ -187,6 +263,8 @@ struct EncoderJob::State {
         avfilter_graph_free(&audioGraph.graph);
         av_frame_free(&frame);
         av_packet_free(&packet);
+        av_frame_free(&audioFrame);
+        av_packet_free(&audioPacket);
         sws_freeContext(resizer);
         resizer = nullptr;
         if (fifo) {
@@ -305,7 +383,9 @@ bool EncoderJob::State::Open()
     }
     frame = av_frame_alloc();
     packet = av_packet_alloc();
-    if (!frame || !packet) return Fail("out of memory");
+    audioFrame = av_frame_alloc();
+    audioPacket = av_packet_alloc();
+    if (!frame || !packet || !audioFrame || !audioPacket) return Fail("out of memory");
 
     if (withVideo) {
         // The source's picture period: the median step between the first pictures.
@@ -362,6 +442,7 @@ bool EncoderJob::State::Open()
     }
     wantVideo = withVideo;
     wantAudio = withAudio;
+    if (withAudio && !failed) StartLane();
     return !failed;
 }
 
@@ -506,7 +587,8 @@ bool EncoderJob::State::BuildVideoGraph(int width, int height)
     const int scaledWidth = w + o.cropLeft + o.cropRight;
     const int scaledHeight = h + o.cropTop + o.cropBottom;
     char step[256];
-    if (scaledWidth != width || scaledHeight != height) {
+    videoGraph.scalesFirst = scaledWidth != width || scaledHeight != height;
+    if (videoGraph.scalesFirst) {
         std::snprintf(step, sizeof step, "scale=w=%d:h=%d:flags=bicubic,", scaledWidth, scaledHeight);
         chain += step;
     }
@@ -627,10 +709,27 @@ bool EncoderJob::State::FeedVideo(int width, int height, int64_t time, const uin
     frame->height = height;
     av_image_fill_arrays(frame->data, frame->linesize, picture, AV_PIX_FMT_YUV420P, width, height, 1);
     frame->pts = time - origin;
-    // Not reference counted: the source takes its own copy, the caller's buffer stays theirs.
-    int result = av_buffersrc_add_frame_flags(videoGraph.source, frame, 0);
+    // When the pictures are scaled first, the scaler reads the caller's picture during this call
+    // and lets it go: it is lent instead of copied. Otherwise a later filter (the frame-rate one)
+    // may keep it, and the source takes its own copy.
+    std::atomic<bool> returned{false};
+    const bool lend = videoGraph.scalesFirst;
+    if (lend) {
+        frame->buf[0] = av_buffer_create(const_cast<uint8_t*>(picture), width * height * 3 / 2,
+                                         [](void* opaque, uint8_t*) { static_cast<std::atomic<bool>*>(opaque)->store(true); },
+                                         &returned, AV_BUFFER_FLAG_READONLY);
+        if (!frame->buf[0]) return Fail("out of memory");
+    }
+    int result = av_buffersrc_add_frame_flags(videoGraph.source, frame, lend ? AV_BUFFERSRC_FLAG_PUSH : 0);
     if (result < 0) return Fail("picture filter failed: " + AvError(result));
-    return Pull(kVideo);
+    const bool pulled = Pull(kVideo);
+    if (lend && !returned) {
+        // The graph kept the caller's picture after all: let go of the graph (and the picture
+        // with it) now, while the caller's memory is still there, and stop.
+        avfilter_graph_free(&videoGraph.graph);
+        return Fail("the picture filters kept a picture they were lent");
+    }
+    return pulled;
 }
 
 bool EncoderJob::State::FeedAudio(int channels, int sampleRate, int64_t time, const uint8_t* samples,
@@ -641,15 +740,15 @@ bool EncoderJob::State::FeedAudio(int channels, int sampleRate, int64_t time, co
         if (!Drain(kAudio) || !BuildAudioGraph(channels, sampleRate)) return false;
     }
     const int count = size / (2 * channels);
-    av_frame_unref(frame);
-    frame->format = AV_SAMPLE_FMT_S16;
-    frame->sample_rate = sampleRate;
-    av_channel_layout_default(&frame->ch_layout, channels);
-    frame->nb_samples = count;
-    if (av_frame_get_buffer(frame, 0) < 0) return Fail("out of memory");
-    std::memcpy(frame->data[0], samples, static_cast<size_t>(count) * 2 * channels);
-    frame->pts = av_rescale_q(time - origin, kTime100ns, {1, sampleRate});
-    int result = av_buffersrc_add_frame_flags(audioGraph.source, frame, 0);
+    av_frame_unref(audioFrame);
+    audioFrame->format = AV_SAMPLE_FMT_S16;
+    audioFrame->sample_rate = sampleRate;
+    av_channel_layout_default(&audioFrame->ch_layout, channels);
+    audioFrame->nb_samples = count;
+    if (av_frame_get_buffer(audioFrame, 0) < 0) return Fail("out of memory");
+    std::memcpy(audioFrame->data[0], samples, static_cast<size_t>(count) * 2 * channels);
+    audioFrame->pts = av_rescale_q(time - origin, kTime100ns, {1, sampleRate});
+    int result = av_buffersrc_add_frame_flags(audioGraph.source, audioFrame, 0);
     if (result < 0) return Fail("audio filter failed: " + AvError(result));
     return Pull(kAudio);
 }
@@ -735,18 +834,19 @@ bool EncoderJob::State::EncodeAmr(const AVFrame* samples)
                                                reinterpret_cast<const int16_t*>(samples->data[0]),
                                                coded, 0);
     if (bytes <= 0) return Fail("AMR-NB encoding failed");
-    av_packet_unref(packet);
-    if (av_new_packet(packet, bytes) < 0) return Fail("out of memory");
-    std::memcpy(packet->data, coded, static_cast<size_t>(bytes));
-    packet->pts = packet->dts = samples->pts;
-    packet->duration = kAmrFrameSamples;
-    packet->stream_index = audioStream->index;
-    av_packet_rescale_ts(packet, {1, kAmrRate}, audioStream->time_base);
-    return Write(packet);
+    av_packet_unref(audioPacket);
+    if (av_new_packet(audioPacket, bytes) < 0) return Fail("out of memory");
+    std::memcpy(audioPacket->data, coded, static_cast<size_t>(bytes));
+    audioPacket->pts = audioPacket->dts = samples->pts;
+    audioPacket->duration = kAmrFrameSamples;
+    audioPacket->stream_index = audioStream->index;
+    av_packet_rescale_ts(audioPacket, {1, kAmrRate}, audioStream->time_base);
+    return Write(audioPacket);
 }
 
 bool EncoderJob::State::Encode(AVCodecContext* context, AVStream* stream, const AVFrame* input)
 {
+    AVPacket* packet = context == audioContext ? audioPacket : this->packet;
     int result = avcodec_send_frame(context, input);
     if (result < 0 && result != AVERROR_EOF) {
         return Fail(std::string(context->codec->name) + " encoding failed: " + AvError(result));
@@ -765,6 +865,7 @@ bool EncoderJob::State::Encode(AVCodecContext* context, AVStream* stream, const 
 
 bool EncoderJob::State::Write(AVPacket* pkt)
 {
+    std::lock_guard lock(muxMutex);
     const int result = av_interleaved_write_frame(output, pkt);
     if (result < 0 || (output->pb && output->pb->error < 0)) {
         const int code = result < 0 ? result : output->pb->error;
@@ -781,6 +882,7 @@ bool EncoderJob::State::Finish()
         }
         Open();
     }
+    StopLane();
     if (!failed && opened) {
         if (videoContext) {
             Drain(kVideo);
@@ -858,7 +960,10 @@ bool EncoderJob::AddAudio(int channels, int sampleRate, int64_t time100ns, const
                        std::to_string(sampleRate) + " Hz, " + std::to_string(size) + " bytes");
     }
     if (size == 0) return true;
-    if (s->opened) return s->FeedAudio(channels, sampleRate, time100ns, data, size);
+    if (s->opened) {
+        if (!s->lane.thread.joinable()) return true;  // the file was opened without sound
+        return s->PushToLane({channels, sampleRate, time100ns, std::vector<uint8_t>(data, data + size)});
+    }
     s->pendingAudio.push_back({channels, sampleRate, time100ns, std::vector<uint8_t>(data, data + size)});
     return s->ReadyToOpen() ? s->Open() : true;
 }
@@ -881,7 +986,7 @@ bool EncoderJob::Running() const
 std::string EncoderJob::Error() const
 {
     std::lock_guard lock(mutex_);
-    return state_ ? state_->error : std::string();
+    return state_ ? state_->Error() : std::string();
 }
 
 }  // namespace quarn

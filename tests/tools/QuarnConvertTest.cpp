@@ -115,7 +115,8 @@ TEST_F(QuarnConvert, ConvertsAWholeTitleARangeWithChosenStreamsAndAProfile)
     EXPECT_EQ(whole.LastLine(), output + "/MENU_NTSC_Title01.avi");
     const test::ProbedFile a = test::Probe(whole.LastLine());
     ASSERT_TRUE(a.ok);
-    EXPECT_NEAR(a.Video()->durationS, 12.0, 1.0);
+    // A whole title is converted up to its last whole second (11 of its 11.97 s).
+    EXPECT_NEAR(a.Video()->durationS, 11.0, 1.0);
     EXPECT_EQ(a.Video()->width, 320);
 
     const Result range = Run({"--title", "2", "--from", "00:00:10", "--to", "00:00:16", "--audio", "1",
