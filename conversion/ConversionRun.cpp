@@ -232,6 +232,8 @@ void ConversionRun::StopConversion()
 {
     if (!converting) return;
     EndRun();
+    // Stopped before anything reached the file: there is no file, and nothing went wrong.
+    if (encodedItems_ == 0) workerError_.clear();
     Report(RunOutcome::Stopped);
 }
 
@@ -367,6 +369,7 @@ void ConversionRun::Worker(bool asf)
     if (audioQueue.count > 0) skip = std::max(skip, audioQueue.Head().time);
 
     std::string error;
+    encodedItems_ = 0;
     if (asf) {
         record_ = FFASF_CmdPara_t{};
         if (videoQueue.count > 0) {
@@ -406,6 +409,7 @@ void ConversionRun::Worker(bool asf)
                 ok = media_.EncodeVideo(item.first, item.second, item.time, item.data, item.size);
             }
             if (!ok && error.empty()) error = media_.EncoderError();
+            if (ok) ++encodedItems_;
         }
         queue.Pop();
     };

@@ -98,6 +98,7 @@ private:
     bool asf_ = false;               // this run goes through the ASF writer
     bool expectAudio_ = true;        // the title has audio streams
     std::string workerError_;        // written by the worker before workerStopped is set
+    int64_t encodedItems_ = 0;       // the worker's; read after it has been joined
     FFASF_CmdPara_t record_{};       // the ASF writer's record: the worker's, then the stop's
 };
 

@@ -383,7 +383,8 @@ int Convert(const Options& options)
         std::printf("%s\n", path.c_str());
         return kExitInterrupted;
     case RunOutcome::Failed:
-        return kExitFailed;
+        // Interrupted: the reason was shown, and the user asked for the stop.
+        return stopping ? kExitInterrupted : kExitFailed;
     }
     return kExitFailed;
 }

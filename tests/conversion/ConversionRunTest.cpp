@@ -227,14 +227,27 @@ TEST_F(ConversionRunTest, AStopEndsTheRunEvenBeforeAnyAudioArrived)
     run.StartConversion();
     ASSERT_EQ(run.converting, 1);
     Picture(1000000);
+    // Nothing reached the encoder, so it finishes no file: that is no failure after a stop.
+    media.failing = {"StopEncoder"};
     const auto before = std::chrono::steady_clock::now();
     run.StopConversion();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
     EXPECT_EQ(*owner.outcome, RunOutcome::Stopped);
     EXPECT_TRUE(owner.messages.empty()) << "a user stop shows no message";
     EXPECT_EQ(Calls("StopEncoder").size(), 1u);
+
+    // Stopped after pictures and sound were encoded: a file that cannot be finished is reported.
     run.StartConversion();
     EXPECT_EQ(Calls("StartEncoder").size(), 2u) << "another run can start";
+    Audio(1000000);
+    Picture(1100000);
+    Audio(1500000);
+    Picture(1600000);
+    for (int i = 0; i < 200 && Calls("EncodeAudio").empty(); ++i) std::this_thread::sleep_for(5ms);
+    run.StopConversion();
+    EXPECT_EQ(*owner.outcome, RunOutcome::Failed);
+    ASSERT_EQ(owner.messages.size(), 1u);
+    EXPECT_NE(owner.messages[0].text.find(OutputSettings.outputPath), std::string::npos);
 }
 
 TEST_F(ConversionRunTest, ATitleWithoutAudioIsFedItsPictures)

@@ -166,9 +166,10 @@ TEST_F(QuarnConvert, AnInterruptStopsTheRunAndKeepsAPlayableFile)
 {
     std::unique_ptr<QProcess> p(Launch({"--title", "2", "--output", Out(), Iso()}));
     ASSERT_TRUE(p->waitForStarted());
-    // Progress lines (plain, as standard error is no terminal) show the run is under way.
+    // Progress lines (plain, as standard error is no terminal, one per 10 %) show the run is
+    // under way: the second one comes once something has been converted.
     QByteArray err;
-    while (!err.contains("elapsed") && p->state() == QProcess::Running) {
+    while (err.count("elapsed") < 2 && p->state() == QProcess::Running) {
         p->waitForReadyRead(100);
         err += p->readAllStandardError();
     }
