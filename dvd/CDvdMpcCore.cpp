@@ -36,7 +36,7 @@ const char* ErrorText(int32_t code)
     case 1:
         return "An unexpected error (possibly incorrectly authored content)\nwas encountered.\nCan't playback this DVD-Video disc.";
     case 3:
-        return "This DVD-Video disc is incorrectly authored for v1.0  of the spec.\nCan't playback this disc.";
+        return "This DVD-Video disc is incorrectly authored for v1.0  of the DVD-Video standard.\nCan't playback this disc.";
     case 4:
         return "This DVD-Video disc cannot be played, because it is not\nauthored to play in the current system region.\nThe region mismatch may be fixed by changing the\nsystem region (with DVDRgn.exe).";
     case 5:
@@ -220,44 +220,43 @@ void CDvdMpcCore::ResumeStep()
     }
 }
 
+// The end of every navigation command: the state it leads to on success, and a refusal by
+// the disc reported where the command is a chapter or title jump.
+bool CDvdMpcCore::Moved(HRESULT result, DvdCoreState next, bool reportProhibited)
+{
+    if (reportProhibited && result == VFW_E_DVD_OPERATION_INHIBITED) callback->OnOperationProhibited();
+    if (!Succeeded(result)) return false;
+    state = next;
+    return true;
+}
+
 bool CDvdMpcCore::NextChapter()
 {
     if (!HasGraph()) return false;
     ResumeStep();
-    if (!Succeeded(dvdControl->PlayNextChapter(DVD_CMD_FLAG_None, nullptr))) return false;
-    state = DvdCoreState::Playing;
-    return true;
+    return Moved(dvdControl->PlayNextChapter(DVD_CMD_FLAG_None, nullptr), DvdCoreState::Playing, false);
 }
 
 bool CDvdMpcCore::PreviousChapter()
 {
     if (!HasGraph()) return false;
     ResumeStep();
-    if (!Succeeded(dvdControl->PlayPrevChapter(DVD_CMD_FLAG_None, nullptr))) return false;
-    state = DvdCoreState::Playing;
-    return true;
+    return Moved(dvdControl->PlayPrevChapter(DVD_CMD_FLAG_None, nullptr), DvdCoreState::Playing, false);
 }
 
 bool CDvdMpcCore::PlayChapter(uint32_t number)
 {
     if (!HasGraph()) return false;
     ResumeStep();
-    const HRESULT result = dvdControl->PlayChapter(number, DVD_CMD_FLAG_Block, nullptr);
-    if (result == VFW_E_DVD_OPERATION_INHIBITED) callback->OnOperationProhibited();
-    if (!Succeeded(result)) return false;
-    state = DvdCoreState::Playing;
-    return true;
+    return Moved(dvdControl->PlayChapter(number, DVD_CMD_FLAG_Block, nullptr), DvdCoreState::Playing, true);
 }
 
 bool CDvdMpcCore::PlayChapterInTitle(uint32_t titleNumber, uint32_t number)
 {
     if (!HasGraph()) return false;
     ResumeStep();
-    const HRESULT result = dvdControl->PlayChapterInTitle(titleNumber, number, DVD_CMD_FLAG_Block, nullptr);
-    if (result == VFW_E_DVD_OPERATION_INHIBITED) callback->OnOperationProhibited();
-    if (!Succeeded(result)) return false;
-    state = DvdCoreState::Playing;
-    return true;
+    return Moved(dvdControl->PlayChapterInTitle(titleNumber, number, DVD_CMD_FLAG_Block, nullptr),
+                 DvdCoreState::Playing, true);
 }
 
 bool CDvdMpcCore::PlayAtTime(uint32_t timecode)
@@ -265,27 +264,21 @@ bool CDvdMpcCore::PlayAtTime(uint32_t timecode)
     if (!HasGraph()) return false;
     ResumeStep();
     const DVD_HMSF_TIMECODE time = UnpackHmsf(timecode);
-    if (!Succeeded(dvdControl->PlayAtTime(&time, DVD_CMD_FLAG_Block, nullptr))) return false;
-    state = DvdCoreState::Playing;
-    return true;
+    return Moved(dvdControl->PlayAtTime(&time, DVD_CMD_FLAG_Block, nullptr), DvdCoreState::Playing, false);
 }
 
 bool CDvdMpcCore::FastForward()
 {
     if (!HasGraph() || state == DvdCoreState::Ready) return false;
     ResumeStep();
-    if (!Succeeded(dvdControl->PlayForwards(8.0, DVD_CMD_FLAG_None, nullptr))) return false;
-    state = DvdCoreState::Scanning;
-    return true;
+    return Moved(dvdControl->PlayForwards(8.0, DVD_CMD_FLAG_None, nullptr), DvdCoreState::Scanning, false);
 }
 
 bool CDvdMpcCore::FastBackward()
 {
     if (!HasGraph() || state == DvdCoreState::Ready) return false;
     ResumeStep();
-    if (!Succeeded(dvdControl->PlayBackwards(8.0, DVD_CMD_FLAG_None, nullptr))) return false;
-    state = DvdCoreState::Scanning;
-    return true;
+    return Moved(dvdControl->PlayBackwards(8.0, DVD_CMD_FLAG_None, nullptr), DvdCoreState::Scanning, false);
 }
 
 HRESULT CDvdMpcCore::Play()

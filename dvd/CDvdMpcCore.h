@@ -128,6 +128,7 @@ private:
     // A graph is open (state is not None) and its interfaces are held.
     bool HasGraph() const { return state != DvdCoreState::None && mediaControl && dvdControl && dvdInfo; }
     void ResumeStep();
+    bool Moved(HRESULT result, DvdCoreState next, bool reportProhibited);
     void RefreshTitleFields();
     void ReadCurrentSubpicture();
     void ShowError(int32_t code);

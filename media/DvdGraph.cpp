@@ -436,7 +436,21 @@ void DvdGraph::ScanBackwards()
     int64_t target = shown - static_cast<int64_t>((speed + 1.0) * 0.5 * 90000);
     const bool atStart = target <= 0;
     if (atStart) target = 0;
-    if (Succeeded(JumpInTitle(nav_, target))) AfterJump(nav_);
+    // The start is the first chapter's start: a time search there can be lost while the last
+    // jump still settles. A jump the navigator cannot make yet is tried again at the next step;
+    // only one that reached the start ends the scan.
+    HRESULT jumped = E_FAIL;
+    if (atStart) {
+        int32_t title = 0;
+        int32_t part = 0;
+        if (dvdnav_current_title_info(nav_, &title, &part) == DVDNAV_STATUS_OK && title > 0) {
+            jumped = Status(dvdnav_part_play(nav_, title, 1));
+        }
+    } else {
+        jumped = JumpInTitle(nav_, target);
+    }
+    if (!Succeeded(jumped)) return;
+    AfterJump(nav_);
     if (atStart) {
         // At the title's start: play on forwards.
         backwards_ = 0;
@@ -701,14 +715,27 @@ HRESULT DvdGraph::GetNumberOfChapters(uint32_t title, uint32_t* chapters)
     return S_OK;
 }
 
+// The streams in use: the navigator's choice as soon as it is made, else what is presented.
+// presentedMutex_ held.
+int DvdGraph::CurrentAudio() const
+{
+    const int chosen = chosenAudio_;
+    return chosen >= 0 ? chosen : presented_.audioStream;
+}
+
+int DvdGraph::CurrentSubpicture() const
+{
+    const int chosen = chosenSpu_;
+    return chosen >= 0 ? chosen : presented_.subpictureStream;
+}
+
 HRESULT DvdGraph::GetCurrentAudio(uint32_t* available, uint32_t* current)
 {
     if (!available || !current) return E_POINTER;
     std::lock_guard lock(presentedMutex_);
     const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
     *available = set && presented_.domain == DVD_DOMAIN_Title ? static_cast<uint32_t>(set->audio.size()) : 0;
-    const int chosen = chosenAudio_;
-    *current = static_cast<uint32_t>(chosen >= 0 ? chosen : presented_.audioStream);
+    *current = static_cast<uint32_t>(CurrentAudio());
     return S_OK;
 }
 
@@ -718,9 +745,8 @@ HRESULT DvdGraph::GetCurrentSubpicture(uint32_t* available, uint32_t* current, i
     std::lock_guard lock(presentedMutex_);
     const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
     *available = set && presented_.domain == DVD_DOMAIN_Title ? static_cast<uint32_t>(set->subpictures.size()) : 0;
-    const int chosen = chosenSpu_;
     const int chosenOn = chosenSpuOn_;
-    *current = static_cast<uint32_t>(chosen >= 0 ? chosen : presented_.subpictureStream);
+    *current = static_cast<uint32_t>(CurrentSubpicture());
     *disabled = (chosenOn >= 0 ? chosenOn == 1 : presented_.subpictureOn) ? 0 : 1;
     return S_OK;
 }
@@ -740,10 +766,7 @@ HRESULT DvdGraph::GetAudioAttributes(uint32_t stream, DVD_AudioAttributes* attri
     if (!attributes) return E_POINTER;
     std::lock_guard lock(presentedMutex_);
     const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
-    const int chosen = chosenAudio_;
-    const uint32_t index = stream == DVD_STREAM_DATA_CURRENT
-                               ? static_cast<uint32_t>(chosen >= 0 ? chosen : presented_.audioStream)
-                               : stream;
+    const uint32_t index = stream == DVD_STREAM_DATA_CURRENT ? static_cast<uint32_t>(CurrentAudio()) : stream;
     if (!set || index >= set->audio.size()) return E_INVALIDARG;
     *attributes = set->audio[index];
     return S_OK;
@@ -754,10 +777,7 @@ HRESULT DvdGraph::GetSubpictureAttributes(uint32_t stream, DVD_SubpictureAttribu
     if (!attributes) return E_POINTER;
     std::lock_guard lock(presentedMutex_);
     const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
-    const int chosen = chosenSpu_;
-    const uint32_t index = stream == DVD_STREAM_DATA_CURRENT
-                               ? static_cast<uint32_t>(chosen >= 0 ? chosen : presented_.subpictureStream)
-                               : stream;
+    const uint32_t index = stream == DVD_STREAM_DATA_CURRENT ? static_cast<uint32_t>(CurrentSubpicture()) : stream;
     if (!set || index >= set->subpictures.size()) return E_INVALIDARG;
     *attributes = set->subpictures[index];
     return S_OK;

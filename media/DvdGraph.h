@@ -151,6 +151,8 @@ private:
     void AfterJump(dvdnav_s* nav);  // reader thread: clears the old still, flushes
     HRESULT JumpInTitle(dvdnav_s* nav, int64_t target90k);  // reader thread
     void ScanBackwards();  // reader thread: one step when due
+    int CurrentAudio() const;       // presentedMutex_ held
+    int CurrentSubpicture() const;  // presentedMutex_ held
 
     // Reader thread (DvdReader.cpp)
     void ReaderLoop();

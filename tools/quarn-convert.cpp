@@ -359,6 +359,8 @@ int Convert(const Options& options)
         std::fprintf(stderr, "quarn-convert: title %d does not play\n", title);
         return kExitFailed;
     }
+    // Held at the title's first picture, no time was reported yet: the last one reported is the
+    // previous title's, and the whole-title range starts where this one starts.
     core.currentTime = 0;
     Progress progress(options.quiet);
     session.onTime = [&] { progress.Show(session.Run()); };

@@ -18,6 +18,8 @@
 #include "conversion/MediaLibrary.h"
 #include "dvd/CDvdMpcCore.h"
 #include "profiles/OutputSettings.h"
+#include "tests/support/ConversionSettings.h"
+#include "tests/support/ConversionSettings.h"
 #include "tests/support/FakeConversionOwner.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/TempHome.h"
@@ -39,10 +41,7 @@ class ConversionEndToEnd : public testing::Test {
 protected:
     void SetUp() override
     {
-        editionIndex = 7;
-        LoadSettings();
-        outputFolder = home.path() + "/out/";
-        OutputSettings = OutputSettingsRecord{};
+        test::UseEdition(7, home.path() + "/out/");
         session = std::make_unique<BatchSession>(media, power);
     }
     void TearDown() override
@@ -226,10 +225,7 @@ TEST_F(ConversionEndToEnd, OtherEditionsAndATitleWithoutSound)
                           Case{6, "pal-wide", 1, "unknow_Title01.wmv", "asf", true},
                           Case{7, "no-audio", 1, "unknow_Title01.avi", "avi", false}}) {
         SCOPED_TRACE(c.fileName);
-        editionIndex = c.edition;
-        LoadSettings();
-        outputFolder = home.path() + "/out" + std::to_string(c.edition) + "/";
-        OutputSettings = OutputSettingsRecord{};
+        test::UseEdition(c.edition, home.path() + "/out" + std::to_string(c.edition) + "/");
         session = std::make_unique<BatchSession>(media, power);
         PlayTitle(c.disc, c.title);
         ASSERT_TRUE(Start({}));

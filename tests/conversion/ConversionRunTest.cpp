@@ -16,6 +16,7 @@
 #include "dvd/CVirtualClock.h"
 #include "conversion/EncoderArguments.h"
 #include "profiles/OutputSettings.h"
+#include "tests/support/ConversionSettings.h"
 #include "tests/support/FakeConversionOwner.h"
 #include "tests/support/RecordingMediaLibrary.h"
 #include "tests/support/TempHome.h"
@@ -29,10 +30,7 @@ class ConversionRunTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        editionIndex = 7;
-        LoadSettings();
-        outputFolder = home.path() + "/out/";
-        OutputSettings = OutputSettingsRecord{};
+        test::UseEdition(7, home.path() + "/out/");
         recordMode = 0;
         CDvdMpcCore& core = *owner.core;
         core.state = DvdCoreState::Playing;

@@ -3,6 +3,7 @@
 // host window's input, and the disc's errors and warnings.
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,7 +28,12 @@ using namespace std::chrono_literals;
 struct Recorder : IDvdMpcCallback {
     std::vector<std::string> calls;
     std::vector<uint32_t> domains, titles, chapters;
-    void OnTimeChanged() override { calls.push_back("time"); }
+    void OnTimeChanged() override
+    {
+        calls.push_back("time");
+        if (onTime) onTime();
+    }
+    std::function<void()> onTime;
     void OnOperationProhibited() override { calls.push_back("prohibited"); }
     void OnVideoWindowClose() override { calls.push_back("close"); }
     void OnVideoRightClick() override { calls.push_back("right-click"); }
@@ -35,7 +41,12 @@ struct Recorder : IDvdMpcCallback {
     void OnTitleChanged(uint32_t t) override { titles.push_back(t); }
     void OnChapterStarted(uint32_t c) override { chapters.push_back(c); }
     void OnButtonChanged() override { calls.push_back("button"); }
-    void OnRateChanged(uint32_t rate) override { rates.push_back(static_cast<int32_t>(rate)); }
+    void OnRateChanged(uint32_t rate) override
+    {
+        rates.push_back(static_cast<int32_t>(rate));
+        if (onRate) onRate();
+    }
+    std::function<void()> onRate;
     std::vector<int32_t> rates;
     void OnPlaybackError() override { calls.push_back("error"); }
     void OnPlaybackWarning() override { calls.push_back("warning"); }
@@ -237,6 +248,11 @@ TEST_F(CoreTest, AMenuCalledAtATitlesStartWaitsForTheUser)
 TEST_F(CoreTest, ScanningBackwardsRunsTheTitleBackToItsStart)
 {
     ToTitle2();
+    // Every reported second, in order (a slow machine may report several between two looks).
+    std::vector<int> seconds;
+    size_t sinceForwards = 0;
+    recorder.onTime = [&] { seconds.push_back(UnpackHmsf(core->currentTime).bSeconds); };
+    recorder.onRate = [&] { sinceForwards = seconds.size(); };
     ASSERT_TRUE(core->PlayAtTime(PackHmsf(0, 0, 20, 0)));
     ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->currentTime).bSeconds >= 20; }));
     ASSERT_TRUE(core->FastBackward());
@@ -245,10 +261,20 @@ TEST_F(CoreTest, ScanningBackwardsRunsTheTitleBackToItsStart)
         << "8x backwards: some seconds of the title per second";
     ASSERT_FALSE(recorder.rates.empty());
     EXPECT_EQ(recorder.rates.back(), -80000);
-    // At the start it plays on forwards by itself.
-    ASSERT_TRUE(WaitFor([&] { return !recorder.rates.empty() && recorder.rates.back() == 10000; }, 10s));
-    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->currentTime).bSeconds <= 1; }, 5s));
-    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->currentTime).bSeconds >= 3; }, 8s));
+    // At the start it plays on forwards by itself: the rate change comes with the last jump,
+    // the pictures from the title's start after it.
+    ASSERT_TRUE(WaitFor([&] { return !recorder.rates.empty() && recorder.rates.back() == 10000; }, 15s));
+    auto reported = [&](auto test) {
+        for (size_t i = sinceForwards; i < seconds.size(); ++i) {
+            if (test(seconds[i])) {
+                sinceForwards = i;
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(WaitFor([&] { return reported([](int s) { return s <= 1; }); }, 10s));
+    ASSERT_TRUE(WaitFor([&] { return reported([](int s) { return s >= 3; }); }, 10s));
 }
 
 TEST_F(CoreTest, VolumeAndMuteReachTheGraph)
