@@ -102,8 +102,14 @@ void ConversionRun::ComputeConversionRange()
         if (HmsfLater(rangeEndTime, core->totalTime)) rangeEndTime = core->totalTime;
         core->PlayAtTime(rangeStartTime);
     }
-    int32_t end = HmsfSeconds(rangeEndTime);
-    if (UnpackHmsf(rangeEndTime).bFrames == 0) --end;
+    if (recordMode == 0) {
+        // Played again from the range's start: the streams chosen for the run are then in force
+        // from its first picture and sample on.
+        core->PlayAtTime(rangeStartTime);
+    }
+    // The range ends at its end time (a whole title to its last picture): the frame byte
+    // does not take a second off.
+    const int32_t end = HmsfSeconds(rangeEndTime);
     conversionStart = HmsfSeconds(rangeStartTime);
     conversionEnd = end;
     if (owner_.StatusViewShown()) {
@@ -187,6 +193,9 @@ void ConversionRun::StartConversion()
     }
     if (!owner_.RunRangeDialog()) return;
     owner_.ShowStartButton(false);
+    // Nothing is delivered until the run takes it: the jump to the range's start and the
+    // queues' reset must not lose the range's first pictures.
+    owner_.HoldDelivery(true);
     ComputeConversionRange();
     // The position of an earlier run must not end this one before it starts.
     currentPosition = conversionStart;
@@ -201,6 +210,7 @@ void ConversionRun::StartConversion()
     const SourcePicture source{static_cast<int>(core->videoWidth), static_cast<int>(core->videoHeight),
                                static_cast<int>(core->aspectX), static_cast<int>(core->aspectY)};
     if (OutputPathResult named = PrepareOutput(source); !named.ok) {
+        owner_.HoldDelivery(false);
         AbandonStart(named.error);
         return;
     }
@@ -208,12 +218,20 @@ void ConversionRun::StartConversion()
     expectAudio_ = core->audioStreamCount > 0;
     asf_ = OutputSettings.videoCodec == "wmv3";
     workerError_.clear();
+    const bool toTitleEnd = recordMode == 0 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(core->totalTime);
+    rangeLength100ns_ = toTitleEnd ? -1 : static_cast<int64_t>(conversionDuration) * 10000000;
+    picturePeriod100ns_ = core->frameRate == 25 ? 400000 : 333667;
+    rangeEnd100ns_ = INT64_MAX;
+    videoEnd100ns_ = INT64_MAX;
+    rangeDone_ = false;
+    audioPassedEnd_ = false;
     ResetQueues();
     owner_.SetClockMode(kClockConvert);
     if (!asf_ && !media_.StartEncoder(encoderArguments, static_cast<int>(core->aspectX),
                                       static_cast<int>(core->aspectY), conversionDuration)) {
         stopRequested = 1;
         owner_.SetClockMode(kClockNormal);
+        owner_.HoldDelivery(false);
         AbandonStart(FailureText(media_.EncoderError()));
         return;
     }
@@ -226,6 +244,7 @@ void ConversionRun::StartConversion()
         WriteSetting("\\Output", "PSP File Number", std::to_string(pspFileNumber));
     }
     screenSave_ = std::make_unique<CDisableScreenSave>();
+    owner_.HoldDelivery(false);
 }
 
 void ConversionRun::StopConversion()
@@ -292,13 +311,49 @@ int ConversionRun::OnAudioBlock(int32_t channels, int32_t sampleRate, int32_t sa
     return run ? run->AudioBlock(channels, sampleRate, samples, time, data) : 0;
 }
 
-// The title, domain and range tests and the time order shared by both producers.
-bool ConversionRun::Accept(MediaQueue& queue, int64_t time)
+// Whether the pictures being delivered belong to the run's title. The graph answers for the
+// pictures it delivers, in their order; the core's fields follow later, on the GUI thread.
+bool ConversionRun::InStartTitle() const
 {
     CDvdMpcCore* core = runCore;
-    if (!core || core->domain != DVD_DOMAIN_Title || core->title != startTitle || currentPosition >= conversionEnd) {
+    if (!core) return false;
+    if (IDvdInfo2* info = core->dvdInfo) {
+        DVD_DOMAIN domain{};
+        DVD_PLAYBACK_LOCATION2 location{};
+        if (Succeeded(info->GetCurrentDomain(&domain)) && Succeeded(info->GetCurrentLocation(&location))) {
+            return domain == DVD_DOMAIN_Title && static_cast<int32_t>(location.TitleNum) == startTitle;
+        }
+    }
+    return core->domain == DVD_DOMAIN_Title && core->title == startTitle;
+}
+
+// Video thread: a picture of the title before the range's end time. The first one fixes that
+// end on the stream's timeline; the first one past it ends the range.
+bool ConversionRun::PictureInRange(int64_t time)
+{
+    if (rangeDone_) return false;
+    if (!InStartTitle() || time >= rangeEnd100ns_) {
+        rangeDone_ = true;
         return false;
     }
+    if (rangeEnd100ns_ == INT64_MAX && rangeLength100ns_ >= 0) rangeEnd100ns_ = time + rangeLength100ns_;
+    return true;
+}
+
+// Audio thread: sound before the range's end; once the pictures have ended, only sound that
+// starts before the last picture ends.
+bool ConversionRun::AudioInRange(int64_t time)
+{
+    if (time >= rangeEnd100ns_ || (rangeDone_ && time >= videoEnd100ns_)) {
+        audioPassedEnd_ = true;
+        return false;
+    }
+    return true;
+}
+
+// The time order shared by both producers.
+bool ConversionRun::Accept(MediaQueue& queue, int64_t time)
+{
     if (time <= queue.lastTime) return false;
     queue.lastTime = time;
     return queue.count < queue.capacity;
@@ -307,9 +362,10 @@ bool ConversionRun::Accept(MediaQueue& queue, int64_t time)
 int ConversionRun::VideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const uint8_t* picture)
 {
     if (width <= 0 || height <= 0 || second == 0 || !picture || stopRequested) return 1;
-    if (!Accept(videoQueue, second)) return 1;
+    if (!PictureInRange(second) || !Accept(videoQueue, second)) return 1;
     const size_t size = static_cast<size_t>(width) * height * 3 / 2;
     if (!videoQueue.Push(width, height, second, picture, size)) return 1;
+    videoEnd100ns_ = second + picturePeriod100ns_;
     while (videoQueue.count > videoQueue.capacity / 2 && stopRequested != 1) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -322,7 +378,7 @@ int ConversionRun::AudioBlock(int32_t channels, int32_t sampleRate, int32_t samp
     if (channels <= 0 || sampleRate <= 0 || samples <= 0 || time == 0 || !data) return 1;
     if (!converting) return owner_.SeekingMainMovie() ? -1 : 0;
     if (stopRequested) return 1;
-    if (!Accept(audioQueue, time)) return 1;
+    if (!AudioInRange(time) || !Accept(audioQueue, time)) return 1;
     const size_t size = static_cast<size_t>(channels) * samples * 2;
     if (!audioQueue.Push(channels, sampleRate, time, data, size)) return 1;
     while (audioQueue.count > audioQueue.capacity / 2 && stopRequested != 1) {
@@ -333,10 +389,11 @@ int ConversionRun::AudioBlock(int32_t channels, int32_t sampleRate, int32_t samp
 
 // ---- the worker ----
 
+// The range has ended: a picture past it arrived, or the graph left the title (a title that
+// ends in a stop or a still delivers no further picture to say so).
 bool ConversionRun::Finished()
 {
-    CDvdMpcCore* core = runCore;
-    return core->title != startTitle || core->domain != startDomain || currentPosition >= conversionEnd;
+    return rangeDone_ || !InStartTitle();
 }
 
 void ConversionRun::Worker(bool asf)
@@ -363,10 +420,11 @@ void ConversionRun::Worker(bool asf)
         idle();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    // Video and audio start together: what comes before the later head is not encoded.
+    // The range starts with its first picture: sound before it is not encoded, and sound that
+    // starts later is preceded by silence (the encoder fills the gap), so no picture is lost.
     int64_t skip = 0;
     if (videoQueue.count > 0) skip = videoQueue.Head().time;
-    if (audioQueue.count > 0) skip = std::max(skip, audioQueue.Head().time);
+    else if (audioQueue.count > 0) skip = audioQueue.Head().time;
 
     std::string error;
     encodedItems_ = 0;
@@ -382,6 +440,10 @@ void ConversionRun::Worker(bool asf)
         }
         record_.sourceFrameRate = static_cast<double>(core->frameRate);
         record_.bitsPerSample = 16;
+        // The writer fits the picture the way the range dialog chose, as the encoder does.
+        record_.aspectMode = aspectMode;
+        record_.aspectX = static_cast<int32_t>(core->aspectX);
+        record_.aspectY = static_cast<int32_t>(core->aspectY);
         record_.outputWidth = OutputSettings.width;
         record_.outputHeight = OutputSettings.height;
         record_.videoBitrate = OutputSettings.videoBitrate * 1024;
@@ -395,18 +457,34 @@ void ConversionRun::Worker(bool asf)
 
     auto take = [&](MediaQueue& queue, bool isAudio) {
         MediaSlot& item = queue.Head();
-        if (item.time >= skip && error.empty()) {
+        int64_t time = item.time;
+        uint8_t* data = item.data;
+        int32_t size = item.size;
+        if (isAudio && time < skip && item.first > 0 && item.second > 0) {
+            // A block that begins before the first picture and ends after it: its part from
+            // the picture on is kept.
+            const int32_t frameBytes = item.first * 2;
+            const int64_t drop = (skip - time) * item.second / 10000000;
+            if (drop * frameBytes < size) {
+                data += drop * frameBytes;
+                size -= static_cast<int32_t>(drop * frameBytes);
+                time = skip;
+            }
+        }
+        // Sound queued before the pictures' end was known may lie past it.
+        const bool pastEnd = isAudio && rangeDone_ && time >= videoEnd100ns_;
+        if (time >= skip && !pastEnd && error.empty()) {
             bool ok = true;
             if (asf) {
-                record_.time = item.time;
-                record_.data = item.data;
-                record_.size = item.size;
+                record_.time = time;
+                record_.data = data;
+                record_.size = size;
                 ok = media_.AsfCommand(isAudio ? kAsfAudio : kAsfVideo, record_);
                 if (!ok) error = media_.AsfError();
             } else if (isAudio) {
-                ok = media_.EncodeAudio(item.first, item.second, item.time, item.data, item.size);
+                ok = media_.EncodeAudio(item.first, item.second, time, data, size);
             } else {
-                ok = media_.EncodeVideo(item.first, item.second, item.time, item.data, item.size);
+                ok = media_.EncodeVideo(item.first, item.second, time, data, size);
             }
             if (!ok && error.empty()) error = media_.EncoderError();
             if (ok) ++encodedItems_;
@@ -414,26 +492,37 @@ void ConversionRun::Worker(bool asf)
         queue.Pop();
     };
 
+    // Every item of the range is encoded: after its end the worker goes on until the pictures
+    // are all taken and the sound has reached their end (or has stayed away for a while).
     since = std::chrono::steady_clock::now();
+    auto lastAudio = since;
     while (!stopRequested && error.empty()) {
         const int32_t videoCount = videoQueue.count;
         const int32_t audioCount = audioQueue.count;
+        const auto now = std::chrono::steady_clock::now();
+        if (audioCount > 0) lastAudio = now;
         if (videoCount > 0 && audioCount > 0) {
             if (audioQueue.Head().time < videoQueue.Head().time) take(audioQueue, true);
             else take(videoQueue, false);
-            since = std::chrono::steady_clock::now();
+            since = now;
             continue;
         }
-        // One queue is empty. A backed-up one on the other side means a gap in this stream.
-        const bool videoWaiting = videoCount > videoQueue.capacity / 2 || (videoCount > 0 && !expectAudio_);
-        const bool audioWaiting = audioCount > audioQueue.capacity / 2;
+        const bool finished = Finished();
+        const bool soundOver = !expectAudio_ || audioPassedEnd_ || now - lastAudio > kGapWait;
+        // One queue is empty. A backed-up one on the other side means a gap in this stream; at
+        // the end, what is left is taken.
+        const bool videoWaiting = videoCount > videoQueue.capacity / 2 || (videoCount > 0 && !expectAudio_) ||
+                                  (videoCount > 0 && finished && soundOver);
+        const bool audioWaiting = audioCount > audioQueue.capacity / 2 || (audioCount > 0 && finished);
         if ((videoWaiting || audioWaiting) &&
-            (!expectAudio_ || std::chrono::steady_clock::now() - since > kGapWait)) {
+            (!expectAudio_ || finished || now - since > kGapWait)) {
             take(videoWaiting ? videoQueue : audioQueue, !videoWaiting);
             continue;
         }
-        if (videoCount == 0 && audioCount == 0) since = std::chrono::steady_clock::now();
-        if (Finished()) break;
+        if (videoCount == 0 && audioCount == 0) {
+            since = now;
+            if (finished && soundOver) break;
+        }
         idle();
     }
     workerError_ = error;

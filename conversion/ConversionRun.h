@@ -76,6 +76,9 @@ private:
     int VideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const uint8_t* picture);
     int AudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time, const uint8_t* data);
     bool Accept(MediaQueue& queue, int64_t time);
+    bool InStartTitle() const;
+    bool PictureInRange(int64_t time);
+    bool AudioInRange(int64_t time);
     void Worker(bool asf);
     bool WaitForFirstItems();
     bool Finished();
@@ -99,6 +102,14 @@ private:
     bool expectAudio_ = true;        // the title has audio streams
     std::string workerError_;        // written by the worker before workerStopped is set
     int64_t encodedItems_ = 0;       // the worker's; read after it has been joined
+    // The range's end on the stream's timeline. The pictures decide it: the end time is known
+    // once the first picture is (a range inside the title), or the title ends (to its end).
+    int64_t rangeLength100ns_ = -1;                 // -1: to the title's end
+    int64_t picturePeriod100ns_ = 333667;
+    std::atomic<int64_t> rangeEnd100ns_{INT64_MAX};  // first picture + length
+    std::atomic<int64_t> videoEnd100ns_{INT64_MAX};  // where the last accepted picture ends
+    std::atomic<bool> rangeDone_{false};           // a picture past the range arrived
+    std::atomic<bool> audioPassedEnd_{false};      // sound past the pictures' end arrived
     FFASF_CmdPara_t record_{};       // the ASF writer's record: the worker's, then the stop's
 };
 

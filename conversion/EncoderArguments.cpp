@@ -28,23 +28,6 @@ std::string Fixed6(double value)
     return std::string(buffer, result.ptr);
 }
 
-long long MadeEven(long long value)
-{
-    return value % 2 == 1 ? value + 1 : value;
-}
-
-void AddSplit(CParamContainer& args, const char* first, const char* second, long long amount)
-{
-    // An odd amount cannot be halved evenly: the second side takes the extra pixels.
-    if (amount % 2 == 0) {
-        args.AddOption(first, Int(amount));
-        args.AddOption(second, Int(amount));
-    } else {
-        args.AddOption(first, Int(amount - 1));
-        args.AddOption(second, Int(amount + 1));
-    }
-}
-
 void Trim(std::string& text)
 {
     text = std::string(TrimWhiteSpace(text));
@@ -55,37 +38,9 @@ void Trim(std::string& text)
 void AddScaleOptions(CParamContainer& args, int sourceWidth, int sourceHeight, int outputWidth,
                      int outputHeight, int mode)
 {
-    if (sourceWidth <= 0 || sourceHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) {
-        return;
+    for (const auto& [option, value] : ScaleOptions(sourceWidth, sourceHeight, outputWidth, outputHeight, mode)) {
+        args.AddOption(option, value);
     }
-    const long long sw = sourceWidth;
-    const long long sh = sourceHeight;
-    const long long ow = outputWidth;
-    const long long oh = outputHeight;
-    long long width = ow;
-    long long height = oh;
-    const bool outputNarrower = static_cast<double>(ow) / static_cast<double>(oh) <
-                                static_cast<double>(sw) / static_cast<double>(sh);
-
-    if (mode == kAspectPad) {
-        if (outputNarrower) {
-            height = MadeEven((sh * ow) / sw);
-            AddSplit(args, "-padtop", "-padbottom", (oh - height) / 2);
-        } else {
-            width = MadeEven((sw * oh) / sh);
-            AddSplit(args, "-padleft", "-padright", (ow - width) / 2);
-        }
-        args.AddOption("-padcolor", "000000");
-    } else if (mode == kAspectCrop) {
-        if (outputNarrower) {
-            const long long scaledWidth = MadeEven((sw * oh) / sh);
-            AddSplit(args, "-cropleft", "-cropright", (scaledWidth - ow) / 2);
-        } else {
-            const long long scaledHeight = MadeEven((sh * ow) / sw);
-            AddSplit(args, "-croptop", "-cropbottom", (scaledHeight - oh) / 2);
-        }
-    }
-    args.AddOption("-s", Int(width) + "x" + Int(height));
 }
 
 void BuildEncoderArguments(CParamContainer& args, OutputSettingsRecord& settings,

@@ -4,16 +4,10 @@
 // picture and the aspect mode chosen in the range dialog.
 
 #include "conversion/CParamContainer.h"
+#include "media/ScaleOptions.h"
 #include "profiles/OutputSettings.h"
 
 namespace quarn {
-
-// How the DVD picture is fitted to the output size.
-enum AspectMode : int {
-    kAspectStretch = 0,  // scale to the output size, whatever its shape
-    kAspectPad = 1,      // keep the picture's aspect ratio and fill the rest with black bars
-    kAspectCrop = 2,     // cut off what does not fit the output's shape
-};
 
 // The process-wide vector and aspect mode (0 at start-up, not stored between runs).
 extern CParamContainer encoderArguments;

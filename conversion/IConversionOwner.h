@@ -34,6 +34,9 @@ public:
     virtual bool RunRangeDialog() = 0;
     // The clock-mode flags (1 normal, 2 fast, 4 converting) for the clock and the control block.
     virtual void SetClockMode(uint32_t flags) = 0;
+    // Holds the decoder's delivery back (the control block's pause word) while a run starts, so
+    // the range's first pictures wait until the run is ready for them.
+    virtual void HoldDelivery(bool hold) = 0;
     // Start shown and Stop hidden (true), or the other way round.
     virtual void ShowStartButton(bool start) = 0;
     // Play shown and Pause hidden (true), or the other way round.

@@ -1,6 +1,7 @@
 #include "conversion/OutputNaming.h"
 
 #include <array>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -128,9 +129,27 @@ std::string CleanDiscName(std::string_view label)
     return clean;
 }
 
+std::string DiscNameFromPath(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path p = fs::path(path).lexically_normal();
+    if (p.has_relative_path() && !p.has_filename()) p = p.parent_path();  // a trailing "/"
+    const fs::file_status status = fs::status(p, error);
+    if (fs::is_regular_file(status)) return p.stem().string();
+    if (!fs::is_directory(status)) return {};
+    std::string name = p.filename().string();
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (upper == "VIDEO_TS") name = p.parent_path().filename().string();
+    return name == "/" ? std::string() : name;
+}
+
 void SetDiscName(const std::string& path)
 {
-    discName = CleanDiscName(ReadVolumeLabel(path));
+    std::string label = ReadVolumeLabel(path);
+    if (TrimWhiteSpace(label).empty()) label = DiscNameFromPath(path);
+    discName = CleanDiscName(label);
 }
 
 void SetBaseName(int title)

@@ -19,7 +19,12 @@ extern std::string baseName;
 // ? ¨ \ / * : < > | as well as control characters and bytes that are not UTF-8 replaced by "_".
 std::string CleanDiscName(std::string_view label);
 
-// discName from the volume label of the DVD at path (disc device, ISO image or DVD folder).
+// The name a user sees for a DVD without a volume label: an image's file name without its
+// extension, or the folder that holds VIDEO_TS; empty for a device or a path that is not there.
+std::string DiscNameFromPath(const std::string& path);
+
+// discName from the volume label of the DVD at path (disc device, ISO image or DVD folder),
+// else from its file or folder name.
 void SetDiscName(const std::string& path);
 
 // baseName for a title number ("%s_Title%02d").

@@ -1,7 +1,9 @@
 // The DVD graph's video and audio threads: decode, hand over to the data callbacks, wait for
 // the reference clock, present, and announce the events that travel with the pictures.
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 extern "C" {
@@ -245,6 +247,29 @@ void DvdGraph::AnnounceTime(int64_t titleTime90k)
               facts && facts->pal ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps);
 }
 
+namespace {
+
+// How long a decoded picture waits for its subpictures: a disc stores a subpicture packet next
+// to pictures shown up to a VBV delay after it, so the video thread reads that far ahead first.
+constexpr int64_t kSubpictureLead100ns = 8000000;
+// Audio packets that start this long before a jump's time are not decoded; the frames of the
+// later ones are cut at the time once decoded (a parser needs some sound before to find them).
+constexpr int64_t kAudioPacketSpan90k = 45000;
+// A picture also goes when the reader has brought nothing new for this long (a still, the
+// end of what is read).
+constexpr auto kQuietQueue = std::chrono::milliseconds(20);
+
+// A decoded picture, copied out of the decoder, before its subpictures are blended in.
+struct PendingPicture {
+    std::vector<uint8_t> data;
+    int width = 0;
+    int height = 0;
+    int64_t time = 0;       // 100 ns on the timeline
+    int64_t titleTime = -1;  // 90 kHz, -1 when not placed in the title
+};
+
+}  // namespace
+
 void DvdGraph::VideoLoop()
 {
     StreamDecoder decoder;
@@ -252,41 +277,19 @@ void DvdGraph::VideoLoop()
     DvdSubpictures subpictures;
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
-    std::vector<uint8_t> picture;
+    std::deque<PendingPicture> pending;  // decoded, waiting for their subpictures
+    std::vector<std::vector<uint8_t>> spare;  // buffers of pictures gone, for the next ones
     std::vector<uint8_t> menuPicture;  // the last menu picture, before blending
     int menuWidth = 0, menuHeight = 0;
     int64_t menuTime = 0;
     int64_t lastTime = -1;          // 100 ns, last delivered picture
     int64_t titleDelta90k = 0;      // title time - timeline, from the latest packet that had both
     bool haveTitleDelta = false;
+    int64_t newestRead = -1;        // 100 ns, the newest timestamp taken from the queue
     uint64_t generation = generation_;
 
-    auto deliver = [&](AVFrame* f) {
-        if (f->format != AV_PIX_FMT_YUV420P || f->width <= 0 || f->height <= 0) return;
-        int64_t pts = f->best_effort_timestamp;
-        const int64_t duration100ns = To100ns(3003) * (2 + f->repeat_pict) / 2;
-        int64_t time = pts == AV_NOPTS_VALUE ? (lastTime < 0 ? 0 : lastTime + duration100ns) : To100ns(pts);
-        if (time <= lastTime) time = lastTime + 1;  // strictly increasing
-        const int64_t titleTime = haveTitleDelta && pts != AV_NOPTS_VALUE ? pts + titleDelta90k : -1;
-        const int64_t seek = seekTitleTime90k_;
-        if (seek >= 0) {
-            // Before the requested second, or not yet placed in the title: not shown.
-            if (titleTime < 0 || titleTime < seek) return;
-            seekTitleTime90k_ = -1;
-        }
-        lastTime = time;
-        const int w = f->width;
-        const int h = f->height;
-        picture.resize(static_cast<size_t>(w) * h * 3 / 2);
-        uint8_t* out = picture.data();
-        for (int row = 0; row < h; ++row) std::memcpy(out + static_cast<ptrdiff_t>(row) * w, f->data[0] + static_cast<ptrdiff_t>(row) * f->linesize[0], static_cast<size_t>(w));
-        out += static_cast<ptrdiff_t>(w) * h;
-        for (int plane = 1; plane <= 2; ++plane) {
-            for (int row = 0; row < h / 2; ++row) {
-                std::memcpy(out + static_cast<ptrdiff_t>(row) * (w / 2), f->data[plane] + static_cast<ptrdiff_t>(row) * f->linesize[plane], static_cast<size_t>(w / 2));
-            }
-            out += static_cast<ptrdiff_t>(w / 2) * (h / 2);
-        }
+    // Blends, delivers, waits for and presents one picture.
+    auto show = [&](PendingPicture& p) {
         bool subpicturesOn = false;
         bool menu = false;
         {
@@ -297,40 +300,110 @@ void DvdGraph::VideoLoop()
         }
         if (menu) {
             // Kept clean, so a still menu can be shown again with another button highlighted.
-            menuPicture.assign(picture.begin(), picture.end());
-            menuWidth = w;
-            menuHeight = h;
-            menuTime = time;
+            menuPicture.assign(p.data.begin(), p.data.end());
+            menuWidth = p.width;
+            menuHeight = p.height;
+            menuTime = p.time;
         } else {
             menuPicture.clear();
         }
-        if (subpicturesOn) subpictures.Blend(picture.data(), w, h, time);
-        if (!HoldWhilePaused(generation)) return;
+        if (subpicturesOn) subpictures.Blend(p.data.data(), p.width, p.height, p.time);
+        if (!HoldWhilePaused(generation)) return false;
         if (VideoDataCallback callback = videoCallback_) {
             int64_t base = 0;
             {
                 std::lock_guard lock(clockMutex_);
                 base = baseTime_;
             }
-            callback(w, h, base, time, picture.data());
+            callback(p.width, p.height, base, p.time, p.data.data());
         }
-        if (!WaitUntilDue(time, generation)) return;
-        Present(picture.data(), w, h);
-        AnnounceTime(titleTime);
+        if (!WaitUntilDue(p.time, generation)) return false;
+        Present(p.data.data(), p.width, p.height);
+        AnnounceTime(p.titleTime);
         if (stepsLeft_ > 0 && --stepsLeft_ == 0) {
             Pause(true);
             PostEvent(EC_STEP_COMPLETE, 0, 0);
         }
+        return true;
+    };
+    // Shows the pictures whose subpictures have had time to arrive (all: every one waiting).
+    auto release = [&](bool all) {
+        // Scanning backwards jumps every half second: its pictures cannot wait.
+        const int64_t lead = backwards_ > 0 ? 0 : kSubpictureLead100ns;
+        while (!pending.empty() && (all || pending.front().time + lead <= newestRead)) {
+            PendingPicture p = std::move(pending.front());
+            pending.pop_front();
+            const bool shown = show(p);
+            spare.push_back(std::move(p.data));
+            if (!shown) {
+                // A flush came first: what waits belongs to it too.
+                for (PendingPicture& q : pending) spare.push_back(std::move(q.data));
+                pending.clear();
+            }
+        }
+    };
+
+    auto deliver = [&](AVFrame* f) {
+        if (f->format != AV_PIX_FMT_YUV420P || f->width <= 0 || f->height <= 0) return;
+        int64_t pts = f->best_effort_timestamp;
+        const int64_t duration100ns = To100ns(3003) * (2 + f->repeat_pict) / 2;
+        int64_t time = pts == AV_NOPTS_VALUE ? (lastTime < 0 ? 0 : lastTime + duration100ns) : To100ns(pts);
+        if (time <= lastTime) time = lastTime + 1;  // strictly increasing
+        const int64_t titleTime = haveTitleDelta && pts != AV_NOPTS_VALUE ? pts + titleDelta90k : -1;
+        {
+            // After a jump to a time: the pictures before it, or not yet placed in the title,
+            // are not delivered. Pictures from before the jump's flush leave the time alone.
+            std::lock_guard lock(seekMutex_);
+            if (seekTarget90k_ >= 0 && generation >= seekGeneration_) {
+                if (titleTime < 0 || titleTime < seekTarget90k_) return;
+                seekTarget90k_ = -1;
+            }
+        }
+        lastTime = time;
+        PendingPicture p;
+        if (!spare.empty()) {
+            p.data = std::move(spare.back());
+            spare.pop_back();
+        }
+        const int w = f->width;
+        const int h = f->height;
+        p.width = w;
+        p.height = h;
+        p.time = time;
+        p.titleTime = titleTime;
+        p.data.resize(static_cast<size_t>(w) * h * 3 / 2);
+        uint8_t* out = p.data.data();
+        for (int row = 0; row < h; ++row) std::memcpy(out + static_cast<ptrdiff_t>(row) * w, f->data[0] + static_cast<ptrdiff_t>(row) * f->linesize[0], static_cast<size_t>(w));
+        out += static_cast<ptrdiff_t>(w) * h;
+        for (int plane = 1; plane <= 2; ++plane) {
+            for (int row = 0; row < h / 2; ++row) {
+                std::memcpy(out + static_cast<ptrdiff_t>(row) * (w / 2), f->data[plane] + static_cast<ptrdiff_t>(row) * f->linesize[plane], static_cast<size_t>(w / 2));
+            }
+            out += static_cast<ptrdiff_t>(w / 2) * (h / 2);
+        }
+        pending.push_back(std::move(p));
+        release(false);
+    };
+    auto drain = [&] {
+        decoder.Drain(frame, packet, deliver);
+        release(true);
     };
 
     DvdItem item;
-    while (videoQueue_.Pop(item, [this] { return stopThreads_.load(); })) {
+    for (;;) {
+        if (!pending.empty() && !videoQueue_.WaitForItem(kQuietQueue, [this] { return stopThreads_.load(); })) {
+            release(true);
+        }
+        if (!videoQueue_.Pop(item, [this] { return stopThreads_.load(); })) break;
         switch (item.kind) {
         case DvdItem::kFlush:
             decoder.Reset();
             subpictures.Clear();
+            for (PendingPicture& q : pending) spare.push_back(std::move(q.data));
+            pending.clear();
             generation = generation_;
             haveTitleDelta = false;
+            newestRead = -1;
             break;
         case DvdItem::kHighlight:
             if (item.data.size() == sizeof(DvdHighlight)) {
@@ -338,7 +411,7 @@ void DvdGraph::VideoLoop()
                 std::memcpy(&highlight, item.data.data(), sizeof highlight);
                 subpictures.SetHighlight(highlight);
                 // A still menu shows no new picture: show the last one with the new highlight.
-                if (!menuPicture.empty()) {
+                if (!menuPicture.empty() && pending.empty()) {
                     std::vector<uint8_t> shown(menuPicture);
                     subpictures.Blend(shown.data(), menuWidth, menuHeight, menuTime);
                     Present(shown.data(), menuWidth, menuHeight);
@@ -353,18 +426,22 @@ void DvdGraph::VideoLoop()
         case DvdItem::kEvent:
             if (item.code == EC_DVD_DOMAIN_CHANGE || item.code == EC_DVD_TITLE_CHANGE) {
                 // The pictures of what ends belong before its end.
-                decoder.Drain(frame, packet, deliver);
+                drain();
                 haveTitleDelta = false;
+            } else {
+                release(true);
             }
             Announce(item);
             break;
         case DvdItem::kStill:
-            decoder.Drain(frame, packet, deliver);
+            drain();
             PostEvent(EC_DVD_STILL_ON, item.param1, 0);
             break;
         case DvdItem::kData:
+            if (item.pts >= 0) newestRead = std::max(newestRead, To100ns(item.pts));
             if ((item.streamId & 0xFFE0) == 0xBD20) {
                 subpictures.AddPacket(item.data.data(), static_cast<int>(item.data.size()), item.pts);
+                release(false);
                 break;
             }
             if (item.pts >= 0 && item.titleTime >= 0) {
@@ -392,11 +469,31 @@ void DvdGraph::AudioLoop()
     int converterFormat = -1;
     std::vector<int16_t> samples;
     int64_t nextTime = -1;  // 100 ns, where the previous block ended
+    bool skipping = false;  // packets before a jump's time are being passed over
+    int64_t cutAt90k = -1;  // then the decoded frames before it
+    int64_t cutFrom90k = -1;  // where the next frame starts while cutting
+    int64_t titleDelta90k = 0;  // title time - timeline, from the latest packet that had both
+    bool haveTitleDelta = false;
     uint64_t generation = generation_;
 
     auto deliver = [&](AVFrame* f) {
         const int channels = f->ch_layout.nb_channels;
         if (channels <= 0 || f->sample_rate <= 0 || f->nb_samples <= 0) return;
+        if (cutAt90k >= 0) {
+            // The frames that end before a jump's time are not played; frames between two
+            // timestamps follow the one before.
+            if (f->best_effort_timestamp != AV_NOPTS_VALUE) cutFrom90k = f->best_effort_timestamp;
+            if (cutFrom90k < 0 || !haveTitleDelta) return;
+            const int64_t end = cutFrom90k + static_cast<int64_t>(f->nb_samples) * 90000 / f->sample_rate;
+            if (end + titleDelta90k <= cutAt90k) {
+                cutFrom90k = end;
+                return;
+            }
+            // The first frame played starts where the cut ones ended.
+            nextTime = To100ns(cutFrom90k);
+            cutAt90k = -1;
+            cutFrom90k = -1;
+        }
         if (!converter || channels != converterChannels || f->sample_rate != converterRate || f->format != converterFormat) {
             swr_free(&converter);
             AVChannelLayout layout;
@@ -439,9 +536,28 @@ void DvdGraph::AudioLoop()
             decoder.Reset();
             generation = generation_;
             nextTime = -1;
+            cutAt90k = cutFrom90k = -1;
+            haveTitleDelta = false;
             continue;
         }
         if (item.kind != DvdItem::kData) continue;
+        if (item.pts >= 0 && item.titleTime >= 0) {
+            titleDelta90k = item.titleTime - item.pts;
+            haveTitleDelta = true;
+        }
+        {
+            // After a jump to a time the sound before it is not played (the pictures before it
+            // are not shown either).
+            // A packet without a time goes with the one before it.
+            std::lock_guard lock(seekMutex_);
+            if (audioSeekTarget90k_ >= 0 && generation >= seekGeneration_) {
+                if (item.titleTime >= 0) skipping = item.titleTime + kAudioPacketSpan90k <= audioSeekTarget90k_;
+                if (skipping) continue;
+                cutAt90k = audioSeekTarget90k_;
+                audioSeekTarget90k_ = -1;
+            }
+            if (audioSeekTarget90k_ < 0) skipping = false;
+        }
         AVCodecID codec = AV_CODEC_ID_NONE;
         bool parse = true;
         if (item.streamId >= 0xC0 && item.streamId <= 0xC7) codec = AV_CODEC_ID_MP2;

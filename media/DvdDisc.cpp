@@ -78,6 +78,20 @@ DvdTitleSetFacts ReadTitleSet(ifo_handle_t* ifo)
     return facts;
 }
 
+// The streams a title's program chain marks present, of those its title set declares.
+void ReadTitleStreams(const pgc_t& pgc, const DvdTitleSetFacts& set, DvdTitleFacts& facts)
+{
+    for (int a = 0; a < 8 && a < static_cast<int>(set.audio.size()); ++a) {
+        if (pgc.audio_control[a] & 0x8000) {
+            facts.audioPhysical[a] = (pgc.audio_control[a] >> 8) & 7;
+            facts.audioStreams.push_back(a);
+        }
+    }
+    for (int s = 0; s < 32 && s < static_cast<int>(set.subpictures.size()); ++s) {
+        if (pgc.subp_control[s] & 0x80000000u) facts.subpictureStreams.push_back(s);
+    }
+}
+
 }  // namespace
 
 int64_t DvdTime90k(uint8_t hour, uint8_t minute, uint8_t second, uint8_t frameByte)
@@ -85,7 +99,14 @@ int64_t DvdTime90k(uint8_t hour, uint8_t minute, uint8_t second, uint8_t frameBy
     const int64_t seconds = FromBcd(hour) * 3600LL + FromBcd(minute) * 60 + FromBcd(second);
     const int frames = FromBcd(frameByte & 0x3f);
     const bool pal = (frameByte >> 6) == 1;
-    return seconds * 90000 + (pal ? frames * 3600LL : frames * 3003LL);
+    // NTSC times count 30 frames a second, each of 1001/30000 s.
+    return pal ? seconds * 90000 + frames * 3600LL : (seconds * 30 + frames) * 3003LL;
+}
+
+bool DvdTitleFacts::HasSubpicture(int logical) const
+{
+    for (int s : subpictureStreams) if (s == logical) return true;
+    return false;
 }
 
 bool DvdDisc::Open(const std::string& path)
@@ -124,6 +145,7 @@ bool DvdDisc::Open(const std::string& path)
                         const dvd_time_t& time = pgc->playback_time;
                         facts.duration90k = DvdTime90k(time.hour, time.minute, time.second, time.frame_u);
                         facts.pal = (time.frame_u >> 6) == 1;
+                        ReadTitleStreams(*pgc, titleSets_[info.title_set_nr], facts);
                     }
                 }
             }

@@ -20,6 +20,15 @@ struct DvdTitleFacts {
     int chapters = 0;
     int64_t duration90k = 0;
     bool pal = false;
+    // The logical numbers of the streams the title carries (its program chain's control
+    // entries), in order; a title set may declare more than one title uses.
+    std::vector<int> audioStreams;
+    std::vector<int> subpictureStreams;
+    // The number the title's audio stream carries in its packets, by logical number (-1: absent).
+    int audioPhysical[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+
+    bool HasAudio(int logical) const { return logical >= 0 && logical < 8 && audioPhysical[logical] >= 0; }
+    bool HasSubpicture(int logical) const;
 };
 
 struct DvdTitleSetFacts {
@@ -45,7 +54,8 @@ private:
     std::map<int, DvdTitleSetFacts> titleSets_;
 };
 
-// An IFO time (BCD, frame rate in the top bits of the frame byte) in 90 kHz units.
+// An IFO time (BCD, frame rate in the top bits of the frame byte) in 90 kHz units of the
+// pictures' own clock: an NTSC second of 30 frames lasts 30 × 3003 ticks, as the frames do.
 int64_t DvdTime90k(uint8_t hour, uint8_t minute, uint8_t second, uint8_t frameByte);
 
 }  // namespace quarn

@@ -1,5 +1,6 @@
 #include "media/DvdGraph.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QCoreApplication>
@@ -27,6 +28,8 @@ namespace quarn {
 namespace {
 
 constexpr auto kCommandTimeout = std::chrono::seconds(10);
+// How far before a time a jump aims, in 90 kHz units.
+constexpr int64_t kSeekLead90k = 90000;
 
 // The navigator's messages go nowhere: failures reach the caller as results.
 void QuietNavLog(void*, dvdnav_logger_level_t, const char*, va_list) {}
@@ -180,6 +183,15 @@ void DvdGraph::AfterJump(dvdnav_s* nav)
     dvdnav_button_activate_cmd(nav, 0, &nothing);
     if (stillActive_) PostEvent(EC_DVD_STILL_OFF, 0, 0);
     Flush();
+    {
+        // The time a jump aims at applies to the pictures after this flush (none: any other jump).
+        std::lock_guard lock(seekMutex_);
+        seekTarget90k_ = pendingSeek90k_;
+        audioSeekTarget90k_ = pendingSeek90k_;
+        seekGeneration_ = generation_;
+    }
+    if (pendingSeek90k_ < 0) seekCheck_ = {};
+    pendingSeek90k_ = -1;
     stillActive_ = false;
     atStop_ = false;
 }
@@ -230,7 +242,7 @@ HRESULT DvdGraph::Stop()
             dvdnav_set_PGC_positioning_flag(nav, 1);
             readerDomain_ = 0;
             readerTitle_ = readerChapter_ = 0;
-            readerAudio_ = readerSpu_ = -1;
+            readerAudio_ = readerSpu_ = selectedAudio_ = -1;
             chosenAudio_ = chosenSpu_ = chosenSpuOn_ = -1;
             reportedButtons_ = reportedButton_ = 0;
             tieNext_ = true;
@@ -412,14 +424,22 @@ HRESULT DvdGraph::JumpInTitle(dvdnav_s* nav, int64_t target90k)
     dvdnav_current_title_info(nav, &title, &part);
     const DvdTitleFacts* facts = disc_.Title(title);
     if (!facts || target90k < 0 || target90k >= facts->duration90k) return E_INVALIDARG;
-    // The time map lands on the VOBU at or before the time; the pictures before it are not
-    // delivered, so playback starts on the requested second.
-    if (dvdnav_jump_to_sector_by_time(nav, static_cast<uint64_t>(target90k), 0) != DVDNAV_STATUS_OK &&
-        dvdnav_time_search(nav, static_cast<uint64_t>(target90k)) != DVDNAV_STATUS_OK) {
-        return E_FAIL;
-    }
-    seekTitleTime90k_ = target90k;
+    // The time map only finds a VOBU near the time, sometimes after it: the jump aims a little
+    // earlier, the reader checks where it landed (and aims earlier again when it is still too
+    // late), and the pictures before the time are decoded but not delivered.
+    const int64_t from = std::max<int64_t>(0, target90k - kSeekLead90k);
+    if (!JumpToTitleTime(nav, title, from)) return E_FAIL;
+    seekCheck_ = {true, target90k, from, 0};
+    pendingSeek90k_ = target90k;
     return S_OK;
+}
+
+// From 0 the title's first chapter, which starts exactly there; else the time map.
+bool DvdGraph::JumpToTitleTime(dvdnav_s* nav, int title, int64_t time90k)
+{
+    if (time90k <= 0 && dvdnav_part_play(nav, title, 1) == DVDNAV_STATUS_OK) return true;
+    return dvdnav_jump_to_sector_by_time(nav, static_cast<uint64_t>(time90k), 0) == DVDNAV_STATUS_OK ||
+           dvdnav_time_search(nav, static_cast<uint64_t>(time90k)) == DVDNAV_STATUS_OK;
 }
 
 // Backward scanning: every half second of wall time the reader jumps back by the scan speed's
@@ -556,11 +576,17 @@ HRESULT DvdGraph::SelectAudioStream(uint32_t stream, uint32_t, IDvdCmd**)
     if (stream > 7) return E_INVALIDARG;
     return Command([this, stream](dvdnav_s* nav) {
         if (!dvdnav_is_domain_vts(nav)) return VFW_E_DVD_INVALIDDOMAIN;
-        if (static_cast<int>(stream) >= StreamCount(true)) return E_INVALIDARG;
+        const DvdTitleFacts* title = ReaderTitle();
+        if (!title || !title->HasAudio(static_cast<int>(stream))) return E_INVALIDARG;
         if (dvdnav_get_restrictions(nav).audio_stream_change) return VFW_E_DVD_OPERATION_INHIBITED;
         // SetSTN: audio stream number with its "set" bit; the subpicture left alone.
         const HRESULT result = RunNavCommand(nav, {{0x51, 0, 0, static_cast<uint8_t>(0x80 | stream), 0, 0, 0, 0}});
-        if (Succeeded(result)) chosenAudio_ = static_cast<int>(stream);
+        if (Succeeded(result)) {
+            chosenAudio_ = static_cast<int>(stream);
+            selectedAudio_ = static_cast<int>(stream);
+            // The packets read from here on are the new stream's.
+            ChooseAudio(static_cast<int>(stream), title->audioPhysical[stream]);
+        }
         return result;
     });
 }
@@ -570,11 +596,16 @@ HRESULT DvdGraph::SelectSubpictureStream(uint32_t stream, uint32_t, IDvdCmd**)
     if (stream > 31) return E_INVALIDARG;
     return Command([this, stream](dvdnav_s* nav) {
         if (!dvdnav_is_domain_vts(nav)) return VFW_E_DVD_INVALIDDOMAIN;
-        if (static_cast<int>(stream) >= StreamCount(false)) return E_INVALIDARG;
+        const DvdTitleFacts* title = ReaderTitle();
+        if (!title || !title->HasSubpicture(static_cast<int>(stream))) return E_INVALIDARG;
         if (dvdnav_get_restrictions(nav).subpic_stream_change) return VFW_E_DVD_OPERATION_INHIBITED;
         const uint8_t on = readerSpuOn_ ? 0x40 : 0;
         const HRESULT result = RunNavCommand(nav, {{0x51, 0, 0, 0, static_cast<uint8_t>(0x80 | on | stream), 0, 0, 0}});
-        if (Succeeded(result)) SubpicturesChanged(static_cast<int>(stream), readerSpuOn_);
+        if (Succeeded(result)) {
+            const int physical = dvdnav_get_spu_logical_stream(nav, static_cast<uint8_t>(stream));
+            if (physical >= 0) spuPhysical_ = physical & 0x1f;
+            SubpicturesChanged(static_cast<int>(stream), readerSpuOn_);
+        }
         return result;
     });
 }
@@ -677,6 +708,30 @@ HRESULT DvdGraph::GetCurrentDomain(DVD_DOMAIN* domain)
     return S_OK;
 }
 
+HRESULT DvdGraph::GetCurrentLocation(DVD_PLAYBACK_LOCATION2* location)
+{
+    if (!location) return E_POINTER;
+    int title = 0;
+    int chapter = 0;
+    {
+        std::lock_guard lock(presentedMutex_);
+        if (presented_.domain == DVD_DOMAIN_Title) {
+            title = presented_.title;
+            chapter = presented_.chapter;
+        }
+    }
+    const DvdTitleFacts* facts = disc_.Title(title);
+    const int fps = facts && facts->pal ? 25 : 30;
+    const int64_t time = std::max<int64_t>(0, presentedTitleTime90k_);
+    const int64_t second = time / 90000;
+    location->TitleNum = static_cast<uint32_t>(title);
+    location->ChapterNum = static_cast<uint32_t>(chapter);
+    location->TimeCode = {static_cast<uint8_t>(second / 3600), static_cast<uint8_t>(second / 60 % 60),
+                          static_cast<uint8_t>(second % 60), static_cast<uint8_t>(time % 90000 * fps / 90000)};
+    location->TimeCodeFlags = fps == 25 ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps;
+    return S_OK;
+}
+
 HRESULT DvdGraph::GetDVDVolumeInfo(uint32_t* volumes, uint32_t* volume, int32_t* side, uint32_t* titles)
 {
     if (volumes) *volumes = 1;
@@ -733,8 +788,8 @@ HRESULT DvdGraph::GetCurrentAudio(uint32_t* available, uint32_t* current)
 {
     if (!available || !current) return E_POINTER;
     std::lock_guard lock(presentedMutex_);
-    const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
-    *available = set && presented_.domain == DVD_DOMAIN_Title ? static_cast<uint32_t>(set->audio.size()) : 0;
+    const DvdTitleFacts* title = presented_.domain == DVD_DOMAIN_Title ? disc_.Title(presented_.title) : nullptr;
+    *available = title ? static_cast<uint32_t>(title->audioStreams.size()) : 0;
     *current = static_cast<uint32_t>(CurrentAudio());
     return S_OK;
 }
@@ -743,8 +798,8 @@ HRESULT DvdGraph::GetCurrentSubpicture(uint32_t* available, uint32_t* current, i
 {
     if (!available || !current || !disabled) return E_POINTER;
     std::lock_guard lock(presentedMutex_);
-    const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
-    *available = set && presented_.domain == DVD_DOMAIN_Title ? static_cast<uint32_t>(set->subpictures.size()) : 0;
+    const DvdTitleFacts* title = presented_.domain == DVD_DOMAIN_Title ? disc_.Title(presented_.title) : nullptr;
+    *available = title ? static_cast<uint32_t>(title->subpictureStreams.size()) : 0;
     const int chosenOn = chosenSpuOn_;
     *current = static_cast<uint32_t>(CurrentSubpicture());
     *disabled = (chosenOn >= 0 ? chosenOn == 1 : presented_.subpictureOn) ? 0 : 1;

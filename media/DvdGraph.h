@@ -105,6 +105,7 @@ public:
     HRESULT AcceptParentalLevelChange(bool accept) override;
     // IDvdInfo2
     HRESULT GetCurrentDomain(DVD_DOMAIN* domain) override;
+    HRESULT GetCurrentLocation(DVD_PLAYBACK_LOCATION2* location) override;
     HRESULT GetDVDVolumeInfo(uint32_t* volumes, uint32_t* volume, int32_t* side, uint32_t* titles) override;
     HRESULT GetTotalTitleTime(DVD_HMSF_TIMECODE* time, uint32_t* timeCodeFlags) override;
     HRESULT GetNumberOfChapters(uint32_t title, uint32_t* chapters) override;
@@ -150,6 +151,7 @@ private:
     void Flush();  // reader thread
     void AfterJump(dvdnav_s* nav);  // reader thread: clears the old still, flushes
     HRESULT JumpInTitle(dvdnav_s* nav, int64_t target90k);  // reader thread
+    bool JumpToTitleTime(dvdnav_s* nav, int title, int64_t time90k);  // reader thread
     void ScanBackwards();  // reader thread: one step when due
     int CurrentAudio() const;       // presentedMutex_ held
     int CurrentSubpicture() const;  // presentedMutex_ held
@@ -172,7 +174,14 @@ private:
     bool PushAudio(DvdItem item);
     bool Interrupted() const;
     int CurrentDomain() const;  // reader thread
-    int StreamCount(bool audio) const;  // reader thread
+    const DvdTitleFacts* ReaderTitle() const;  // reader thread: the title being read, or null
+    // Reader thread: the packets of the chosen audio stream are those of the declared format's
+    // family with the stream's number, so two streams that share a number are never mixed.
+    void ChooseAudio(int logical, int physical);
+    // The navigator names the active audio stream by its packets' number: the logical stream
+    // with that number, the one chosen last when two share it.
+    int LogicalAudio(int physical) const;
+    bool IsChosenAudio(int id) const;
 
     // Decoder threads (DvdDecoders.cpp)
     void VideoLoop();
@@ -222,7 +231,10 @@ private:
     std::atomic<int> stepsLeft_{0};
     std::atomic<bool> resetOnStop_{false};
     std::atomic<int> volume_{0};
-    std::atomic<int64_t> seekTitleTime90k_{-1};  // pictures before it are not delivered
+    std::mutex seekMutex_;  // guards seekTarget90k_ and seekGeneration_
+    int64_t seekTarget90k_ = -1;    // title time before which pictures are not delivered
+    int64_t audioSeekTarget90k_ = -1;  // and sound
+    uint64_t seekGeneration_ = 0;   // the flush after which seekTarget90k_ applies
     std::atomic<double> backwards_{0};            // backward scanning speed, 0 when not
     std::chrono::steady_clock::time_point lastBackStep_{};  // reader thread
     std::atomic<int64_t> presentedTitleTime90k_{-1};  // of the latest presented picture
@@ -253,7 +265,18 @@ private:
     bool tieNext_ = true;            // tie the next VOBU to timelineEnd90k_
     int64_t vobuStartRaw_ = 0;
     int64_t vobuTitleTime90k_ = -1;
+    // A jump to a time: where it aimed, so the first VOBU read shows whether it landed too late.
+    struct SeekCheck {
+        bool active = false;
+        int64_t target90k = 0;
+        int64_t from90k = 0;
+        int tries = 0;
+    };
+    SeekCheck seekCheck_;
+    int64_t pendingSeek90k_ = -1;
     int audioPhysical_ = 0;          // selected physical streams
+    int audioFamily_ = 0;            // the chosen audio's packet family (0: any)
+    int selectedAudio_ = -1;         // the logical audio stream chosen last by a command
     int spuPhysical_ = -1;
     int readerDomain_ = 0, readerTitle_ = 0, readerChapter_ = 0, readerTitleSet_ = 0, readerCell_ = 1;
     int readerAudio_ = -1, readerSpu_ = -1;

@@ -90,6 +90,8 @@ public:
 class IDvdInfo2 : public virtual IGraphUnknown {
 public:
     virtual HRESULT GetCurrentDomain(DVD_DOMAIN* domain) = 0;
+    // The title and chapter of the pictures delivered last; safe from any thread.
+    virtual HRESULT GetCurrentLocation(DVD_PLAYBACK_LOCATION2* location) = 0;
     virtual HRESULT GetDVDVolumeInfo(uint32_t* volumes, uint32_t* volume, int32_t* side, uint32_t* titles) = 0;
     virtual HRESULT GetTotalTitleTime(DVD_HMSF_TIMECODE* time, uint32_t* timeCodeFlags) = 0;
     virtual HRESULT GetNumberOfChapters(uint32_t title, uint32_t* chapters) = 0;

@@ -4,6 +4,7 @@
 // or an in-band marker (an event to announce when the pictures reach it, a still, a flush).
 // Both ends wait on it; Interrupt wakes every waiter so stop and commands are seen at once.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -63,6 +64,16 @@ public:
         bytes_ -= item.data.size() + 64;
         changed_.notify_all();
         return true;
+    }
+
+    // Waits up to timeout for an item (without taking it) unless giveUp() turns true; true
+    // when one is there.
+    template <typename Rep, typename Period>
+    bool WaitForItem(std::chrono::duration<Rep, Period> timeout, const std::function<bool()>& giveUp)
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, timeout, [&] { return !items_.empty() || giveUp(); });
+        return !items_.empty();
     }
 
     // Drops the queued stream data; events stay, since what they report still happened.

@@ -1,6 +1,7 @@
 // The DVD graph's reader thread: libdvdnav's event loop, navigator commands, the program-stream
 // demuxer and the continuous timeline.
 
+#include <algorithm>
 #include <cstring>
 
 extern "C" {
@@ -124,11 +125,63 @@ int DvdGraph::CurrentDomain() const
     return DVD_DOMAIN_Stop;
 }
 
-int DvdGraph::StreamCount(bool audio) const
+const DvdTitleFacts* DvdGraph::ReaderTitle() const
 {
+    return readerDomain_ == DVD_DOMAIN_Title ? disc_.Title(readerTitle_) : nullptr;
+}
+
+namespace {
+
+enum AudioFamily { kAnyAudio, kAc3Audio, kDtsAudio, kLpcmAudio, kMpegAudio };
+
+AudioFamily FamilyOf(DVD_AUDIO_FORMAT format)
+{
+    switch (format) {
+    case DVD_AudioFormat_AC3: return kAc3Audio;
+    case DVD_AudioFormat_DTS: return kDtsAudio;
+    case DVD_AudioFormat_LPCM: return kLpcmAudio;
+    case DVD_AudioFormat_MPEG1:
+    case DVD_AudioFormat_MPEG1_DRC:
+    case DVD_AudioFormat_MPEG2:
+    case DVD_AudioFormat_MPEG2_DRC: return kMpegAudio;
+    default: return kAnyAudio;
+    }
+}
+
+}  // namespace
+
+void DvdGraph::ChooseAudio(int logical, int physical)
+{
+    audioPhysical_ = physical < 0 ? -1 : physical;
+    audioFamily_ = kAnyAudio;
+    // Menus carry their own audio attributes: there any family with the number will do.
     const DvdTitleSetFacts* set = disc_.TitleSet(readerTitleSet_);
-    if (!set) return 0;
-    return static_cast<int>(audio ? set->audio.size() : set->subpictures.size());
+    if (readerDomain_ == DVD_DOMAIN_Title && set && logical >= 0 && logical < static_cast<int>(set->audio.size())) {
+        audioFamily_ = FamilyOf(set->audio[static_cast<size_t>(logical)].AudioFormat);
+    }
+}
+
+int DvdGraph::LogicalAudio(int physical) const
+{
+    const DvdTitleFacts* title = ReaderTitle();
+    if (!title || physical < 0) return physical;
+    if (title->HasAudio(selectedAudio_) && title->audioPhysical[selectedAudio_] == physical) return selectedAudio_;
+    for (int a : title->audioStreams) {
+        if (title->audioPhysical[a] == physical) return a;
+    }
+    return physical;
+}
+
+// id: an MPEG audio stream id (0xC0-0xC7) or a private stream's sub-id.
+bool DvdGraph::IsChosenAudio(int id) const
+{
+    int family = kAnyAudio;
+    if (id >= 0xC0 && id <= 0xC7) family = kMpegAudio;
+    else if (id >= 0x80 && id <= 0x87) family = kAc3Audio;
+    else if (id >= 0x88 && id <= 0x8F) family = kDtsAudio;
+    else if (id >= 0xA0 && id <= 0xA7) family = kLpcmAudio;
+    else return false;
+    return (id & 7) == audioPhysical_ && (audioFamily_ == kAnyAudio || audioFamily_ == family);
 }
 
 void DvdGraph::ReaderLoop()
@@ -201,8 +254,8 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
         break;
     case DVDNAV_AUDIO_STREAM_CHANGE: {
         const auto* change = reinterpret_cast<dvdnav_audio_stream_change_event_t*>(block);
-        audioPhysical_ = change->physical < 0 ? -1 : change->physical;
-        const int logical = dvdnav_get_active_audio_stream(nav_);
+        const int logical = LogicalAudio(change->physical);
+        ChooseAudio(logical, change->physical);
         if (logical != readerAudio_ && logical >= 0) {
             readerAudio_ = logical;
             chosenAudio_ = logical;
@@ -322,16 +375,6 @@ void DvdGraph::OnNav(const uint8_t* pack)
     navRead_DSI(&dsi, const_cast<unsigned char*>(pack) + 0x407);
     const int64_t start = pci.pci_gi.vobu_s_ptm;
     const int64_t end = pci.pci_gi.vobu_e_ptm;
-    if (tieNext_) {
-        // After a jump, a new title set or a still: continue where the timeline ended.
-        offset90k_ = timelineEnd90k_ - start;
-        tieNext_ = false;
-    } else if (lastVobuEnd90k_ >= 0 && start != lastVobuEnd90k_) {
-        offset90k_ += lastVobuEnd90k_ - start;
-    }
-    lastVobuEnd90k_ = end;
-    vobuStartRaw_ = start;
-    ReportButtons();
     // Title-relative time: the cell's start in its program chain plus the time into the cell.
     vobuTitleTime90k_ = -1;
     if (readerDomain_ == DVD_DOMAIN_Title) {
@@ -344,6 +387,32 @@ void DvdGraph::OnNav(const uint8_t* pack)
                                 DvdTime90k(t.hour, t.minute, t.second, t.frame_u);
         }
     }
+    int64_t beforeTarget90k = 0;  // what a jump to a time reads before it: not shown
+    if (seekCheck_.active && vobuTitleTime90k_ >= 0) {
+        // Landed after the time: aim earlier (twice as far each try, at last the title's start).
+        if (vobuTitleTime90k_ > seekCheck_.target90k && seekCheck_.from90k > 0 && seekCheck_.tries < 4) {
+            ++seekCheck_.tries;
+            seekCheck_.from90k = std::max<int64_t>(0, seekCheck_.from90k - (90000LL << seekCheck_.tries));
+            if (seekCheck_.tries == 4) seekCheck_.from90k = 0;
+            if (JumpToTitleTime(nav_, readerTitle_, seekCheck_.from90k)) {
+                tieNext_ = true;
+                return;
+            }
+        }
+        seekCheck_.active = false;
+        beforeTarget90k = std::max<int64_t>(0, seekCheck_.target90k - vobuTitleTime90k_);
+    }
+    if (tieNext_) {
+        // After a jump, a new title set or a still: continue where the timeline ended. After a
+        // jump to a time, the picture at that time is the one that continues it.
+        offset90k_ = timelineEnd90k_ - start - beforeTarget90k;
+        tieNext_ = false;
+    } else if (lastVobuEnd90k_ >= 0 && start != lastVobuEnd90k_) {
+        offset90k_ += lastVobuEnd90k_ - start;
+    }
+    lastVobuEnd90k_ = end;
+    vobuStartRaw_ = start;
+    ReportButtons();
 }
 
 void DvdGraph::Demux(const uint8_t* pack, int32_t length)
@@ -366,13 +435,16 @@ void DvdGraph::Demux(const uint8_t* pack, int32_t length)
             DvdItem item;
             item.pts = pts < 0 ? -1 : pts + offset90k_;
             if (pts >= 0 && item.pts > timelineEnd90k_) timelineEnd90k_ = item.pts;
-            if (pts >= 0 && vobuTitleTime90k_ >= 0) item.titleTime = vobuTitleTime90k_ + (pts - vobuStartRaw_);
+            // Sound may begin a little before its VOBU: it counts from the title's start then.
+            if (pts >= 0 && vobuTitleTime90k_ >= 0) {
+                item.titleTime = std::max<int64_t>(0, vobuTitleTime90k_ + (pts - vobuStartRaw_));
+            }
             if (id == 0xE0) {
                 item.streamId = 0xE0;
                 item.data.assign(pack + payload, pack + next);
                 PushVideo(std::move(item));
             } else if (id >= 0xC0) {
-                if (audioPhysical_ == id - 0xC0) {
+                if (IsChosenAudio(id)) {
                     item.streamId = id;
                     item.data.assign(pack + payload, pack + next);
                     PushAudio(std::move(item));
@@ -380,8 +452,8 @@ void DvdGraph::Demux(const uint8_t* pack, int32_t length)
             } else if (payload < next) {
                 const int sub = pack[payload];
                 int skip = 0;
-                if (sub >= 0x80 && sub <= 0x8F && (sub & 7) == audioPhysical_) skip = 4;       // AC-3, DTS
-                else if (sub >= 0xA0 && sub <= 0xA7 && (sub & 7) == audioPhysical_) skip = 4;  // LPCM keeps its 3-byte header
+                // AC-3 and DTS lose their 4-byte header; LPCM keeps 3 bytes of its own.
+                if (IsChosenAudio(sub)) skip = 4;
                 if (sub >= 0x20 && sub <= 0x3F && (sub & 0x1f) == spuPhysical_ && payload + 1 < next) {
                     item.streamId = 0xBD00 | sub;
                     item.data.assign(pack + payload + 1, pack + next);

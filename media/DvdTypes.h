@@ -162,6 +162,14 @@ struct DVD_SubpictureAttributes {
     uint16_t Language;
 };
 
+// Where the presented pictures are: title and chapter (0 outside titles) and the title time.
+struct DVD_PLAYBACK_LOCATION2 {
+    uint32_t TitleNum;
+    uint32_t ChapterNum;
+    DVD_HMSF_TIMECODE TimeCode;
+    uint32_t TimeCodeFlags;
+};
+
 struct DVD_ButtonInfo {
     uint32_t buttonsAvailable;
     uint32_t currentButton;

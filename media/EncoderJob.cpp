@@ -280,6 +280,8 @@ struct EncoderJob::State {
     bool ChooseCodecs();
     bool Open();
     bool OpenVideo(int inputWidth, int inputHeight, int64_t period100ns);
+    int64_t sourcePeriod100ns = 0;          // the pictures' step, 0 when unknown
+    int64_t lastVideoPts = AV_NOPTS_VALUE;  // of the last picture fed, on the graph's timeline
     bool OpenAudio(int inputChannels, int inputRate);
     bool BuildVideoGraph(int width, int height);
     bool BuildAudioGraph(int channels, int rate);
@@ -397,6 +399,7 @@ bool EncoderJob::State::Open()
         }
         std::sort(steps.begin(), steps.end());
         const int64_t period = steps.empty() ? 0 : steps[steps.size() / 2];
+        sourcePeriod100ns = period;
         const PendingVideo& first = pendingVideo.front();
         if (!OpenVideo(first.width, first.height, period)) return false;
     }
@@ -709,6 +712,7 @@ bool EncoderJob::State::FeedVideo(int width, int height, int64_t time, const uin
     frame->height = height;
     av_image_fill_arrays(frame->data, frame->linesize, picture, AV_PIX_FMT_YUV420P, width, height, 1);
     frame->pts = time - origin;
+    lastVideoPts = frame->pts;
     // When the pictures are scaled first, the scaler reads the caller's picture during this call
     // and lets it go: it is lent instead of copied. Otherwise a later filter (the frame-rate one)
     // may keep it, and the source takes its own copy.
@@ -777,7 +781,14 @@ bool EncoderJob::State::Drain(StreamKind kind)
 {
     FilterGraph& graph = kind == kVideo ? videoGraph : audioGraph;
     if (!graph.graph) return true;
-    if (const int result = av_buffersrc_add_frame_flags(graph.source, nullptr, 0); result < 0) {
+    // The pictures' end is where the last one ends, not where it starts: the frame-rate filter
+    // would otherwise leave the last picture out.
+    const int64_t end = kind == kVideo && lastVideoPts != AV_NOPTS_VALUE && sourcePeriod100ns > 0
+                            ? lastVideoPts + sourcePeriod100ns
+                            : AV_NOPTS_VALUE;
+    const int result = end != AV_NOPTS_VALUE ? av_buffersrc_close(graph.source, end, 0)
+                                             : av_buffersrc_add_frame_flags(graph.source, nullptr, 0);
+    if (result < 0) {
         return Fail("filter flush failed: " + AvError(result));
     }
     return Pull(kind);

@@ -8,6 +8,7 @@
 #include "media/ConvertJob.h"
 #include "media/EncoderJob.h"
 #include "media/EncoderOptions.h"
+#include "media/ScaleOptions.h"
 
 namespace {
 
@@ -104,8 +105,18 @@ int FFASFCMD(int command, FFASF_CmdPara_t* p)
         // The writer's record says what the encoder's vector would: WMV video, WMA audio, ASF.
         std::vector<std::string> arguments = {"-i", "ffencoder", "-vcodec", "wmv3"};
         if (p->outputWidth > 0 && p->outputHeight > 0) {
-            arguments.insert(arguments.end(), {"-s", std::to_string(p->outputWidth) + "x" +
-                                                         std::to_string(p->outputHeight)});
+            // DVD pixels are not square: the picture's display width is what is fitted.
+            int displayWidth = p->inputWidth;
+            if (p->aspectX > 0 && p->aspectY > 0) {
+                displayWidth = static_cast<int>(static_cast<int64_t>(p->inputHeight) * p->aspectX / p->aspectY);
+            }
+            const auto fit = quarn::ScaleOptions(displayWidth, p->inputHeight, p->outputWidth, p->outputHeight,
+                                                 p->aspectMode);
+            if (fit.empty()) {
+                arguments.insert(arguments.end(), {"-s", std::to_string(p->outputWidth) + "x" +
+                                                             std::to_string(p->outputHeight)});
+            }
+            for (const auto& [option, value] : fit) arguments.insert(arguments.end(), {option, value});
         }
         arguments.insert(arguments.end(),
                          {"-r", Number(p->outputFrameRate > 0 ? p->outputFrameRate : 23.976)});

@@ -36,7 +36,12 @@ struct FFASF_CmdPara_t {
     int32_t inputChannels;       // command 0: first queued audio block
     int32_t inputSampleRate;
     int32_t bitsPerSample;       // always 16
-    uint8_t reserved1[36];
+    // command 0: how the picture fits the output size (0 stretch, 1 pad, 2 crop) and the
+    // source's display aspect ratio (0: the pictures' own shape)
+    int32_t aspectMode;
+    int32_t aspectX;
+    int32_t aspectY;
+    uint8_t reserved1[24];
     int64_t time;                // commands 1, 2: sample time, 100 ns units
     const void* data;            // commands 1, 2: sample data
     int32_t size;                // commands 1, 2: bytes

@@ -151,6 +151,13 @@ double Seconds(const DvdTitleFacts& title)
     return static_cast<double>(title.duration90k) / 90000.0;
 }
 
+// The title's length as the list shows it and the range check takes it: whole seconds. An end
+// at that second is the title's end.
+int WholeSeconds(const DvdTitleFacts& title)
+{
+    return static_cast<int>(title.duration90k / 90000);
+}
+
 int List(const Options& options)
 {
     DvdDisc disc;
@@ -165,17 +172,23 @@ int List(const Options& options)
         const DvdTitleSetFacts* set = title ? disc.TitleSet(title->titleSet) : nullptr;
         QJsonArray audio, subtitles;
         if (set) {
-            for (const DVD_AudioAttributes& a : set->audio) {
-                audio.append(QJsonObject{{"language", QString::fromStdString(Language(a.Language))},
+            // The streams the title carries, by their numbers in the title set.
+            for (int n : title->audioStreams) {
+                const DVD_AudioAttributes& a = set->audio[static_cast<size_t>(n)];
+                audio.append(QJsonObject{{"number", n},
+                                         {"language", QString::fromStdString(Language(a.Language))},
                                          {"format", FormatName(a.AudioFormat)},
                                          {"channels", a.bNumberOfChannels}});
             }
-            for (const DVD_SubpictureAttributes& s : set->subpictures) {
-                subtitles.append(QJsonObject{{"language", QString::fromStdString(Language(s.Language))}});
+            for (int n : title->subpictureStreams) {
+                const DVD_SubpictureAttributes& s = set->subpictures[static_cast<size_t>(n)];
+                subtitles.append(QJsonObject{{"number", n},
+                                             {"language", QString::fromStdString(Language(s.Language))}});
             }
         }
         titles.append(QJsonObject{{"number", t},
                                   {"duration_seconds", title ? std::round(Seconds(*title) * 10) / 10 : 0.0},
+                                  {"length", QString::fromStdString(Clock(title ? WholeSeconds(*title) : 0))},
                                   {"chapters", title ? title->chapters : 0},
                                   {"audio", audio},
                                   {"subtitles", subtitles}});
@@ -188,17 +201,17 @@ int List(const Options& options)
     std::printf("Disc %s: %d title(s)\n", discName.c_str(), disc.TitleCount());
     for (const QJsonValue& value : titles) {
         const QJsonObject t = value.toObject();
-        std::printf("Title %d: %s, %d chapter(s)\n", t["number"].toInt(), Clock(t["duration_seconds"].toDouble()).c_str(),
+        std::printf("Title %d: %s, %d chapter(s)\n", t["number"].toInt(), t["length"].toString().toStdString().c_str(),
                     t["chapters"].toInt());
-        int n = 0;
         for (const QJsonValue& a : t["audio"].toArray()) {
             const QJsonObject o = a.toObject();
-            std::printf("  audio %d: %s %s, %d channel(s)\n", n++, o["language"].toString().toStdString().c_str(),
-                        o["format"].toString().toStdString().c_str(), o["channels"].toInt());
+            std::printf("  audio %d: %s %s, %d channel(s)\n", o["number"].toInt(),
+                        o["language"].toString().toStdString().c_str(), o["format"].toString().toStdString().c_str(),
+                        o["channels"].toInt());
         }
-        n = 0;
         for (const QJsonValue& s : t["subtitles"].toArray()) {
-            std::printf("  subtitle %d: %s\n", n++, s.toObject()["language"].toString().toStdString().c_str());
+            const QJsonObject o = s.toObject();
+            std::printf("  subtitle %d: %s\n", o["number"].toInt(), o["language"].toString().toStdString().c_str());
         }
     }
     return kExitOk;
@@ -328,13 +341,14 @@ int Convert(const Options& options)
         std::fprintf(stderr, "quarn-convert: the disc has no playable title\n");
         return kExitFailed;
     }
-    const int length = static_cast<int>(Seconds(*facts));
-    if (options.audio >= static_cast<int>(set->audio.size())) {
-        return Usage("title " + std::to_string(title) + " has " + std::to_string(set->audio.size()) + " audio stream(s)");
+    const int length = WholeSeconds(*facts);
+    if (options.audio >= 0 && !facts->HasAudio(options.audio)) {
+        return Usage("title " + std::to_string(title) + " has no audio stream " + std::to_string(options.audio) +
+                     " (it has " + std::to_string(facts->audioStreams.size()) + "; see --list)");
     }
-    if (options.subtitle >= static_cast<int>(set->subpictures.size())) {
-        return Usage("title " + std::to_string(title) + " has " + std::to_string(set->subpictures.size()) +
-                     " subtitle stream(s)");
+    if (options.subtitle >= 0 && !facts->HasSubpicture(options.subtitle)) {
+        return Usage("title " + std::to_string(title) + " has no subtitle stream " + std::to_string(options.subtitle) +
+                     " (it has " + std::to_string(facts->subpictureStreams.size()) + "; see --list)");
     }
     RangeChoice choice;
     choice.aspect = options.aspect;

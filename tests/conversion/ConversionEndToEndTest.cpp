@@ -114,9 +114,10 @@ TEST_F(ConversionEndToEnd, AWholeTitleBecomesAPocketPcMovieOfItsLength)
     EXPECT_EQ(file.Video()->height, 240);
     EXPECT_EQ(file.Audio()->codec, "mp3");
     EXPECT_EQ(file.Audio()->channels, 2);
-    // Up to the title's last whole second: 59 of its 59.97 s.
-    EXPECT_NEAR(file.Video()->durationS, 59.0, 1.0);
-    EXPECT_NEAR(file.Audio()->durationS, 59.0, 1.0);
+    // The whole title, to its last picture: 1799 pictures, 60.03 s.
+    EXPECT_EQ(file.Video()->frames, 1799);
+    EXPECT_NEAR(file.Video()->durationS, 60.03, 0.05);
+    EXPECT_NEAR(file.Audio()->durationS, 60.03, 0.1);
     EXPECT_NEAR(file.Audio()->toneHz, 440, 20);
 }
 
@@ -222,8 +223,9 @@ TEST_F(ConversionEndToEnd, OtherEditionsAndATitleWithoutSound)
         bool audio;
     };
     for (const Case& c : {Case{3, "menu-ntsc", 1, "MAQ10001.MP4", "mp4", true},
-                          Case{6, "pal-wide", 1, "unknow_Title01.wmv", "asf", true},
-                          Case{7, "no-audio", 1, "unknow_Title01.avi", "avi", false}}) {
+                          // Folders without a volume label: named after the folder.
+                          Case{6, "pal-wide", 1, "pal-wide_Title01.wmv", "asf", true},
+                          Case{7, "no-audio", 1, "no-audio_Title01.avi", "avi", false}}) {
         SCOPED_TRACE(c.fileName);
         test::UseEdition(c.edition, home.path() + "/out" + std::to_string(c.edition) + "/");
         session = std::make_unique<BatchSession>(media, power);

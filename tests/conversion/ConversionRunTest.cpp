@@ -116,25 +116,26 @@ TEST_F(ConversionRunTest, StartIsRefusedWithoutAPlayingTitle)
 
 TEST_F(ConversionRunTest, RangeAndProgressFollowTheWholeSeconds)
 {
-    // A range ending on a whole second (frame byte 0) ends a second earlier.
+    // A range ending on a whole second (frame byte 0) ends there: the title's last second counts.
     owner.core->currentTime = PackHmsf(0, 0, 10, 3);
     owner.core->totalTime = PackHmsf(1, 30, 0, 0);
     run.ComputeConversionRange();
     EXPECT_EQ(run.conversionStart, 10);
-    EXPECT_EQ(run.conversionEnd, 5399);
-    EXPECT_EQ(run.conversionDuration, 5389);
-    EXPECT_EQ(owner.rangeText, "00:00:10 -> 01:29:59");
+    EXPECT_EQ(run.conversionEnd, 5400);
+    EXPECT_EQ(run.conversionDuration, 5390);
+    EXPECT_EQ(owner.rangeText, "00:00:10 -> 01:30:00");
 
     run.StartConversion();
     ASSERT_EQ(run.converting, 1);
+    EXPECT_FALSE(owner.held) << "delivery goes on once the run is ready";
     owner.core->currentTime = PackHmsf(0, 45, 0, 0);
     run.UpdateProgress();
     EXPECT_EQ(run.currentPosition, 2700);
-    EXPECT_EQ(owner.progressText, "00:44:50   49.92%");
+    EXPECT_EQ(owner.progressText, "00:44:50   49.91%");
     run.StopConversion();
 
     // Started at the very end of a title: an empty range shows 0 %, not a division by zero.
-    owner.core->currentTime = PackHmsf(0, 0, 59, 0);
+    owner.core->currentTime = PackHmsf(0, 1, 0, 0);
     owner.core->totalTime = PackHmsf(0, 1, 0, 0);
     run.StartConversion();
     ASSERT_EQ(run.converting, 1);
@@ -152,7 +153,9 @@ TEST_F(ConversionRunTest, ItemsReachTheEncoderInTimeOrderAndTheTitleChangeComple
     ASSERT_EQ(Calls("StartEncoder").size(), 1u);
     EXPECT_EQ(Calls("StartEncoder")[0].time100ns, 59) << "the range's duration in seconds";
 
-    // Audio starts later than video: the pictures before it are not encoded.
+    // The range starts with its first picture; audio that starts later is not waited for.
+    Audio(700000, 960);  // 20 ms, before the first picture: not encoded
+    Audio(900000, 960);  // from 10 ms before the first picture: its last 10 ms are
     Picture(1000000);
     Picture(1000000);  // same time: dropped
     Picture(1400000);
@@ -174,12 +177,12 @@ TEST_F(ConversionRunTest, ItemsReachTheEncoderInTimeOrderAndTheTitleChangeComple
     for (const auto& call : media.Calls()) {
         if (call.name == "EncodeVideo" || call.name == "EncodeAudio") fed.emplace_back(call.name, call.time100ns);
     }
+    // Every item of the range is encoded, in time order; nothing after its end.
     const std::vector<std::pair<std::string, int64_t>> expected = {
-        {"EncodeAudio", 1300000}, {"EncodeVideo", 1400000}, {"EncodeAudio", 1700000},
+        {"EncodeAudio", 1000000}, {"EncodeVideo", 1000000}, {"EncodeAudio", 1300000}, {"EncodeVideo", 1400000}, {"EncodeAudio", 1700000},
         {"EncodeVideo", 1800000}, {"EncodeAudio", 2500000}, {"EncodeVideo", 2600000}};
-    // The last items may stay queued when the end is seen first; what was fed is in order.
-    ASSERT_GE(fed.size(), 4u);
-    for (size_t i = 0; i < fed.size(); ++i) EXPECT_EQ(fed[i], expected[i]) << i;
+    EXPECT_EQ(fed, expected);
+    EXPECT_EQ(Calls("EncodeAudio")[0].size, 480 * 4) << "the block's part from the first picture on";
     EXPECT_EQ(*owner.outcome, RunOutcome::Completed);
     EXPECT_TRUE(Said("转换已成功完成!"));
     EXPECT_EQ(Calls("StopEncoder").size(), 1u);

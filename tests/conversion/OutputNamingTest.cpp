@@ -66,6 +66,33 @@ TEST_F(OutputNamingTest, DiscNamesAreCleanedForFileNames)
     EXPECT_EQ(baseName, "unknow_Title03");
 }
 
+TEST_F(OutputNamingTest, ADiscWithoutALabelIsNamedAfterItsImageOrFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = home.path();
+    fs::create_directories(root / "Holiday 2019" / "VIDEO_TS");
+    fs::create_directories(root / "Copy" / "video_ts");
+    std::ofstream(root / "My Film.iso") << "not a disc";
+    std::ofstream(root / "a:b.ISO") << "not a disc";
+    struct Case {
+        fs::path path;
+        const char* name;
+    };
+    for (const Case& c : {Case{root / "My Film.iso", "My Film"},
+                          Case{root / "Holiday 2019", "Holiday 2019"},
+                          Case{root / "Holiday 2019/", "Holiday 2019"},
+                          Case{root / "Holiday 2019" / "VIDEO_TS", "Holiday 2019"},
+                          Case{root / "Copy" / "video_ts" / "", "Copy"},
+                          Case{root / "missing.iso", ""},
+                          Case{"/", ""},
+                          Case{"/dev/null", ""}}) {
+        EXPECT_EQ(DiscNameFromPath(c.path.string()), c.name) << c.path;
+    }
+    // Cleaned like a label.
+    SetDiscName((root / "a:b.ISO").string());
+    EXPECT_EQ(discName, "a_b");
+}
+
 TEST_F(OutputNamingTest, ExistingFilesAreNeverReusedTheNextNumberIsTaken)
 {
     editionIndex = 0;

@@ -158,7 +158,9 @@ TEST_F(CoreTest, FirstPlayReachesTheMenuAndTheEventsFillTheFields)
     EXPECT_EQ(core->frameRate, 30u);
     EXPECT_EQ(core->audioChannels, 2);
     EXPECT_EQ(core->audioFrequency, 48000);
-    EXPECT_EQ(UnpackHmsf(core->totalTime).bSeconds, 59);
+    // 1799 pictures of 1001/30000 s: 60.03 s.
+    EXPECT_EQ(UnpackHmsf(core->totalTime).bMinutes, 1);
+    EXPECT_EQ(UnpackHmsf(core->totalTime).bSeconds, 0);
     ASSERT_FALSE(recorder.titles.empty());
     EXPECT_EQ(recorder.titles.back(), 2u);
     ASSERT_TRUE(WaitFor([&] { return recorder.Count("time") >= 2; }));
@@ -184,6 +186,31 @@ TEST_F(CoreTest, FirstPlayReachesTheMenuAndTheEventsFillTheFields)
     EXPECT_TRUE(core->GetDvdDrive(drive));
     EXPECT_NE(drive.find("menu-ntsc"), std::string::npos);
     EXPECT_FALSE(core->ChangeRegion());
+}
+
+// A title set declares two audio and two subtitle streams; its titles carry two, one and none.
+TEST_F(CoreTest, EachTitleCountsAndOffersOnlyTheStreamsItCarries)
+{
+    core->SetDvdPath(test::DiscPath("streams-ntsc"));
+    ASSERT_TRUE(core->OpenAndAttach());
+    ASSERT_EQ(core->Play(), S_OK);
+    struct Case {
+        uint32_t title;
+        int32_t audio;
+        int32_t subtitles;
+    };
+    for (const Case& c : {Case{1, 2, 2}, Case{2, 1, 0}, Case{3, 0, 0}}) {
+        SCOPED_TRACE(c.title);
+        ASSERT_TRUE(core->PlayChapterInTitle(c.title, 1));
+        ASSERT_TRUE(WaitFor([&] { return core->title == static_cast<int32_t>(c.title) && core->domain == DVD_DOMAIN_Title; }));
+        EXPECT_EQ(core->audioStreamCount, c.audio);
+        EXPECT_EQ(core->subpictureStreamCount, c.subtitles);
+        // A stream the title does not carry is refused by the graph.
+        EXPECT_EQ(core->dvdControl->SelectAudioStream(static_cast<uint32_t>(c.audio), DVD_CMD_FLAG_None, nullptr),
+                  E_INVALIDARG);
+        EXPECT_EQ(core->dvdControl->SelectSubpictureStream(static_cast<uint32_t>(c.subtitles), DVD_CMD_FLAG_None, nullptr),
+                  E_INVALIDARG);
+    }
 }
 
 TEST_F(CoreTest, PlaybackCommandsFollowTheStateTable)

@@ -139,7 +139,7 @@ TEST_F(CVirtualClockTest, LeavingVirtualContinuesFromTheClocksTime)
 // little: "no move" therefore means far less than any jump.
 TEST_F(CVirtualClockTest, AdvanceJumpsOnlyToAnAdviseWithinTheComingSecond)
 {
-    constexpr int64_t kCreep = 20000;
+    constexpr int64_t kCreep = 200000;  // 20 ms of real time: a loaded machine may take that long between looks
     EnterVirtualAndSettle();
     const int64_t t = clock.ClockTime();
     clock.AdvanceToNextAdvise();

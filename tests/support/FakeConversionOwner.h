@@ -24,6 +24,7 @@ public:
     void OpenDvd() override { ++openRequests; }
     bool RunRangeDialog() override { return dialogAnswer; }
     void SetClockMode(uint32_t flags) override { clockModes.push_back(flags); }
+    void HoldDelivery(bool hold) override { held = hold; }
     void ShowStartButton(bool start) override { startShown = start; }
     void ShowPlayButton(bool play) override { playShown = play; }
     bool StatusViewShown() override { return statusShown; }
@@ -43,6 +44,7 @@ public:
     };
     std::unique_ptr<CDvdMpcCore> core;
     bool seeking = false;
+    bool held = false;
     bool dialogAnswer = true;
     bool statusShown = true;
     int openRequests = 0;

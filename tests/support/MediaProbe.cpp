@@ -31,6 +31,32 @@ double ProbedFile::MeanLuma(int x, int y, int w, int h) const
     return sum / (w * h);
 }
 
+namespace {
+
+// The counting strip of the test discs: 12 blocks across the top tenth of the picture, white
+// for a set bit, least significant bit on the left.
+int FrameCode(const AVFrame* frame)
+{
+    const int rows = frame->height / 10;
+    int code = 0;
+    for (int bit = 0; bit < 12; ++bit) {
+        const int x0 = frame->width * bit / 12 + frame->width / 48;
+        const int x1 = frame->width * (bit + 1) / 12 - frame->width / 48;
+        double sum = 0;
+        int n = 0;
+        for (int y = rows / 4; y < rows * 3 / 4; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                sum += frame->data[0][static_cast<ptrdiff_t>(y) * frame->linesize[0] + x];
+                ++n;
+            }
+        }
+        if (n > 0 && sum / n > 128) code |= 1 << bit;
+    }
+    return code;
+}
+
+}  // namespace
+
 ProbedFile Probe(const std::string& path, double pictureAtS)
 {
     ProbedFile file;
@@ -48,6 +74,8 @@ ProbedFile Probe(const std::string& path, double pictureAtS)
     std::vector<int64_t> endPts(input->nb_streams, AV_NOPTS_VALUE);
     std::vector<int64_t> crossings(input->nb_streams, 0);
     std::vector<float> lastSample(input->nb_streams, 0);
+    std::vector<int64_t> windowSamples(input->nb_streams, 0);
+    std::vector<int64_t> windowCrossings(input->nb_streams, 0);
     int64_t firstPicture = AV_NOPTS_VALUE;
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         const AVStream* st = input->streams[i];
@@ -82,6 +110,7 @@ ProbedFile Probe(const std::string& path, double pictureAtS)
                 ++s.frames;
                 const int64_t pts = frame->best_effort_timestamp;
                 if (firstPicture == AV_NOPTS_VALUE) firstPicture = pts;
+                s.frameCodes.push_back(FrameCode(frame));
                 const AVRational base = input->streams[i]->time_base;
                 const bool due = pts == AV_NOPTS_VALUE || (pts - firstPicture) * av_q2d(base) >= pictureAtS - 1e-6;
                 if (file.luma.empty() && due) {
@@ -110,8 +139,14 @@ ProbedFile Probe(const std::string& path, double pictureAtS)
                         squares[i] += double(out[k]) * out[k];
                         // With a little hysteresis, so coding noise near zero adds no crossings.
                         const float level = out[k] > 0.02f ? 1.0f : out[k] < -0.02f ? -1.0f : lastSample[i];
-                        crossings[i] += level != lastSample[i] && lastSample[i] != 0;
+                        const bool crossed = level != lastSample[i] && lastSample[i] != 0;
+                        crossings[i] += crossed;
+                        windowCrossings[i] += crossed;
                         lastSample[i] = level;
+                        if (++windowSamples[i] == frame->sample_rate / 20) {
+                            s.windowToneHz.push_back(windowCrossings[i] * 10.0);
+                            windowSamples[i] = windowCrossings[i] = 0;
+                        }
                     }
                     samples[i] += std::max(n, 0);
                 }

@@ -23,6 +23,12 @@ struct ProbedStream {
     double durationS = 0;      // from the stream's packets
     double rms = 0;            // audio: root mean square of the decoded samples, 0..1
     double toneHz = 0;         // audio: frequency of a pure tone, from the mix's zero crossings
+    // audio: the tone of each 50 ms of the mix, in order (silence gives 0), so a tone that
+    // changes or two tones taking turns show up where the average hides them
+    std::vector<double> windowToneHz;
+    // video: the frame number each picture carries in its barcode (the test discs' counting
+    // strip: 12 bits, least significant on the left, across the top tenth), in decoding order
+    std::vector<int> frameCodes;
 };
 
 struct ProbedFile {

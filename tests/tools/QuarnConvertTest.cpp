@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -99,12 +100,16 @@ TEST_F(QuarnConvert, ListsTitlesAndStreamsAsTextAndJson)
         EXPECT_EQ(audio[0].toObject()["format"].toString(), "AC3");
         EXPECT_EQ(audio[1].toObject()["format"].toString(), "MPEG1");
         EXPECT_EQ(audio[1].toObject()["channels"].toInt(), 2);
-        EXPECT_EQ(t["subtitles"].toArray().size(), 2);
-        EXPECT_EQ(t["subtitles"].toArray()[1].toObject()["language"].toString(), "fr");
+        // Only the title that carries subtitles lists them.
+        const QJsonArray subtitles = t["subtitles"].toArray();
+        ASSERT_EQ(subtitles.size(), m["subtitles"].toArray().size());
+        for (int s = 0; s < subtitles.size(); ++s) {
+            EXPECT_EQ(subtitles[s].toObject()["language"].toString(), m["subtitles"][s]["language"].toString());
+        }
     }
     const QJsonObject noAudio = QJsonDocument::fromJson(
         QByteArray::fromStdString(Run({"--list", "--json", QString::fromStdString(test::DiscPath("no-audio"))}).out)).object();
-    EXPECT_EQ(noAudio["disc_name"].toString(), "unknow");
+    EXPECT_EQ(noAudio["disc_name"].toString(), "no-audio") << "a folder without a label is named after itself";
     EXPECT_TRUE(noAudio["titles"].toArray()[0].toObject()["audio"].toArray().isEmpty());
 }
 
@@ -115,8 +120,8 @@ TEST_F(QuarnConvert, ConvertsAWholeTitleARangeWithChosenStreamsAndAProfile)
     EXPECT_EQ(whole.LastLine(), output + "/MENU_NTSC_Title01.avi");
     const test::ProbedFile a = test::Probe(whole.LastLine());
     ASSERT_TRUE(a.ok);
-    // A whole title is converted up to its last whole second (11 of its 11.97 s).
-    EXPECT_NEAR(a.Video()->durationS, 11.0, 1.0);
+    // A whole title is converted to its end.
+    EXPECT_NEAR(a.Video()->durationS, 12.0, 0.1);
     EXPECT_EQ(a.Video()->width, 320);
 
     const Result range = Run({"--title", "2", "--from", "00:00:10", "--to", "00:00:16", "--audio", "1",
@@ -136,6 +141,154 @@ TEST_F(QuarnConvert, ConvertsAWholeTitleARangeWithChosenStreamsAndAProfile)
     EXPECT_EQ(c.Video()->codec, "mpeg4");
     EXPECT_EQ(c.Video()->width, 320);
     EXPECT_TRUE(fs::exists(output + "/M4V10001.THM"));
+}
+
+// The disc whose pictures carry their numbers, whose two audio streams share the number 0 and
+// whose titles carry different streams.
+class QuarnConvertStreams : public QuarnConvert {
+protected:
+    QString Disc() const { return QString::fromStdString(test::DiscPath("streams-ntsc")); }
+};
+
+TEST_F(QuarnConvertStreams, EachTitleListsOnlyTheStreamsItCarries)
+{
+    const Result r = Run({"--list", "--json", Disc()});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const QJsonArray titles = QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).object()["titles"].toArray();
+    const QJsonArray manifest = test::DiscManifest("streams-ntsc")["titles"].toArray();
+    ASSERT_EQ(titles.size(), 3);
+    for (int i = 0; i < titles.size(); ++i) {
+        const QJsonObject t = titles[i].toObject();
+        const QJsonObject m = manifest[i].toObject();
+        ASSERT_EQ(t["audio"].toArray().size(), m["audio"].toArray().size()) << "title " << i + 1;
+        for (int a = 0; a < t["audio"].toArray().size(); ++a) {
+            EXPECT_EQ(t["audio"][a]["language"].toString(), m["audio"][a]["language"].toString());
+        }
+        EXPECT_EQ(t["subtitles"].toArray().size(), m["subtitles"].toArray().size()) << "title " << i + 1;
+        // The list's length and the range check agree: an end at that length is accepted.
+        EXPECT_EQ(t["length"].toString(), QString("00:00:%1").arg(m["duration_s"].toInt(), 2, 10, QChar('0')));
+    }
+    const Result text = Run({"--list", Disc()});
+    EXPECT_NE(text.out.find("Title 2: 00:00:10, 1 chapter(s)\n  audio 0: en AC3, 2 channel(s)\nTitle 3"),
+              std::string::npos) << text.out;
+
+    for (const QStringList& refused : {QStringList{"--title", "2", "--audio", "1"},
+                                       QStringList{"--title", "3", "--audio", "0"},
+                                       QStringList{"--title", "2", "--subtitle", "0"},
+                                       QStringList{"--title", "1", "--from", "00:00:05", "--to", "00:00:21"}}) {
+        const Result no = Run(refused + QStringList{"--output", Out(), Disc()});
+        EXPECT_EQ(no.exit, 2) << refused.join(' ').toStdString() << no.err;
+    }
+}
+
+// Every picture of the range, once and in order, with the chosen stream's tone alone from the
+// start: the pictures' barcodes give their numbers in the title (29.97 a second).
+TEST_F(QuarnConvertStreams, ConversionsHoldExactlyTheChosenRangeAndStream)
+{
+    struct Case {
+        QStringList args;
+        int firstFrame;
+        int lastFrame;
+        double toneHz;  // 0: no sound
+    };
+    for (const Case& c : {Case{{"--title", "1"}, 0, 599, 440},
+                          Case{{"--title", "1", "--audio", "1"}, 0, 599, 660},
+                          Case{{"--title", "1", "--audio", "1", "--from", "00:00:05", "--to", "00:00:15"}, 150, 449, 660},
+                          Case{{"--title", "1", "--from", "00:00:12", "--to", "00:00:20"}, 360, 599, 440},
+                          Case{{"--title", "2"}, 0, 299, 440},
+                          Case{{"--title", "3"}, 0, 239, 0}}) {
+        const std::string what = c.args.join(' ').toStdString();
+        const Result r = Run(c.args + QStringList{"--output", Out(), Disc()});
+        ASSERT_EQ(r.exit, 0) << what << "\n" << r.err;
+        const test::ProbedFile file = test::Probe(r.LastLine());
+        ASSERT_TRUE(file.ok && file.Video()) << what;
+        const std::vector<int>& codes = file.Video()->frameCodes;
+        ASSERT_FALSE(codes.empty()) << what;
+        EXPECT_NEAR(codes.front(), c.firstFrame, 1) << what;
+        EXPECT_NEAR(codes.back(), c.lastFrame, 1) << what;
+        int gaps = 0;
+        for (size_t i = 1; i < codes.size(); ++i) gaps += codes[i] != codes[i - 1] + 1;
+        EXPECT_EQ(gaps, 0) << what << ": every picture once, in order";
+        if (c.toneHz == 0) {
+            EXPECT_EQ(file.Audio(), nullptr) << what;
+            continue;
+        }
+        ASSERT_NE(file.Audio(), nullptr) << what;
+        const std::vector<double>& tones = file.Audio()->windowToneHz;
+        ASSERT_GT(tones.size(), 10u) << what;
+        // The first 50 ms hold the codec's start-up silence; from then on the tone alone.
+        int wrong = 0;
+        for (size_t i = 1; i < tones.size() - 1; ++i) wrong += std::abs(tones[i] - c.toneHz) > 30;
+        EXPECT_EQ(wrong, 0) << what;
+        EXPECT_NEAR(file.Audio()->durationS, file.Video()->durationS, 0.15) << what;
+    }
+}
+
+TEST_F(QuarnConvertStreams, TheChosenSubtitleIsBurntInFromItsFirstCue)
+{
+    // Subtitle 0 is drawn near the top, subtitle 1 near the bottom; the first cue shows from
+    // 0.5 s to 4.5 s.
+    const QJsonArray tracks = test::DiscManifest("streams-ntsc")["titles"][0]["subtitles"].toArray();
+    std::map<QString, test::ProbedFile> files;
+    for (const QString& subtitle : {QString("off"), QString("0"), QString("1")}) {
+        const Result r = Run({"--title", "1", "--subtitle", subtitle, "--from", "00:00:00", "--to", "00:00:03",
+                              "--output", Out(), Disc()});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        files[subtitle] = test::Probe(r.LastLine(), 1.0);
+        ASSERT_TRUE(files[subtitle].ok && !files[subtitle].luma.empty());
+    }
+    // Output pixels (320x240 from 720x480) of an area that differ clearly from the plain file.
+    auto differing = [&](const test::ProbedFile& f, const QJsonObject& area) {
+        const test::ProbedFile& plain = files["off"];
+        int count = 0;
+        for (int y = area["y0"].toInt() / 2; y <= area["y1"].toInt() / 2; ++y)
+            for (int x = area["x0"].toInt() * 4 / 9; x <= area["x1"].toInt() * 4 / 9; ++x)
+                count += std::abs(f.luma[static_cast<size_t>(y) * 320 + x] - plain.luma[static_cast<size_t>(y) * 320 + x]) > 60;
+        return count;
+    };
+    const QJsonObject top = tracks[0]["area"].toObject();
+    const QJsonObject bottom = tracks[1]["area"].toObject();
+    EXPECT_GT(differing(files["0"], top), 30);
+    EXPECT_EQ(differing(files["0"], bottom), 0);
+    EXPECT_GT(differing(files["1"], bottom), 30);
+    EXPECT_EQ(differing(files["1"], top), 0);
+}
+
+// The Windows Media editions fit the picture as chosen, like the others: 16:9 into 320x240.
+TEST_F(QuarnConvertStreams, WindowsMediaPadsAndCropsAsChosen)
+{
+    const QString wide = QString::fromStdString(test::DiscPath("pal-wide"));
+    std::map<std::string, test::ProbedFile> files;
+    for (const char* edition : {"5", "6", "7"}) {
+        for (const char* aspect : {"stretch", "pad", "crop"}) {
+            const Result r = Run({"--edition", edition, "--aspect", aspect, "--output", Out(), wide});
+            ASSERT_EQ(r.exit, 0) << edition << aspect << r.err;
+            files[std::string(edition) + aspect] = test::Probe(r.LastLine(), 2.0);
+            ASSERT_TRUE(files[std::string(edition) + aspect].ok) << r.LastLine();
+        }
+    }
+    // Mean difference of two pictures' luma (the same size).
+    auto distance = [](const test::ProbedFile& a, const test::ProbedFile& b) {
+        double sum = 0;
+        for (size_t i = 0; i < a.luma.size() && i < b.luma.size(); ++i) sum += std::abs(a.luma[i] - b.luma[i]);
+        return sum / static_cast<double>(a.luma.size());
+    };
+    for (const char* edition : {"5", "6"}) {
+        SCOPED_TRACE(edition);
+        const test::ProbedFile& pad = files[std::string(edition) + "pad"];
+        ASSERT_EQ(pad.lumaWidth, 320);
+        ASSERT_EQ(pad.lumaHeight, 240);
+        // Black bars of 30 rows above and below the 320x180 picture.
+        EXPECT_LT(pad.MeanLuma(0, 2, 320, 24), 20);
+        EXPECT_LT(pad.MeanLuma(0, 214, 320, 24), 20);
+        EXPECT_GT(pad.MeanLuma(0, 60, 320, 120), 40);
+        // Each mode gives the picture the Pocket PC edition gives, not the stretched one.
+        for (const char* mode : {"pad", "crop"}) {
+            const double same = distance(files[std::string(edition) + mode], files[std::string("7") + mode]);
+            const double stretched = distance(files[std::string(edition) + mode], files["7stretch"]);
+            EXPECT_LT(same * 3, stretched) << mode;
+        }
+    }
 }
 
 TEST_F(QuarnConvert, ExitStatusesTellWhatWentWrong)
@@ -189,7 +342,7 @@ TEST_F(QuarnConvert, FindsTheMainMovieBehindTheIntroductionAndTheMenu)
                           QString::fromStdString(test::DiscPath("long-main"))}, 300000);
     ASSERT_EQ(r.exit, 0) << r.err;
     EXPECT_NE(r.err.find("Main movie: title 2"), std::string::npos) << r.err;
-    EXPECT_EQ(r.LastLine(), output + "/unknow_Title02.avi");
+    EXPECT_EQ(r.LastLine(), output + "/long-main_Title02.avi");
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// media_probe FILE: prints what the tests' probe reads from a file (streams, picture numbers,
+// tones), for looking at a conversion by hand.
+
+#include <cstdio>
+
+#include "tests/support/MediaProbe.h"
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: media_probe FILE\n");
+        return 2;
+    }
+    const quarn::test::ProbedFile file = quarn::test::Probe(argv[1]);
+    if (!file.ok) return 1;
+    std::printf("format %s\n", file.format.c_str());
+    for (const quarn::test::ProbedStream& s : file.streams) {
+        std::printf("%s %s %dx%d %d frames %.3f s", s.type.c_str(), s.codec.c_str(), s.width, s.height, s.frames,
+                    s.durationS);
+        if (s.type == "video" && !s.frameCodes.empty()) {
+            std::printf(" codes %d %d %d .. %d %d", s.frameCodes[0], s.frameCodes.size() > 1 ? s.frameCodes[1] : -1,
+                        s.frameCodes.size() > 2 ? s.frameCodes[2] : -1,
+                        s.frameCodes.size() > 1 ? s.frameCodes[s.frameCodes.size() - 2] : -1, s.frameCodes.back());
+        }
+        if (s.type == "audio") {
+            std::printf(" tone %.0f Hz, per 50 ms:", s.toneHz);
+            for (size_t i = 0; i < s.windowToneHz.size() && i < 30; ++i) std::printf(" %.0f", s.windowToneHz[i]);
+        }
+        std::printf("\n");
+    }
+    return 0;
+}
