@@ -32,6 +32,9 @@ constexpr size_t kScratchBytes = 1048576;
 // A queue past half full with the other one empty for this long means the other stream has a
 // gap (or none at all): the worker goes on with what it has instead of waiting for ever.
 constexpr auto kGapWait = std::chrono::milliseconds(200);
+// After the range's last picture, how long the sound may stay away before the run ends without
+// it (a title followed by nothing delivers no sound past its end to say it is over).
+constexpr auto kSoundEndWait = std::chrono::milliseconds(1000);
 
 std::atomic<ConversionRun*> activeRun{nullptr};
 std::atomic<CDvdMpcCore*> runCore{nullptr};
@@ -218,6 +221,7 @@ void ConversionRun::StartConversion()
     expectAudio_ = core->audioStreamCount > 0;
     asf_ = OutputSettings.videoCodec == "wmv3";
     workerError_.clear();
+    damageAtStart_ = ReadDamage();
     const bool toTitleEnd = recordMode == 0 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(core->totalTime);
     rangeLength100ns_ = toTitleEnd ? -1 : static_cast<int64_t>(conversionDuration) * 10000000;
     picturePeriod100ns_ = core->frameRate == 25 ? 400000 : 333667;
@@ -278,15 +282,54 @@ void ConversionRun::EndRun()
 void ConversionRun::Report(RunOutcome outcome)
 {
     if (!workerError_.empty()) {
-        owner_.ShowMessage(FailureText(workerError_), "错误", MB_ICONERROR);
+        // Nothing could be read: that is the reason, not the empty file it left.
+        const bool unreadable = encodedItems_ == 0 && !DamageText().empty();
+        owner_.ShowMessage(FailureText(unreadable ? "DVD上这个标题的内容无法读取。" : workerError_), "错误", MB_ICONERROR);
         owner_.ConversionEnded(RunOutcome::Failed);
         return;
     }
     if (outcome == RunOutcome::Completed) {
         if (ShouldShutDown(conversionDuration)) ShutDownComputer(1, power_);
-        owner_.ShowMessage("转换已成功完成!", "信息", MB_OK);
+        const std::string damage = DamageText();
+        if (damage.empty()) {
+            owner_.ShowMessage("转换已成功完成!", "信息", MB_OK);
+        } else {
+            // A finished file that lacks what the disc could not give says so.
+            owner_.ShowMessage(damage + "\n\n输出文件: " + OutputSettings.outputPath, "警告", MB_ICONINFORMATION);
+        }
     }
     owner_.ConversionEnded(outcome);
+}
+
+DVD_READ_DAMAGE ConversionRun::ReadDamage() const
+{
+    DVD_READ_DAMAGE damage{0, 0, -1, 0};
+    CDvdMpcCore* core = runCore;
+    if (core && core->dvdInfo) core->dvdInfo->GetReadDamage(&damage);
+    return damage;
+}
+
+// What of the range the disc could not give, since the run started; empty when all was read.
+std::string ConversionRun::DamageText() const
+{
+    const DVD_READ_DAMAGE now = ReadDamage();
+    const uint32_t skipped = now.skippedSectors - damageAtStart_.skippedSectors;
+    const int64_t lost90k = now.lost90k - damageAtStart_.lost90k;
+    const bool gaveUp = now.giveUps != damageAtStart_.giveUps;
+    if (skipped == 0 && !gaveUp) return {};
+    const int64_t at = std::max<int64_t>(0, now.firstTitleTime90k) / 90000;
+    char where[32];
+    std::snprintf(where, sizeof where, "%02d:%02d:%02d", static_cast<int>(at / 3600), static_cast<int>(at / 60 % 60),
+                  static_cast<int>(at % 60));
+    char text[512];
+    if (gaveUp) {
+        std::snprintf(text, sizeof text,
+                      "转换已完成, 但DVD有部分内容无法读取:\n\n约从 %s 起, 标题的其余部分无法读取, 输出文件到此为止。", where);
+    } else {
+        std::snprintf(text, sizeof text, "转换已完成, 但DVD有部分内容无法读取, 已被跳过:\n\n约 %.1f 秒, 约从 %s 起。",
+                      static_cast<double>(lost90k) / 90000.0, where);
+    }
+    return text;
 }
 
 void ConversionRun::FinishRun()
@@ -508,7 +551,7 @@ void ConversionRun::Worker(bool asf)
             continue;
         }
         const bool finished = Finished();
-        const bool soundOver = !expectAudio_ || audioPassedEnd_ || now - lastAudio > kGapWait;
+        const bool soundOver = !expectAudio_ || audioPassedEnd_ || now - lastAudio > kSoundEndWait;
         // One queue is empty. A backed-up one on the other side means a gap in this stream; at
         // the end, what is left is taken.
         const bool videoWaiting = videoCount > videoQueue.capacity / 2 || (videoCount > 0 && !expectAudio_) ||

@@ -1,5 +1,6 @@
 #include "media/DvdDisc.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <filesystem>
 
@@ -109,12 +110,40 @@ bool DvdTitleFacts::HasSubpicture(int logical) const
     return false;
 }
 
+bool IsSafeToOpen(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error) return false;
+    if (fs::is_regular_file(status) || fs::is_block_file(status)) return true;
+    if (!fs::is_directory(status)) return false;
+    // The folder itself may be VIDEO_TS, or hold it (in any case).
+    std::vector<fs::path> folders{path};
+    for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
+        std::string name = entry.path().filename().string();
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        if (name == "VIDEO_TS") folders.push_back(entry.path());
+    }
+    for (const fs::path& folder : folders) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+            std::string name = entry.path().filename().string();
+            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const bool discFile = name.size() > 4 && (name.ends_with(".IFO") || name.ends_with(".BUP") ||
+                                                     name.ends_with(".VOB"));
+            if (discFile && !fs::is_regular_file(entry.status(error))) return false;
+        }
+    }
+    return true;
+}
+
 bool DvdDisc::Open(const std::string& path)
 {
     titles_.clear();
     titleSets_.clear();
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return false;  // libdvdread leaks on a missing path
+    if (!IsSafeToOpen(path)) return false;
     dvd_logger_cb logger{QuietLog};
     dvd_reader_t* dvd = DVDOpen2(nullptr, &logger, path.c_str());
     if (!dvd) return false;
@@ -130,7 +159,10 @@ bool DvdDisc::Open(const std::string& path)
         facts.titleSet = info.title_set_nr;
         facts.titleInSet = info.vts_ttn;
         facts.chapters = info.nr_of_ptts;
-        if (ifo_handle_t* vts = ifoOpen(dvd, info.title_set_nr)) {
+        // An entry that names a title set the disc does not have is damage, not a title.
+        const bool inRange = info.title_set_nr >= 1 && vmg->vmgi_mat &&
+                             info.title_set_nr <= vmg->vmgi_mat->vmg_nr_of_title_sets;
+        if (ifo_handle_t* vts = inRange ? ifoOpen(dvd, info.title_set_nr) : nullptr) {
             if (titleSets_.find(info.title_set_nr) == titleSets_.end()) {
                 titleSets_[info.title_set_nr] = ReadTitleSet(vts);
             }
@@ -141,7 +173,8 @@ bool DvdDisc::Open(const std::string& path)
                 if (ttu.nr_of_ptts > 0 && vts->vts_pgcit && ttu.ptt[0].pgcn >= 1 &&
                     ttu.ptt[0].pgcn <= vts->vts_pgcit->nr_of_pgci_srp) {
                     const pgc_t* pgc = vts->vts_pgcit->pgci_srp[ttu.ptt[0].pgcn - 1].pgc;
-                    if (pgc) {
+                    if (pgc && info.nr_of_ptts >= 1 && info.nr_of_ptts <= ttu.nr_of_ptts) {
+                        facts.usable = true;
                         const dvd_time_t& time = pgc->playback_time;
                         facts.duration90k = DvdTime90k(time.hour, time.minute, time.second, time.frame_u);
                         facts.pal = (time.frame_u >> 6) == 1;
@@ -156,6 +189,13 @@ bool DvdDisc::Open(const std::string& path)
     ifoClose(vmg);
     DVDClose(dvd);
     return true;
+}
+
+int DvdDisc::UsableTitleCount() const
+{
+    int count = 0;
+    for (const DvdTitleFacts& t : titles_) count += t.usable;
+    return count;
 }
 
 const DvdTitleFacts* DvdDisc::Title(int title) const

@@ -20,6 +20,9 @@ struct DvdTitleFacts {
     int chapters = 0;
     int64_t duration90k = 0;
     bool pal = false;
+    // The entry points at a program chain that is there: a damaged title table lists titles
+    // in title sets that do not exist, or with thousands of chapters.
+    bool usable = false;
     // The logical numbers of the streams the title carries (its program chain's control
     // entries), in order; a title set may declare more than one title uses.
     std::vector<int> audioStreams;
@@ -44,7 +47,9 @@ public:
     // False when path holds no readable DVD-Video (no usable VIDEO_TS.IFO and backup).
     bool Open(const std::string& path);
 
+    // Every entry of the title table (title numbers run over them), and those that are usable.
     int TitleCount() const { return static_cast<int>(titles_.size()); }
+    int UsableTitleCount() const;
     const DvdTitleFacts* Title(int title) const;          // from 1
     const DvdTitleSetFacts* TitleSet(int titleSet) const;  // from 1; 0 for the video manager
     int64_t CellStart90k(int titleSet, int pgcn, int cell) const;
@@ -53,6 +58,11 @@ private:
     std::vector<DvdTitleFacts> titles_;
     std::map<int, DvdTitleSetFacts> titleSets_;
 };
+
+// False for what the DVD libraries must not be given: a FIFO, socket or character device, or a
+// DVD folder where one of the disc's files is not a plain file (a FIFO named like an IFO would
+// block them for good, a folder named like a VOB fails them in odd ways).
+bool IsSafeToOpen(const std::string& path);
 
 // An IFO time (BCD, frame rate in the top bits of the frame byte) in 90 kHz units of the
 // pictures' own clock: an NTSC second of 30 frames lasts 30 × 3003 ticks, as the frames do.

@@ -39,7 +39,7 @@ void QuietNavLog(void*, dvdnav_logger_level_t, const char*, va_list) {}
 DvdGraph* DvdGraph::Create(const std::string& path, uint32_t references)
 {
     auto* graph = new DvdGraph(path, references);
-    if (!graph->disc_.Open(path) || graph->disc_.TitleCount() == 0) {
+    if (!graph->disc_.Open(path) || graph->disc_.UsableTitleCount() == 0) {
         delete graph;
         return nullptr;
     }
@@ -183,6 +183,7 @@ void DvdGraph::AfterJump(dvdnav_s* nav)
     dvdnav_button_activate_cmd(nav, 0, &nothing);
     if (stillActive_) PostEvent(EC_DVD_STILL_OFF, 0, 0);
     Flush();
+    skippedDamage_ = false;
     {
         // The time a jump aims at applies to the pictures after this flush (none: any other jump).
         std::lock_guard lock(seekMutex_);
@@ -844,6 +845,16 @@ HRESULT DvdGraph::GetCurrentButton(uint32_t* available, uint32_t* current)
     std::lock_guard lock(presentedMutex_);
     *available = static_cast<uint32_t>(presented_.buttons);
     *current = static_cast<uint32_t>(presented_.button);
+    return S_OK;
+}
+
+HRESULT DvdGraph::GetReadDamage(DVD_READ_DAMAGE* damage)
+{
+    if (!damage) return E_POINTER;
+    damage->skippedSectors = skippedSectors_;
+    damage->lost90k = lost90k_;
+    damage->firstTitleTime90k = damageTitleTime90k_;
+    damage->giveUps = giveUps_;
     return S_OK;
 }
 

@@ -116,6 +116,7 @@ public:
     HRESULT GetSubpictureAttributes(uint32_t stream, DVD_SubpictureAttributes* attributes) override;
     HRESULT GetCurrentButton(uint32_t* available, uint32_t* current) override;
     HRESULT GetDVDDirectory(std::string* path) override;
+    HRESULT GetReadDamage(DVD_READ_DAMAGE* damage) override;
     // IVideoFrameStep
     HRESULT Step(uint32_t frames, void* reserved) override;
     // IMediaFilter
@@ -172,6 +173,8 @@ private:
     bool PushVideo(DvdItem item);
     bool PushEvent(int32_t code, intptr_t param1, intptr_t param2 = 0);
     bool PushAudio(DvdItem item);
+    bool SkipUnreadable(int errors);
+    void GiveUpReading();
     bool Interrupted() const;
     int CurrentDomain() const;  // reader thread
     const DvdTitleFacts* ReaderTitle() const;  // reader thread: the title being read, or null
@@ -299,6 +302,16 @@ private:
     int pictureHeight_ = 0;  // guarded by surfaceMutex_
     SwsContext* toRgb_ = nullptr;                 // video thread only
     std::chrono::steady_clock::time_point lastShown_{};  // video thread only
+
+    // What could not be read: sectors skipped, where the damage began (title time of the
+    // picture shown then), how often the reading stopped there. Written by the reader thread.
+    std::atomic<uint32_t> skippedSectors_{0};
+    std::atomic<int64_t> lost90k_{0};
+    int64_t readEnd90k_ = -1;        // reader: title time where the last good VOBU ends
+    int64_t damageFrom90k_ = -1;     // reader: where the damage being skipped began
+    bool skippedDamage_ = false;     // reader: the next channel hop is a skip's, not a jump's
+    std::atomic<int64_t> damageTitleTime90k_{-1};
+    std::atomic<uint32_t> giveUps_{0};
 
     DvdPacketQueue videoQueue_{4 << 20, 90000};
     DvdPacketQueue audioQueue_{1 << 20, 90000};

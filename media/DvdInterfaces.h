@@ -102,6 +102,8 @@ public:
     virtual HRESULT GetSubpictureAttributes(uint32_t stream, DVD_SubpictureAttributes* attributes) = 0;
     virtual HRESULT GetCurrentButton(uint32_t* available, uint32_t* current) = 0;
     virtual HRESULT GetDVDDirectory(std::string* path) = 0;
+    // What could not be read since the graph was built; safe from any thread.
+    virtual HRESULT GetReadDamage(DVD_READ_DAMAGE* damage) = 0;
 };
 
 class IVideoFrameStep : public virtual IGraphUnknown {

@@ -2,6 +2,7 @@
 // demuxer and the continuous timeline.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 extern "C" {
@@ -18,8 +19,10 @@ namespace {
 
 // Non-data events in a row before the disc is taken as looping without end.
 constexpr int kEventBudget = 100000;
-// Read errors in a row before giving up on the disc.
-constexpr int kErrorBudget = 50;
+// Read errors in a row before what is left of the title is given up: each one skips further
+// ahead (a sector at first, then twice as far every few errors, up to kLongestSkip).
+constexpr int kErrorBudget = 64;
+constexpr int32_t kLongestSkip = 4096;  // sectors: 8 MiB
 
 int64_t PesTimestamp(const uint8_t* p)
 {
@@ -204,26 +207,65 @@ void DvdGraph::ReaderLoop()
         int32_t event = 0;
         int32_t length = 0;
         if (dvdnav_get_next_cache_block(nav_, &block, &event, &length) != DVDNAV_STATUS_OK) {
-            if (++errors >= kErrorBudget) {
-                PostEvent(EC_DVD_WARNING, DVD_WARNING_Read, 0);
-                PostEvent(EC_DVD_ERROR, DVD_ERROR_Unexpected, 0);
-                running_ = false;
+            if (!SkipUnreadable(++errors)) {
+                GiveUpReading();
                 errors = 0;
             }
             continue;
         }
-        errors = 0;
+        if (errors > 0 && event == DVDNAV_BLOCK_OK) errors = 0;
         if (event == DVDNAV_BLOCK_OK || event == DVDNAV_NAV_PACKET) {
             quietEvents = 0;
         } else if (++quietEvents > kEventBudget) {
+            // The disc's navigation goes round without data: it ends here.
+            GiveUpReading();
             PostEvent(EC_DVD_ERROR, DVD_ERROR_Unexpected, 0);
-            running_ = false;
             quietEvents = 0;
+            continue;
         }
         abandonBlock_ = false;
         HandleBlock(event, block, length);
         if (block != buffer) dvdnav_free_cache_block(nav_, block);
     }
+}
+
+// A block that cannot be read (or a VOBU start that holds no navigation packet): skip ahead,
+// further the longer the damage lasts, as players do. False when the title cannot go on.
+bool DvdGraph::SkipUnreadable(int errors)
+{
+    if (errors > kErrorBudget) return false;
+    const int32_t step = std::min<int32_t>(kLongestSkip, 1 << std::min(12, (errors - 1) / 4));
+    uint32_t before = 0;
+    uint32_t length = 0;
+    const bool placed = dvdnav_get_position(nav_, &before, &length) == DVDNAV_STATUS_OK;
+    if (dvdnav_sector_search(nav_, step, SEEK_CUR) != DVDNAV_STATUS_OK) {
+        // Past the end of what can be searched: the rest of the title, if any, is another
+        // program chain's; give up on this one.
+        return false;
+    }
+    skippedDamage_ = true;
+    uint32_t after = 0;
+    if (placed && dvdnav_get_position(nav_, &after, &length) == DVDNAV_STATUS_OK && after > before) {
+        skippedSectors_ += after - before;
+    } else {
+        skippedSectors_ += static_cast<uint32_t>(step);
+    }
+    if (damageFrom90k_ < 0) damageFrom90k_ = std::max<int64_t>(0, readEnd90k_);
+    if (damageTitleTime90k_ < 0) damageTitleTime90k_ = damageFrom90k_;
+    return true;
+}
+
+// The title ends where the damage is: what was read goes out first, then the stop.
+void DvdGraph::GiveUpReading()
+{
+    ++giveUps_;
+    if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
+    damageFrom90k_ = -1;
+    PushEvent(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Stop);
+    readerDomain_ = DVD_DOMAIN_Stop;
+    readerTitle_ = readerChapter_ = 0;
+    atStop_ = true;
+    PostEvent(EC_DVD_WARNING, DVD_WARNING_Read, 0);
 }
 
 void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
@@ -250,7 +292,9 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
         OnCellChange();
         break;
     case DVDNAV_HOP_CHANNEL:
-        Flush();
+        // A skip over damage keeps what was read before it; the timeline closes the gap.
+        if (skippedDamage_) skippedDamage_ = false;
+        else Flush();
         break;
     case DVDNAV_AUDIO_STREAM_CHANGE: {
         const auto* change = reinterpret_cast<dvdnav_audio_stream_change_event_t*>(block);
@@ -412,6 +456,12 @@ void DvdGraph::OnNav(const uint8_t* pack)
     }
     lastVobuEnd90k_ = end;
     vobuStartRaw_ = start;
+    if (vobuTitleTime90k_ >= 0) {
+        // Past damage: what lies between the last good VOBU and this one was lost.
+        if (damageFrom90k_ >= 0 && vobuTitleTime90k_ > damageFrom90k_) lost90k_ += vobuTitleTime90k_ - damageFrom90k_;
+        damageFrom90k_ = -1;
+        readEnd90k_ = vobuTitleTime90k_ + std::max<int64_t>(0, end - start);
+    }
     ReportButtons();
 }
 

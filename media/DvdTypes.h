@@ -170,6 +170,14 @@ struct DVD_PLAYBACK_LOCATION2 {
     uint32_t TimeCodeFlags;
 };
 
+// Parts of the disc that could not be read and were skipped.
+struct DVD_READ_DAMAGE {
+    uint32_t skippedSectors;    // 2048-byte sectors
+    int64_t lost90k;            // title time skipped over (damage the reading got past)
+    int64_t firstTitleTime90k;  // title time where it began; -1: none
+    uint32_t giveUps;           // times the reading stopped at damage (the rest of a title lost)
+};
+
 struct DVD_ButtonInfo {
     uint32_t buttonsAvailable;
     uint32_t currentButton;

@@ -50,6 +50,9 @@ constexpr int kExitInterrupted = 130;
 
 std::atomic<int> interrupted{0};
 
+// The longest the main-movie search plays the disc.
+constexpr int kMainMovieBudgetMs = 30000;
+
 void OnSignal(int)
 {
     interrupted = 1;
@@ -161,7 +164,7 @@ int WholeSeconds(const DvdTitleFacts& title)
 int List(const Options& options)
 {
     DvdDisc disc;
-    if (!disc.Open(options.source)) {
+    if (!disc.Open(options.source) || disc.UsableTitleCount() == 0) {
         std::fprintf(stderr, "quarn-convert: %s is not a readable DVD\n", options.source.c_str());
         return kExitUsage;
     }
@@ -169,7 +172,8 @@ int List(const Options& options)
     QJsonArray titles;
     for (int t = 1; t <= disc.TitleCount(); ++t) {
         const DvdTitleFacts* title = disc.Title(t);
-        const DvdTitleSetFacts* set = title ? disc.TitleSet(title->titleSet) : nullptr;
+        if (!title->usable) continue;  // damage in the title table, not a title
+        const DvdTitleSetFacts* set = disc.TitleSet(title->titleSet);
         QJsonArray audio, subtitles;
         if (set) {
             // The streams the title carries, by their numbers in the title set.
@@ -198,7 +202,7 @@ int List(const Options& options)
         std::printf("%s", QJsonDocument(root).toJson(QJsonDocument::Indented).constData());
         return kExitOk;
     }
-    std::printf("Disc %s: %d title(s)\n", discName.c_str(), disc.TitleCount());
+    std::printf("Disc %s: %d title(s)\n", discName.c_str(), disc.UsableTitleCount());
     for (const QJsonValue& value : titles) {
         const QJsonObject t = value.toObject();
         std::printf("Title %d: %s, %d chapter(s)\n", t["number"].toInt(), t["length"].toString().toStdString().c_str(),
@@ -219,8 +223,8 @@ int List(const Options& options)
 
 // Plays the disc from its first-play program at eight times real time, through menus (their
 // highlighted buttons are activated), until a title of 30 minutes or more plays. 0 when none
-// did before every title was seen, the menus led round in a circle, the disc stopped, or a
-// minute passed.
+// did before every title was seen, the menus led round in a circle, the disc stopped (or could
+// not be read further), 30 seconds passed, or the user interrupted.
 int FindMainMovie(BatchSession& session, int titleCount)
 {
     CDvdMpcCore& core = *session.Core();
@@ -249,9 +253,9 @@ int FindMainMovie(BatchSession& session, int titleCount)
     };
     core.Play();
     session.WaitFor([&] {
-        return found || core.domain == DVD_DOMAIN_Stop || static_cast<int>(seen.size()) >= titleCount ||
+        return found || interrupted || core.domain == DVD_DOMAIN_Stop || static_cast<int>(seen.size()) >= titleCount ||
                activations > titleCount;
-    }, 60000);
+    }, kMainMovieBudgetMs);
     session.onTime = nullptr;
     session.onButton = nullptr;
     session.SetClockMode(kClockNormal);
@@ -300,12 +304,15 @@ private:
 int Convert(const Options& options)
 {
     DvdDisc disc;
-    if (!disc.Open(options.source)) {
+    if (!disc.Open(options.source) || disc.UsableTitleCount() == 0) {
         std::fprintf(stderr, "quarn-convert: %s is not a readable DVD\n", options.source.c_str());
         return kExitUsage;
     }
     if (options.title > disc.TitleCount()) {
         return Usage("the disc has " + std::to_string(disc.TitleCount()) + " title(s), not " + std::to_string(options.title));
+    }
+    if (options.title > 0 && !disc.Title(options.title)->usable) {
+        return Usage("title " + std::to_string(options.title) + " cannot be read (the disc's title table is damaged there)");
     }
     MediaLibrary media;
     LogindPowerControl power;
@@ -318,13 +325,18 @@ int Convert(const Options& options)
         return kExitUsage;
     }
     CDvdMpcCore& core = *session.Core();
+    auto nothingWritten = [] {
+        std::fprintf(stderr, "quarn-convert: interrupted; nothing was written\n");
+        return kExitInterrupted;
+    };
     int title = options.title;
     if (title == 0) {
-        title = FindMainMovie(session, disc.TitleCount());
+        title = FindMainMovie(session, disc.UsableTitleCount());
+        if (interrupted) return nothingWritten();
         if (title == 0) {
             int64_t longest = -1;
             for (int t = 1; t <= disc.TitleCount(); ++t) {
-                if (disc.Title(t) && disc.Title(t)->duration90k > longest) {
+                if (disc.Title(t)->usable && disc.Title(t)->duration90k > longest) {
                     longest = disc.Title(t)->duration90k;
                     title = t;
                 }
@@ -333,7 +345,8 @@ int Convert(const Options& options)
         if (!options.quiet) std::fprintf(stderr, "Main movie: title %d\n", title);
     } else {
         core.Play();
-        session.WaitFor([&] { return core.domain != 0; }, 10000);
+        session.WaitFor([&] { return core.domain != 0 || interrupted; }, 10000);
+        if (interrupted) return nothingWritten();
     }
     const DvdTitleFacts* facts = disc.Title(title);
     const DvdTitleSetFacts* set = facts ? disc.TitleSet(facts->titleSet) : nullptr;
@@ -368,9 +381,20 @@ int Convert(const Options& options)
 
     // From the title's start, with delivery held until the run is ready for it.
     session.HoldDelivery(true);
+    // A title whose data cannot be read at all ends at once: the reader gives up on it.
+    auto giveUps = [&] {
+        DVD_READ_DAMAGE damage{0, 0, -1, 0};
+        core.dvdInfo->GetReadDamage(&damage);
+        return damage.giveUps;
+    };
+    const uint32_t giveUpsBefore = giveUps();
     if (!core.PlayChapterInTitle(static_cast<uint32_t>(title), 1) ||
-        !session.WaitFor([&] { return core.title == title && core.domain == DVD_DOMAIN_Title; }, 20000)) {
-        std::fprintf(stderr, "quarn-convert: title %d does not play\n", title);
+        !session.WaitFor([&] {
+            return (core.title == title && core.domain == DVD_DOMAIN_Title) || giveUps() != giveUpsBefore ||
+                   interrupted;
+        }, 20000) || core.title != title || core.domain != DVD_DOMAIN_Title) {
+        if (interrupted) return nothingWritten();
+        std::fprintf(stderr, "quarn-convert: title %d does not play (nothing of it could be read)\n", title);
         return kExitFailed;
     }
     // Held at the title's first picture, no time was reported yet: the last one reported is the
@@ -391,11 +415,15 @@ int Convert(const Options& options)
     }, INT32_MAX);
     progress.End();
     const std::string path = OutputSettings.outputPath;
+    // A path is printed only for a file that holds what was converted.
+    std::error_code error;
+    const bool written = fs::is_regular_file(path, error) && fs::file_size(path, error) > 0 && !error;
     switch (*session.outcome) {
     case RunOutcome::Completed:
         std::printf("%s\n", path.c_str());
         return kExitOk;
     case RunOutcome::Stopped:
+        if (!written) return nothingWritten();
         std::printf("%s\n", path.c_str());
         return kExitInterrupted;
     case RunOutcome::Failed:

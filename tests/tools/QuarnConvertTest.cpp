@@ -1,6 +1,7 @@
 // The command-line converter as users run it: a separate process on the authored discs, its
 // output files probed, its exit statuses checked.
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -12,7 +13,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QFile>
 #include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include "tests/support/MediaProbe.h"
@@ -291,6 +294,81 @@ TEST_F(QuarnConvertStreams, WindowsMediaPadsAndCropsAsChosen)
     }
 }
 
+// Copies of the counting disc damaged as scratched discs and bad copies are: every case ends
+// quickly, with a playable file of what could be read and a word about the rest.
+class QuarnConvertDamaged : public QuarnConvert {};
+
+TEST_F(QuarnConvertDamaged, ADamagedDiscEndsQuicklyWithWhatCouldBeRead)
+{
+    const std::string root = test::DiscRoot() + "/damaged/";
+    QFile casesFile(QString::fromStdString(root + "cases.json"));
+    ASSERT_TRUE(casesFile.open(QIODevice::ReadOnly));
+    const QJsonObject facts = QJsonDocument::fromJson(casesFile.readAll()).object();
+    struct Case {
+        const char* name;
+        int exit;
+        const char* says;  // on standard error; "a|b": either (the converter's words or the run's)
+    };
+    for (const Case& c : {Case{"zeroed-run", 0, "已被跳过"}, Case{"random-run", 0, "已被跳过"},
+                          Case{"cut-vob", 0, "其余部分无法读取"}, Case{"cut-iso.iso", 0, "无法读取"},
+                          Case{"cell-past-end", 0, ""}, Case{"empty-vob", 1, "could be read|无法读取"},
+                          Case{"missing-vob", 1, "could be read|无法读取"}, Case{"fifo-ifo", 2, "not a readable DVD"},
+                          Case{"dir-vob", 2, "not a readable DVD"}, Case{"bad-titles", 0, ""},
+                          Case{"no-titles", 2, "not a readable DVD"}}) {
+        SCOPED_TRACE(c.name);
+        const QJsonObject fact = facts[QString(c.name).remove(".iso")].toObject();
+        const QString title = QString::number(fact["title"].toInt(1));
+        const auto started = std::chrono::steady_clock::now();
+        const Result r = Run({"--title", title, "--output", Out(), QString::fromStdString(root + c.name)}, 30000);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        std::printf("%-14s exit %d in %.1f s\n", c.name, r.exit, seconds);
+        ASSERT_EQ(r.exit, c.exit) << r.err;
+        bool said = false;
+        for (const QString& words : QString(c.says).split('|')) said |= r.err.find(words.toStdString()) != std::string::npos;
+        EXPECT_TRUE(said) << r.err;
+        if (c.exit != 0) {
+            EXPECT_TRUE(r.out.empty()) << "no file is named: " << r.out;
+            continue;
+        }
+        const test::ProbedFile file = test::Probe(r.LastLine());
+        ASSERT_TRUE(file.ok && file.Video()) << r.LastLine();
+        // Everything before the damage, in order (the encoder holds the last picture before a
+        // gap until the next one; it never goes back).
+        const std::vector<int>& codes = file.Video()->frameCodes;
+        ASSERT_FALSE(codes.empty());
+        EXPECT_EQ(codes.front(), 0);
+        int backwards = 0;
+        for (size_t i = 1; i < codes.size(); ++i) backwards += codes[i] < codes[i - 1];
+        EXPECT_EQ(backwards, 0);
+        if (fact.contains("damage_from_s")) {
+            const int before = static_cast<int>(fact["damage_from_s"].toDouble() * 29.97);
+            int present = 0;
+            for (int code : codes) present += code < before;
+            EXPECT_GE(present, before - 1) << "every picture before the damage";
+        }
+        if (fact.contains("damage_to_s")) {
+            // The reading went on after the damage, to the title's end.
+            EXPECT_NEAR(codes.back(), 599, 1);
+        }
+    }
+}
+
+TEST_F(QuarnConvertDamaged, ADamagedTitleTableListsOnlyRealTitlesAndTheSearchEndsSoon)
+{
+    const QString disc = QString::fromStdString(test::DiscRoot() + "/damaged/bad-titles");
+    const Result list = Run({"--list", "--json", disc});
+    ASSERT_EQ(list.exit, 0) << list.err;
+    const QJsonArray titles = QJsonDocument::fromJson(QByteArray::fromStdString(list.out)).object()["titles"].toArray();
+    ASSERT_EQ(titles.size(), 3) << list.out;
+    for (const QJsonValue& t : titles) EXPECT_LT(t["chapters"].toInt(), 100);
+    EXPECT_EQ(Run({"--title", "50", disc}).exit, 2) << "an entry of the damage is no title to convert";
+
+    const auto started = std::chrono::steady_clock::now();
+    const Result search = Run({"--from", "00:00:00", "--to", "00:00:02", "--output", Out(), disc}, 60000);
+    EXPECT_EQ(search.exit, 0) << search.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(35)) << "the search's budget";
+}
+
 TEST_F(QuarnConvert, ExitStatusesTellWhatWentWrong)
 {
     struct Case {
@@ -334,6 +412,23 @@ TEST_F(QuarnConvert, AnInterruptStopsTheRunAndKeepsAPlayableFile)
     ASSERT_TRUE(file.ok) << r.LastLine();
     EXPECT_GT(file.Video()->frames, 0);
     EXPECT_LT(file.Video()->durationS, 58.0);
+}
+
+TEST_F(QuarnConvert, AnInterruptDuringTheMainMovieSearchEndsAtOnceWithNothingWritten)
+{
+    std::unique_ptr<QProcess> p(Launch({"--output", Out(), QString::fromStdString(test::DiscPath("long-main"))}));
+    ASSERT_TRUE(p->waitForStarted());
+    QThread::msleep(1000);
+    const auto interrupted = std::chrono::steady_clock::now();
+    ::kill(static_cast<pid_t>(p->processId()), SIGINT);
+    ASSERT_TRUE(p->waitForFinished(10000));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - interrupted).count();
+    const Result r = Finish(*p);
+    EXPECT_EQ(r.exit, 130) << r.err;
+    EXPECT_LT(seconds, 1.5);
+    EXPECT_TRUE(r.out.empty()) << "no path for a file that was not written: " << r.out;
+    EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(output) && !fs::is_empty(output));
 }
 
 TEST_F(QuarnConvert, FindsTheMainMovieBehindTheIntroductionAndTheMenu)
