@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -236,6 +237,7 @@ void ConversionRun::StartConversion()
         stopRequested = 1;
         owner_.SetClockMode(kClockNormal);
         owner_.HoldDelivery(false);
+        ReleaseOutput();
         AbandonStart(FailureText(media_.EncoderError()));
         return;
     }
@@ -244,7 +246,8 @@ void ConversionRun::StartConversion()
     if (worker_.joinable()) worker_.join();
     worker_ = std::thread([this] { Worker(asf_); });
     if (editionIndex == 3 && OutputSettings.format == "psp") {
-        ++pspFileNumber;
+        // The last number stays: the next start finds it taken and says so.
+        if (pspFileNumber < INT_MAX) ++pspFileNumber;
         WriteSetting("\\Output", "PSP File Number", std::to_string(pspFileNumber));
     }
     screenSave_ = std::make_unique<CDisableScreenSave>();
@@ -275,6 +278,7 @@ void ConversionRun::EndRun()
         if (workerError_.empty()) workerError_ = "输出文件未能完成。";
     }
     if (editionIndex == 3 && OutputSettings.format == "psp") MakePspThumbnail(media_);
+    ReleaseOutput();  // names nothing was written into
     screenSave_.reset();
 }
 
@@ -303,7 +307,7 @@ void ConversionRun::Report(RunOutcome outcome)
 
 DVD_READ_DAMAGE ConversionRun::ReadDamage() const
 {
-    DVD_READ_DAMAGE damage{0, 0, -1, 0};
+    DVD_READ_DAMAGE damage{0, 0, -1, 0, 0, 0};
     CDvdMpcCore* core = runCore;
     if (core && core->dvdInfo) core->dvdInfo->GetReadDamage(&damage);
     return damage;
@@ -313,6 +317,8 @@ DVD_READ_DAMAGE ConversionRun::ReadDamage() const
 std::string ConversionRun::DamageText() const
 {
     const DVD_READ_DAMAGE now = ReadDamage();
+    // Damage in a menu or another title after the range's own is none of the file's.
+    if (now.title != startTitle) return {};
     const uint32_t skipped = now.skippedSectors - damageAtStart_.skippedSectors;
     const int64_t lost90k = now.lost90k - damageAtStart_.lost90k;
     const bool gaveUp = now.giveUps != damageAtStart_.giveUps;
@@ -436,7 +442,10 @@ int ConversionRun::AudioBlock(int32_t channels, int32_t sampleRate, int32_t samp
 // ends in a stop or a still delivers no further picture to say so).
 bool ConversionRun::Finished()
 {
-    return rangeDone_ || !InStartTitle();
+    // Left the title without a picture to say so: what the sound delivered beyond the last
+    // picture (a menu's, the next title's) is not the range's either.
+    if (!rangeDone_ && !InStartTitle()) rangeDone_ = true;
+    return rangeDone_;
 }
 
 void ConversionRun::Worker(bool asf)

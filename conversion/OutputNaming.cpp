@@ -1,6 +1,12 @@
 #include "conversion/OutputNaming.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <cctype>
 #include <climits>
 #include <cstdio>
@@ -35,14 +41,35 @@ std::string FolderWithSeparator()
     return folder;
 }
 
-bool Exists(const std::string& path)
+// A name is taken by creating its file, empty and exclusively, so two conversions (in this
+// process or another) never choose the same one: the one that creates it has it.
+enum class Claim { Reserved, Taken, Failed };
+
+Claim Reserve(const std::string& path, std::string& error)
 {
-    std::error_code error;
-    // A dangling link still names something the encoder would write through. A path that
-    // cannot be looked at (too long, no access) names nothing we could reuse either.
-    const auto type = std::filesystem::symlink_status(path, error).type();
-    return type != std::filesystem::file_type::not_found &&
-           type != std::filesystem::file_type::none;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+        ::close(fd);
+        return Claim::Reserved;
+    }
+    // Anything there, a dangling link included, is somebody's.
+    if (errno == EEXIST || errno == EISDIR || errno == ELOOP) return Claim::Taken;
+    error = std::strerror(errno);
+    return Claim::Failed;
+}
+
+OutputPathResult CannotCreate(const std::string& path, const std::string& error)
+{
+    return {false, "无法创建输出文件:\n\n" + path + "\n\n" + error};
+}
+
+// Removes a file this program reserved and nothing has written into.
+void ReleaseIfEmpty(const std::string& path)
+{
+    struct stat s {};
+    if (!path.empty() && ::lstat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode) && s.st_size == 0) {
+        ::unlink(path.c_str());
+    }
 }
 
 OutputPathResult CheckLength(const std::string& folder, const std::string& fileName)
@@ -85,17 +112,39 @@ std::string PspFileName(int number)
     return name;
 }
 
-// A PSP movie never overwrites an earlier one: the first free number is taken, and the
-// counter moves on from there.
+std::string ThumbnailOf(const std::string& movie)
+{
+    return movie.substr(0, movie.size() - 4) + ".THM";
+}
+
+// A PSP movie never overwrites an earlier one, nor its thumbnail: the first number whose movie
+// and thumbnail are both free is taken (both reserved), and the counter moves on from there.
+// At the counter's end nothing wraps round.
 OutputPathResult BuildPspPath()
 {
     const std::string folder = FolderWithSeparator();
     if (OutputPathResult check = CheckLength(folder, PspFileName(INT_MAX)); !check.ok) {
         return check;
     }
-    while (Exists(folder + PspFileName(pspFileNumber)) && pspFileNumber < INT_MAX) {
-        ++pspFileNumber;
+    int number = pspFileNumber;
+    for (;;) {
+        const std::string movie = folder + PspFileName(number);
+        std::string error;
+        const Claim claim = Reserve(movie, error);
+        if (claim == Claim::Failed) return CannotCreate(movie, error);
+        if (claim == Claim::Reserved) {
+            const Claim thumbnail = Reserve(ThumbnailOf(movie), error);
+            if (thumbnail == Claim::Reserved) break;
+            ::unlink(movie.c_str());
+            if (thumbnail == Claim::Failed) return CannotCreate(ThumbnailOf(movie), error);
+        }
+        if (number == INT_MAX) {
+            return {false, "PSP 文件编号已用到最大值 " + std::to_string(INT_MAX) +
+                               ", 无法再为新的 PSP 电影命名。\n\n请在输出设置中把 PSP 文件编号改小。"};
+        }
+        ++number;
     }
+    pspFileNumber = number;
     const std::string fileName = PspFileName(pspFileNumber);
     OutputSettings.outputPath = folder + fileName;
     OutputSettings.lastOutputPath = OutputSettings.outputPath;
@@ -168,9 +217,10 @@ OutputPathResult BuildOutputPath(std::string_view extension)
         if (OutputPathResult check = CheckLength(folder, fileName); !check.ok) {
             return check;
         }
-        if (!Exists(folder + fileName)) {
-            break;
-        }
+        std::string error;
+        const Claim claim = Reserve(folder + fileName, error);
+        if (claim == Claim::Reserved) break;
+        if (claim == Claim::Failed) return CannotCreate(folder + fileName, error);
         fileName = baseName + "_" + std::to_string(n) + "." + ext;
     }
     OutputSettings.outputPath = folder + fileName;
@@ -252,6 +302,14 @@ OutputPathResult PrepareOutput(const SourcePicture& source)
         BuildEncoderArguments(source);
     }
     return result;
+}
+
+void ReleaseOutput()
+{
+    ReleaseIfEmpty(OutputSettings.outputPath);
+    if (editionIndex == kPspEdition && OutputSettings.outputPath.size() > 4) {
+        ReleaseIfEmpty(ThumbnailOf(OutputSettings.outputPath));
+    }
 }
 
 std::string OutputFileNamePreview()

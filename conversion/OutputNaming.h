@@ -37,12 +37,18 @@ struct OutputPathResult {
 };
 
 // outputPath := outputFolder + baseName + "." + extension, or the first of "_2", "_3", ... that
-// names nothing existing. Refused when the path would be too long for the system.
+// names nothing existing. The name is reserved at once by creating its file, empty and
+// exclusively, so no other conversion takes it. Refused when the path would be too long for
+// the system or the file cannot be created.
 OutputPathResult BuildOutputPath(std::string_view extension);
 
 // Adjusts the format and audio codec for the edition, names the output file and, where the
 // encoder library is used, builds its argument vector for the source picture.
 OutputPathResult PrepareOutput(const SourcePicture& source);
+
+// Gives back the names PrepareOutput reserved that nothing was written into (a start that
+// failed, a run stopped before anything was converted): their empty files are removed.
+void ReleaseOutput();
 
 // The file name shown before a conversion starts.
 std::string OutputFileNamePreview();

@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "media/AvError.h"
+#include "media/OutputFile.h"
 #include "media/EncoderJob.h"
 
 namespace quarn {
@@ -125,12 +126,8 @@ bool RunConvertJob(const EncoderOptions& o, std::string& error)
     avcodec_parameters_from_context(out->codecpar, job.encoder);
     out->time_base = job.encoder->time_base;
     if (!(muxer->flags & AVFMT_NOFILE)) {
-        struct stat existing {};
-        const bool existed = ::lstat(o.output.c_str(), &existing) == 0;
-        if ((result = avio_open(&job.output->pb, o.output.c_str(), AVIO_FLAG_WRITE)) < 0) {
-            return Fail(job, error, "cannot create \"" + o.output + "\": " + AvError(result));
-        }
-        job.created = !existed;
+        std::string problem;
+        if (!OpenOutputFile(&job.output->pb, o.output, job.created, problem)) return Fail(job, error, problem);
     }
     AVDictionary* muxerOptions = nullptr;
     if (std::strcmp(muxer->name, "image2") == 0) av_dict_set(&muxerOptions, "update", "1", 0);

@@ -855,6 +855,8 @@ HRESULT DvdGraph::GetReadDamage(DVD_READ_DAMAGE* damage)
     damage->lost90k = lost90k_;
     damage->firstTitleTime90k = damageTitleTime90k_;
     damage->giveUps = giveUps_;
+    damage->title = damageTitle_;
+    damage->readStops = readStops_;
     return S_OK;
 }
 

@@ -312,6 +312,8 @@ private:
     bool skippedDamage_ = false;     // reader: the next channel hop is a skip's, not a jump's
     std::atomic<int64_t> damageTitleTime90k_{-1};
     std::atomic<uint32_t> giveUps_{0};
+    std::atomic<int32_t> damageTitle_{0};
+    std::atomic<uint32_t> readStops_{0};
 
     DvdPacketQueue videoQueue_{4 << 20, 90000};
     DvdPacketQueue audioQueue_{1 << 20, 90000};

@@ -244,6 +244,8 @@ bool DvdGraph::SkipUnreadable(int errors)
         return false;
     }
     skippedDamage_ = true;
+    // What a title loses is counted; a menu's damage costs no converted picture.
+    if (readerDomain_ != DVD_DOMAIN_Title) return true;
     uint32_t after = 0;
     if (placed && dvdnav_get_position(nav_, &after, &length) == DVDNAV_STATUS_OK && after > before) {
         skippedSectors_ += after - before;
@@ -252,14 +254,19 @@ bool DvdGraph::SkipUnreadable(int errors)
     }
     if (damageFrom90k_ < 0) damageFrom90k_ = std::max<int64_t>(0, readEnd90k_);
     if (damageTitleTime90k_ < 0) damageTitleTime90k_ = damageFrom90k_;
+    damageTitle_ = readerTitle_;
     return true;
 }
 
 // The title ends where the damage is: what was read goes out first, then the stop.
 void DvdGraph::GiveUpReading()
 {
-    ++giveUps_;
-    if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
+    ++readStops_;
+    if (readerDomain_ == DVD_DOMAIN_Title) {
+        damageTitle_ = readerTitle_;
+        ++giveUps_;
+        if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
+    }
     damageFrom90k_ = -1;
     PushEvent(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Stop);
     readerDomain_ = DVD_DOMAIN_Stop;

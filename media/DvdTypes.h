@@ -176,6 +176,8 @@ struct DVD_READ_DAMAGE {
     int64_t lost90k;            // title time skipped over (damage the reading got past)
     int64_t firstTitleTime90k;  // title time where it began; -1: none
     uint32_t giveUps;           // times the reading stopped at damage (the rest of a title lost)
+    int32_t title;              // the title the latest damage was in (menus are not counted)
+    uint32_t readStops;         // times the reading stopped at damage anywhere, menus included
 };
 
 struct DVD_ButtonInfo {

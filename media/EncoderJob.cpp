@@ -1,6 +1,7 @@
 #include "media/EncoderJob.h"
 
 #include "media/AvError.h"
+#include "media/OutputFile.h"
 
 #include <algorithm>
 #include <atomic>
@@ -409,14 +410,9 @@ bool EncoderJob::State::Open()
     }
 
     if (!(muxer->flags & AVFMT_NOFILE)) {
-        // Only a file this job creates may be removed again.
-        struct stat existing {};
-        const bool existed = ::lstat(options.output.c_str(), &existing) == 0;
-        const int result = avio_open(&output->pb, options.output.c_str(), AVIO_FLAG_WRITE);
-        if (result < 0) {
-            return Fail("cannot create \"" + options.output + "\": " + AvError(result));
-        }
-        fileCreated = !existed;
+        // Only a file this job creates (or that was reserved for it) may be removed again.
+        std::string error;
+        if (!OpenOutputFile(&output->pb, options.output, fileCreated, error)) return Fail(error);
     }
     AVDictionary* muxerOptions = nullptr;
     if (std::strcmp(muxer->name, "image2") == 0) av_dict_set(&muxerOptions, "update", "1", 0);

@@ -33,6 +33,7 @@
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/ProfileChoice.h"
+#include "tools/ConverterOptions.h"
 
 extern "C" {
 #include <libavutil/log.h>
@@ -58,60 +59,13 @@ void OnSignal(int)
     interrupted = 1;
 }
 
-const char* kUsage =
-    "usage: quarn-convert [options] SOURCE\n"
-    "SOURCE is a disc device, a folder holding VIDEO_TS, the VIDEO_TS folder or an .iso image.\n"
-    "  --list                list the titles and their streams, then exit (--json: as JSON)\n"
-    "  --title N             title to convert (default: the main movie)\n"
-    "  --from HH:MM:SS       start of the range (with --to; default: the whole title)\n"
-    "  --to HH:MM:SS         end of the range\n"
-    "  --audio N             audio stream, from 0\n"
-    "  --subtitle N|off      subtitle stream to burn in, from 0 (default: off)\n"
-    "  --aspect stretch|pad|crop   how the picture fits the output (default: stretch)\n"
-    "  --edition N           0 AVI, 1 iPod, 2 iPhone, 3 PSP, 4 3GP, 5 Zune, 6 WMV, 7 Pocket PC, 8 FLV\n"
-    "  --profile NAME        a profile of the edition (default: the edition's defaults)\n"
-    "  --output DIR          output folder (default: the stored output folder)\n"
-    "  --quiet               no progress\n";
-
-struct Options {
-    std::string source;
-    bool list = false;
-    bool json = false;
-    int title = 0;
-    std::string from, to;
-    int audio = -1;
-    int subtitle = -1;  // off
-    int aspect = kAspectStretch;
-    int edition = kBuildEditionIndex;
-    std::string profile;
-    std::string output;
-    bool quiet = false;
-};
+using Options = ConverterOptions;
 
 int Usage(const std::string& problem)
 {
     if (!problem.empty()) std::fprintf(stderr, "quarn-convert: %s\n", problem.c_str());
-    std::fputs(kUsage, stderr);
+    std::fputs(kConverterUsage, stderr);
     return kExitUsage;
-}
-
-bool ParseNumber(const std::string& text, int low, int high, int& out)
-{
-    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
-    out = std::atoi(text.c_str());
-    return out >= low && out <= high;
-}
-
-// "HH:MM:SS" (hours may have one digit) to seconds; -1 when malformed.
-int ParseTime(const std::string& text)
-{
-    int h = 0, m = 0, s = 0;
-    char extra = 0;
-    if (std::sscanf(text.c_str(), "%d:%d:%d%c", &h, &m, &s, &extra) != 3 || h < 0 || h > 99 || m < 0 || m > 59 ||
-        s < 0 || s > 59) {
-        return -1;
-    }
-    return h * 3600 + m * 60 + s;
 }
 
 uint32_t Timecode(int seconds)
@@ -368,8 +322,8 @@ int Convert(const Options& options)
     choice.audio = options.audio;
     choice.subtitle = options.subtitle;
     if (!options.from.empty()) {
-        const int from = ParseTime(options.from);
-        const int to = ParseTime(options.to);
+        const int from = ParseClockTime(options.from);
+        const int to = ParseClockTime(options.to);
         if (from >= length) return Usage("--from lies beyond the title's end (" + Clock(length) + ")");
         if (to > length) return Usage("--to lies beyond the title's end (" + Clock(length) + ")");
         if (from >= to) return Usage("--from must come before --to");
@@ -383,9 +337,9 @@ int Convert(const Options& options)
     session.HoldDelivery(true);
     // A title whose data cannot be read at all ends at once: the reader gives up on it.
     auto giveUps = [&] {
-        DVD_READ_DAMAGE damage{0, 0, -1, 0};
+        DVD_READ_DAMAGE damage{0, 0, -1, 0, 0, 0};
         core.dvdInfo->GetReadDamage(&damage);
-        return damage.giveUps;
+        return damage.readStops;
     };
     const uint32_t giveUpsBefore = giveUps();
     if (!core.PlayChapterInTitle(static_cast<uint32_t>(title), 1) ||
@@ -437,68 +391,13 @@ int Convert(const Options& options)
 
 int main(int argc, char** argv)
 {
-    Options options;
-    std::vector<std::string> args(argv + 1, argv + argc);
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) return false;
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return kExitOk;
-        } else if (a == "--list") {
-            options.list = true;
-        } else if (a == "--json") {
-            options.json = true;
-        } else if (a == "--quiet") {
-            options.quiet = true;
-        } else if (a == "--title") {
-            if (!value(v) || !ParseNumber(v, 1, 99, options.title)) return Usage("--title needs a number from 1 to 99");
-        } else if (a == "--from") {
-            if (!value(options.from) || ParseTime(options.from) < 0) return Usage("--from needs HH:MM:SS");
-        } else if (a == "--to") {
-            if (!value(options.to) || ParseTime(options.to) < 0) return Usage("--to needs HH:MM:SS");
-        } else if (a == "--audio") {
-            if (!value(v) || !ParseNumber(v, 0, 7, options.audio)) return Usage("--audio needs a number from 0 to 7");
-        } else if (a == "--subtitle") {
-            if (!value(v)) return Usage("--subtitle needs a number or off");
-            if (v == "off") options.subtitle = -1;
-            else if (!ParseNumber(v, 0, 31, options.subtitle)) return Usage("--subtitle needs a number from 0 to 31 or off");
-        } else if (a == "--aspect") {
-            if (!value(v)) return Usage("--aspect needs stretch, pad or crop");
-            if (v == "stretch") options.aspect = kAspectStretch;
-            else if (v == "pad") options.aspect = kAspectPad;
-            else if (v == "crop") options.aspect = kAspectCrop;
-            else return Usage("--aspect needs stretch, pad or crop");
-        } else if (a == "--edition") {
-            if (!value(v) || !ParseNumber(v, 0, kEditionCount - 1, options.edition)) {
-                return Usage("--edition needs a number from 0 to 8");
-            }
-        } else if (a == "--profile") {
-            if (!value(options.profile)) return Usage("--profile needs a name");
-        } else if (a == "--output") {
-            if (!value(options.output) || options.output.empty()) return Usage("--output needs a folder");
-        } else if (!a.empty() && a[0] == '-') {
-            return Usage("unknown option " + a);
-        } else if (options.source.empty()) {
-            options.source = a;
-        } else {
-            return Usage("only one SOURCE");
-        }
+    std::string problem;
+    const Options options = ParseConverterOptions(std::vector<std::string>(argv + 1, argv + argc), problem);
+    if (options.help) {
+        std::fputs(kConverterUsage, stdout);
+        return kExitOk;
     }
-    if (options.source.empty()) return Usage("no SOURCE given");
-    if (options.from.empty() != options.to.empty()) return Usage("--from and --to go together");
-    // Paths are taken relative to where the converter was started, before it moves to its folder.
-    std::error_code error;
-    options.source = fs::absolute(options.source, error).string();
-    if (!options.output.empty()) {
-        options.output = fs::absolute(options.output, error).string();
-        if (options.output.back() != '/') options.output += '/';
-    }
+    if (!problem.empty()) return Usage(problem);
 
     QCoreApplication app(argc, argv);
     // A DVD's jumps leave the decoder damaged pictures to conceal: not worth a line each.
@@ -507,7 +406,7 @@ int main(int argc, char** argv)
     InitAppFolder();
     editionIndex = options.edition;
     LoadSettings();
-    if (!options.output.empty()) outputFolder = options.output;
+    ApplyConverterOptions(options);
     if (options.list) return List(options);
 
     profileFolder = DataFolder();

@@ -194,6 +194,24 @@ TEST_F(ConversionRunTest, ItemsReachTheEncoderInTimeOrderAndTheTitleChangeComple
     EXPECT_EQ(run.videoQueue.count, left) << "after a run nothing is queued";
 }
 
+TEST_F(ConversionRunTest, SoundBeyondTheLastPictureIsLeftOutWhenTheTitleEndsWithoutAnother)
+{
+    run.StartConversion();
+    ASSERT_EQ(run.converting, 1);
+    Picture(1000000);
+    Audio(1000000);
+    Picture(1333667);
+    Audio(1200000);
+    Audio(2000000);  // what follows the title (a still menu's sound), delivered ahead of its pictures
+    owner.core->title = 2;  // no picture of it comes
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(*owner.outcome, RunOutcome::Completed);
+    std::vector<int64_t> audio;
+    for (const auto& call : Calls("EncodeAudio")) audio.push_back(call.time100ns);
+    EXPECT_EQ(audio, (std::vector<int64_t>{1000000, 1200000}));
+    EXPECT_EQ(Calls("EncodeVideo").size(), 2u);
+}
+
 TEST_F(ConversionRunTest, FailuresAreReportedWithTheOutputPathAndNeverAsSuccess)
 {
     for (const char* failing : {"StartEncoder", "EncodeVideo", "StopEncoder"}) {

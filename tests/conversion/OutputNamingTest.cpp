@@ -101,14 +101,30 @@ TEST_F(OutputNamingTest, ExistingFilesAreNeverReusedTheNextNumberIsTaken)
     SetBaseName(1);
     ASSERT_TRUE(PrepareOutput(source).ok);
     EXPECT_EQ(OutputSettings.outputPath, folder + "unknow_Title01.avi");
-    Touch(OutputSettings.outputPath);
+    EXPECT_TRUE(fs::is_regular_file(OutputSettings.outputPath) && fs::file_size(OutputSettings.outputPath) == 0)
+        << "the name is reserved at once, by its empty file";
     ASSERT_TRUE(PrepareOutput(source).ok);
-    EXPECT_EQ(OutputSettings.outputPath, folder + "unknow_Title01_2.avi");
-    fs::create_directory(OutputSettings.outputPath);  // a folder of that name counts too
+    EXPECT_EQ(OutputSettings.outputPath, folder + "unknow_Title01_2.avi") << "a reserved name is taken";
+    fs::create_directory(folder + "unknow_Title01_3.avi");  // a folder of that name counts too
+    fs::create_symlink(folder + "nowhere", folder + "unknow_Title01_4.avi");  // and a dangling link
+    const std::string chosen = OutputSettings.outputPath;
     ASSERT_TRUE(BuildOutputPath("avi").ok);
-    EXPECT_EQ(OutputSettings.outputPath, folder + "unknow_Title01_3.avi");
-    EXPECT_EQ(encoderArguments.Elements().back(), folder + "unknow_Title01_2.avi")
-        << "the vector names the file PrepareOutput chose";
+    EXPECT_EQ(OutputSettings.outputPath, folder + "unknow_Title01_5.avi");
+    EXPECT_EQ(encoderArguments.Elements().back(), chosen) << "the vector names the file PrepareOutput chose";
+
+    // A name nothing was written into is given back; one that holds data is kept.
+    Touch(chosen);
+    ReleaseOutput();
+    EXPECT_FALSE(fs::exists(folder + "unknow_Title01_5.avi"));
+    OutputSettings.outputPath = chosen;
+    ReleaseOutput();
+    EXPECT_TRUE(fs::exists(chosen));
+
+    // A folder where nothing can be created: refused with the reason, not a later encoder failure.
+    outputFolder = "/proc/";
+    const OutputPathResult refused = BuildOutputPath("avi");
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("无法创建输出文件"), std::string::npos) << refused.error;
 }
 
 TEST_F(OutputNamingTest, FolderWithoutTrailingSeparatorGetsOne)
@@ -167,6 +183,7 @@ TEST_F(OutputNamingTest, EachEditionAdjustsFormatAndNamesItsFile)
         encoderArguments.AddOption("-marker");
         ASSERT_TRUE(PrepareOutput(source).ok);
         EXPECT_EQ(OutputSettings.outputPath, folder + "DVDVOLUME_Title01." + c.extension);
+        fs::remove(OutputSettings.outputPath);  // reserved: the next case may take the name again
         EXPECT_EQ(OutputSettings.format, c.formatAfter);
         EXPECT_EQ(OutputSettings.audioCodec, c.audioCodecAfter);
         EXPECT_EQ(encoderArguments.Elements().front() == "-i", c.arguments);
@@ -193,6 +210,28 @@ TEST_F(OutputNamingTest, PspMoviesUseThePspNumberingAndNeverOverwrite)
     OutputSettings.videoCodec = "libxvid";
     ASSERT_TRUE(PrepareOutput(source).ok);
     EXPECT_EQ(OutputSettings.outputPath, folder + "M4V10003.MP4");
+    OutputSettings.videoCodec = "libx264";
+
+    // A number is free only when its movie and its thumbnail are both free.
+    Touch(folder + "MAQ10004.THM");
+    ASSERT_TRUE(PrepareOutput(source).ok);
+    EXPECT_EQ(OutputSettings.outputPath, folder + "MAQ10005.MP4");
+    EXPECT_FALSE(fs::exists(folder + "MAQ10004.MP4")) << "the movie's name is given back with its number";
+    EXPECT_EQ(fs::file_size(folder + "MAQ10004.THM"), 1u) << "the user's thumbnail is left alone";
+    EXPECT_TRUE(fs::exists(folder + "MAQ10005.THM")) << "reserved with its movie";
+
+    // At the counter's end: the last number when free, then a refusal; never a wrap or overwrite.
+    pspFileNumber = INT_MAX;
+    ASSERT_TRUE(PrepareOutput(source).ok);
+    EXPECT_EQ(OutputSettings.outputPath, folder + "MAQ" + std::to_string(INT_MAX) + ".MP4");
+    EXPECT_EQ(pspFileNumber, INT_MAX);
+    Touch(OutputSettings.outputPath);
+    const std::string last = OutputSettings.outputPath;
+    const OutputPathResult refused = PrepareOutput(source);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_NE(refused.error.find("PSP 文件编号"), std::string::npos) << refused.error;
+    EXPECT_EQ(pspFileNumber, INT_MAX);
+    EXPECT_EQ(fs::file_size(last), 1u);
 }
 
 TEST_F(OutputNamingTest, PspWithAnUnlistedFormatGetsItsOwnNameInsteadOfAnEarlierFile)

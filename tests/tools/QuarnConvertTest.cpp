@@ -5,6 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -257,6 +258,30 @@ TEST_F(QuarnConvertStreams, TheChosenSubtitleIsBurntInFromItsFirstCue)
     EXPECT_EQ(differing(files["1"], top), 0);
 }
 
+// Conversions started together into one folder each get a name of their own, and each file
+// holds its own conversion whole.
+TEST_F(QuarnConvertStreams, ConversionsStartedTogetherNeverShareAFile)
+{
+    const QStringList whole{"--title", "2"};
+    const QStringList range{"--title", "2", "--from", "00:00:00", "--to", "00:00:05"};
+    const std::vector<QStringList> runs{whole, range, whole, range};
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (const QStringList& args : runs) processes.emplace_back(Launch(args + QStringList{"--output", Out(), Disc()}));
+    std::set<std::string> paths;
+    for (size_t i = 0; i < processes.size(); ++i) {
+        ASSERT_TRUE(processes[i]->waitForFinished(120000));
+        const Result r = Finish(*processes[i]);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        paths.insert(r.LastLine());
+        const test::ProbedFile file = test::Probe(r.LastLine());
+        ASSERT_TRUE(file.ok && file.Video()) << r.LastLine();
+        const int frames = runs[i] == whole ? 300 : 150;
+        EXPECT_EQ(file.Video()->frames, frames) << r.LastLine();
+        EXPECT_EQ(file.Video()->frameCodes.back(), frames - 1) << r.LastLine();
+    }
+    EXPECT_EQ(paths.size(), runs.size()) << "every run names a file of its own";
+}
+
 // The Windows Media editions fit the picture as chosen, like the others: 16:9 into 320x240.
 TEST_F(QuarnConvertStreams, WindowsMediaPadsAndCropsAsChosen)
 {
@@ -322,6 +347,7 @@ TEST_F(QuarnConvertDamaged, ADamagedDiscEndsQuicklyWithWhatCouldBeRead)
         const Result r = Run({"--title", title, "--output", Out(), QString::fromStdString(root + c.name)}, 30000);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
         std::printf("%-14s exit %d in %.1f s\n", c.name, r.exit, seconds);
+        EXPECT_LT(seconds, 15.0) << "nothing waits on what cannot be read";
         ASSERT_EQ(r.exit, c.exit) << r.err;
         bool said = false;
         for (const QString& words : QString(c.says).split('|')) said |= r.err.find(words.toStdString()) != std::string::npos;
@@ -351,6 +377,18 @@ TEST_F(QuarnConvertDamaged, ADamagedDiscEndsQuicklyWithWhatCouldBeRead)
             EXPECT_NEAR(codes.back(), 599, 1);
         }
     }
+}
+
+TEST_F(QuarnConvertDamaged, AnUnreadableMenuDoesNotKeepAnIntactTitleFromConverting)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const Result r = Run({"--title", "1", "--output", Out(), QString::fromStdString(test::DiscRoot() + "/damaged/empty-menu")});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15));
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err.find("无法读取"), std::string::npos) << "the title itself lost nothing: " << r.err;
+    const test::ProbedFile file = test::Probe(r.LastLine());
+    ASSERT_TRUE(file.ok && file.Video());
+    EXPECT_EQ(file.Video()->frames, 360) << "all 12 s of the title";
 }
 
 TEST_F(QuarnConvertDamaged, ADamagedTitleTableListsOnlyRealTitlesAndTheSearchEndsSoon)

@@ -1,0 +1,87 @@
+// The command-line converter's options as a function: what each argument list means, what
+// it refuses, and which stored settings a batch run does not take over from the window.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/Settings.h"
+#include "tests/support/TempHome.h"
+#include "tools/ConverterOptions.h"
+
+namespace quarn {
+namespace {
+
+ConverterOptions Parse(std::vector<std::string> args, std::string& problem)
+{
+    return ParseConverterOptions(args, problem);
+}
+
+TEST(ConverterOptionsTest, ArgumentsBecomeOptions)
+{
+    std::string problem;
+    const ConverterOptions o = Parse({"--title", "2", "--from", "0:01:02", "--to", "00:02:00", "--audio", "1",
+                                      "--subtitle", "off", "--aspect", "crop", "--edition", "3", "--profile", "P",
+                                      "--output", "/tmp/out", "--quiet", "--shutdown", "/media/dvd"},
+                                     problem);
+    ASSERT_EQ(problem, "");
+    EXPECT_EQ(o.source, "/media/dvd");
+    EXPECT_EQ(o.title, 2);
+    EXPECT_EQ(ParseClockTime(o.from), 62);
+    EXPECT_EQ(ParseClockTime(o.to), 120);
+    EXPECT_EQ(o.audio, 1);
+    EXPECT_EQ(o.subtitle, -1);
+    EXPECT_EQ(o.aspect, kAspectCrop);
+    EXPECT_EQ(o.edition, 3);
+    EXPECT_EQ(o.profile, "P");
+    EXPECT_EQ(o.output, "/tmp/out/") << "a folder, with its separator";
+    EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.shutdown);
+
+    const ConverterOptions plain = Parse({"disc.iso"}, problem);
+    ASSERT_EQ(problem, "");
+    EXPECT_FALSE(plain.shutdown) << "no power-off unless asked";
+    EXPECT_EQ(plain.source.front(), '/') << "made absolute";
+    EXPECT_TRUE(Parse({"--help", "--bogus"}, problem).help);
+}
+
+TEST(ConverterOptionsTest, WrongArgumentsAreRefusedWithTheReason)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* problem;
+    };
+    for (const Case& c : {Case{{}, "no SOURCE"},
+                          Case{{"a", "b"}, "only one SOURCE"},
+                          Case{{"--bogus", "a"}, "unknown option"},
+                          Case{{"--title", "0", "a"}, "--title"},
+                          Case{{"--title", "100", "a"}, "--title"},
+                          Case{{"--title"}, "--title"},
+                          Case{{"--audio", "8", "a"}, "--audio"},
+                          Case{{"--subtitle", "x", "a"}, "--subtitle"},
+                          Case{{"--aspect", "zoom", "a"}, "--aspect"},
+                          Case{{"--edition", "9", "a"}, "--edition"},
+                          Case{{"--from", "00:60:00", "--to", "01:00:00", "a"}, "--from"},
+                          Case{{"--from", "00:00:10", "a"}, "go together"},
+                          Case{{"--output", "", "a"}, "--output"}}) {
+        std::string problem;
+        Parse(c.args, problem);
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+}
+
+TEST(ConverterOptionsTest, TheWindowsShutDownSettingNeverReachesABatchRun)
+{
+    test::TempHome home;
+    shutDownWhenDone = 1;  // as the options dialog stores it
+    std::string problem;
+    ApplyConverterOptions(Parse({"a"}, problem));
+    EXPECT_EQ(shutDownWhenDone, 0);
+    ApplyConverterOptions(Parse({"--shutdown", "a"}, problem));
+    EXPECT_EQ(shutDownWhenDone, 1);
+    shutDownWhenDone = 0;
+}
+
+}  // namespace
+}  // namespace quarn

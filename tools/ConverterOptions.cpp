@@ -1,0 +1,130 @@
+#include "tools/ConverterOptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/Settings.h"
+
+namespace quarn {
+
+const char* const kConverterUsage =
+    "usage: quarn-convert [options] SOURCE\n"
+    "SOURCE is a disc device, a folder holding VIDEO_TS, the VIDEO_TS folder or an .iso image.\n"
+    "  --list                list the titles and their streams, then exit (--json: as JSON)\n"
+    "  --title N             title to convert (default: the main movie)\n"
+    "  --from HH:MM:SS       start of the range (with --to; default: the whole title)\n"
+    "  --to HH:MM:SS         end of the range\n"
+    "  --audio N             audio stream, from 0\n"
+    "  --subtitle N|off      subtitle stream to burn in, from 0 (default: off)\n"
+    "  --aspect stretch|pad|crop   how the picture fits the output (default: stretch)\n"
+    "  --edition N           0 AVI, 1 iPod, 2 iPhone, 3 PSP, 4 3GP, 5 Zune, 6 WMV, 7 Pocket PC, 8 FLV\n"
+    "  --profile NAME        a profile of the edition (default: the edition's defaults)\n"
+    "  --output DIR          output folder (default: the stored output folder)\n"
+    "  --quiet               no progress\n"
+    "  --shutdown            power the computer off after a conversion of over 30 minutes\n";
+
+
+namespace {
+
+bool ParseNumber(const std::string& text, int low, int high, int& out)
+{
+    if (text.empty() || text.size() > 9 || text.find_first_not_of("0123456789") != std::string::npos) return false;
+    out = std::atoi(text.c_str());
+    return out >= low && out <= high;
+}
+
+}  // namespace
+
+int ParseClockTime(const std::string& text)
+{
+    int h = 0, m = 0, s = 0;
+    char extra = 0;
+    if (std::sscanf(text.c_str(), "%d:%d:%d%c", &h, &m, &s, &extra) != 3 || h < 0 || h > 99 || m < 0 || m > 59 ||
+        s < 0 || s > 59) {
+        return -1;
+    }
+    return h * 3600 + m * 60 + s;
+}
+
+ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std::string& problem)
+{
+    ConverterOptions options;
+    problem.clear();
+    auto fail = [&](const std::string& what) {
+        problem = what;
+        return options;
+    };
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) return false;
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            options.help = true;
+            return options;
+        } else if (a == "--list") {
+            options.list = true;
+        } else if (a == "--json") {
+            options.json = true;
+        } else if (a == "--quiet") {
+            options.quiet = true;
+        } else if (a == "--shutdown") {
+            options.shutdown = true;
+        } else if (a == "--title") {
+            if (!value(v) || !ParseNumber(v, 1, 99, options.title)) return fail("--title needs a number from 1 to 99");
+        } else if (a == "--from") {
+            if (!value(options.from) || ParseClockTime(options.from) < 0) return fail("--from needs HH:MM:SS");
+        } else if (a == "--to") {
+            if (!value(options.to) || ParseClockTime(options.to) < 0) return fail("--to needs HH:MM:SS");
+        } else if (a == "--audio") {
+            if (!value(v) || !ParseNumber(v, 0, 7, options.audio)) return fail("--audio needs a number from 0 to 7");
+        } else if (a == "--subtitle") {
+            if (!value(v)) return fail("--subtitle needs a number or off");
+            if (v == "off") options.subtitle = -1;
+            else if (!ParseNumber(v, 0, 31, options.subtitle)) return fail("--subtitle needs a number from 0 to 31 or off");
+        } else if (a == "--aspect") {
+            if (!value(v)) return fail("--aspect needs stretch, pad or crop");
+            if (v == "stretch") options.aspect = kAspectStretch;
+            else if (v == "pad") options.aspect = kAspectPad;
+            else if (v == "crop") options.aspect = kAspectCrop;
+            else return fail("--aspect needs stretch, pad or crop");
+        } else if (a == "--edition") {
+            if (!value(v) || !ParseNumber(v, 0, kEditionCount - 1, options.edition)) {
+                return fail("--edition needs a number from 0 to 8");
+            }
+        } else if (a == "--profile") {
+            if (!value(options.profile)) return fail("--profile needs a name");
+        } else if (a == "--output") {
+            if (!value(options.output) || options.output.empty()) return fail("--output needs a folder");
+        } else if (!a.empty() && a[0] == '-') {
+            return fail("unknown option " + a);
+        } else if (options.source.empty()) {
+            options.source = a;
+        } else {
+            return fail("only one SOURCE");
+        }
+    }
+    if (options.source.empty()) return fail("no SOURCE given");
+    if (options.from.empty() != options.to.empty()) return fail("--from and --to go together");
+    // Paths are taken relative to where the converter was started, before it moves to its folder.
+    std::error_code error;
+    options.source = std::filesystem::absolute(options.source, error).string();
+    if (!options.output.empty()) {
+        options.output = std::filesystem::absolute(options.output, error).string();
+        if (options.output.back() != '/') options.output += '/';
+    }
+    return options;
+}
+
+void ApplyConverterOptions(const ConverterOptions& options)
+{
+    editionIndex = options.edition;
+    if (!options.output.empty()) outputFolder = options.output;
+    shutDownWhenDone = options.shutdown ? 1 : 0;
+}
+
+}  // namespace quarn

@@ -1,0 +1,44 @@
+#pragma once
+
+// The command-line converter's options: what it was asked, parsed from its arguments, and
+// the settings it takes from them instead of from the window's stored ones.
+
+#include <string>
+#include <vector>
+
+#include "app/Edition.h"
+#include "conversion/EncoderArguments.h"
+
+namespace quarn {
+
+extern const char* const kConverterUsage;
+
+struct ConverterOptions {
+    std::string source;
+    bool list = false;
+    bool json = false;
+    bool help = false;
+    int title = 0;
+    std::string from, to;
+    int audio = -1;
+    int subtitle = -1;  // off
+    int aspect = kAspectStretch;
+    int edition = kBuildEditionIndex;
+    std::string profile;
+    std::string output;  // a folder, with a trailing "/"
+    bool quiet = false;
+    bool shutdown = false;  // power the computer off after a conversion of over 30 minutes
+};
+
+// Parses the arguments (without the program's name); relative paths are made absolute from
+// the current folder. problem: what is wrong, for the user; empty when the arguments are good.
+ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std::string& problem);
+
+// "HH:MM:SS" (hours may have one digit) to seconds; -1 when malformed.
+int ParseClockTime(const std::string& text);
+
+// After the stored settings are loaded: the edition, the output folder and the shut-down
+// switch come from the options. The window's "ShutDown" option never reaches a batch run.
+void ApplyConverterOptions(const ConverterOptions& options);
+
+}  // namespace quarn
