@@ -207,6 +207,9 @@ void DvdGraph::ReaderLoop()
         int32_t event = 0;
         int32_t length = 0;
         if (dvdnav_get_next_cache_block(nav_, &block, &event, &length) != DVDNAV_STATUS_OK) {
+            // A failed read may still have lent a cache block; a block kept keeps the whole
+            // cache from being freed with the navigator.
+            if (block != buffer) dvdnav_free_cache_block(nav_, block);
             if (!SkipUnreadable(++errors)) {
                 GiveUpReading();
                 errors = 0;
