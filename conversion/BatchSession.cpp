@@ -71,12 +71,21 @@ bool BatchSession::RunRangeDialog()
         run_->rangeEndTime = choice.end;
     }
     aspectMode = choice.aspect;
-    if (choice.audio >= 0) core_->SelectAudioStream(static_cast<uint32_t>(choice.audio));
+    // A stream the disc refuses ends the start: converting another one would pass it off as
+    // the one chosen.
+    if (choice.audio >= 0 && !core_->SelectAudioStream(static_cast<uint32_t>(choice.audio))) {
+        ShowMessage("DVD不接受所选的音轨 (" + std::to_string(choice.audio) + "), 转换没有开始。", "错误", MB_ICONERROR);
+        return false;
+    }
+    bool subtitles = true;
     if (choice.subtitle == -1) {
-        core_->SetSubpictureState(false);
+        subtitles = core_->SetSubpictureState(false);
     } else if (choice.subtitle >= 0) {
-        core_->SetSubpictureState(true);
-        core_->SelectSubpictureStream(static_cast<uint32_t>(choice.subtitle));
+        subtitles = core_->SetSubpictureState(true) && core_->SelectSubpictureStream(static_cast<uint32_t>(choice.subtitle));
+    }
+    if (!subtitles) {
+        ShowMessage("DVD不接受所选的字幕, 转换没有开始。", "错误", MB_ICONERROR);
+        return false;
     }
     return true;
 }

@@ -36,6 +36,8 @@ constexpr auto kGapWait = std::chrono::milliseconds(200);
 // After the range's last picture, how long the sound may stay away before the run ends without
 // it (a title followed by nothing delivers no sound past its end to say it is over).
 constexpr auto kSoundEndWait = std::chrono::milliseconds(1000);
+// The longest the worker sleeps with nothing to take before it moves the clock on again.
+constexpr auto kWorkerNap = std::chrono::milliseconds(2);
 
 std::atomic<ConversionRun*> activeRun{nullptr};
 std::atomic<CDvdMpcCore*> runCore{nullptr};
@@ -266,6 +268,9 @@ void ConversionRun::StopConversion()
 void ConversionRun::EndRun()
 {
     stopRequested = 1;
+    videoQueue.Interrupt();
+    audioQueue.Interrupt();
+    WakeWorker();
     while (!workerStopped) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (worker_.joinable()) worker_.join();
     owner_.SetClockMode(kClockNormal);
@@ -287,7 +292,9 @@ void ConversionRun::Report(RunOutcome outcome)
 {
     if (!workerError_.empty()) {
         // Nothing could be read: that is the reason, not the empty file it left.
-        const bool unreadable = encodedItems_ == 0 && !DamageText().empty();
+        // (the reading may have stopped at the damage before the run began)
+        const DVD_READ_DAMAGE damage = ReadDamage();
+        const bool unreadable = encodedItems_ == 0 && damage.title == startTitle && damage.giveUps > 0;
         owner_.ShowMessage(FailureText(unreadable ? "DVD上这个标题的内容无法读取。" : workerError_), "错误", MB_ICONERROR);
         owner_.ConversionEnded(RunOutcome::Failed);
         return;
@@ -415,9 +422,8 @@ int ConversionRun::VideoFrame(int32_t width, int32_t height, int64_t first, int6
     const size_t size = static_cast<size_t>(width) * height * 3 / 2;
     if (!videoQueue.Push(width, height, second, picture, size)) return 1;
     videoEnd100ns_ = second + picturePeriod100ns_;
-    while (videoQueue.count > videoQueue.capacity / 2 && stopRequested != 1) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    WakeWorker();
+    videoQueue.WaitForRoom(stopRequested);
     if (CDvdMpcCore* core = runCore; core && core->clock) core->clock->SyncToSample(first, second);
     return 1;
 }
@@ -430,13 +436,34 @@ int ConversionRun::AudioBlock(int32_t channels, int32_t sampleRate, int32_t samp
     if (!AudioInRange(time) || !Accept(audioQueue, time)) return 1;
     const size_t size = static_cast<size_t>(channels) * samples * 2;
     if (!audioQueue.Push(channels, sampleRate, time, data, size)) return 1;
-    while (audioQueue.count > audioQueue.capacity / 2 && stopRequested != 1) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    WakeWorker();
+    audioQueue.WaitForRoom(stopRequested);
     return 1;
 }
 
 // ---- the worker ----
+
+void ConversionRun::WakeWorker()
+{
+    {
+        std::lock_guard lock(workMutex_);
+        ++arrivals_;
+    }
+    workArrived_.notify_one();
+}
+
+// Nothing to take: let the graph's threads that wait for the clock go on, then sleep until an
+// item arrives, the run stops, or (for a decoder that waits for a clock time set meanwhile) a
+// short while has passed.
+void ConversionRun::WaitForWork(CVirtualClock* clock)
+{
+    std::unique_lock lock(workMutex_);
+    const uint64_t seen = arrivals_;
+    lock.unlock();
+    if (clock) clock->AdvanceToNextAdvise();
+    lock.lock();
+    workArrived_.wait_for(lock, kWorkerNap, [&] { return arrivals_ != seen || stopRequested != 0; });
+}
 
 // The range has ended: a picture past it arrived, or the graph left the title (a title that
 // ends in a stop or a still delivers no further picture to say so).
@@ -452,9 +479,7 @@ void ConversionRun::Worker(bool asf)
 {
     CDvdMpcCore* core = runCore;
     CVirtualClock* clock = core->clock;
-    auto idle = [clock] {
-        if (clock) clock->AdvanceToNextAdvise();
-    };
+    auto idle = [this, clock] { WaitForWork(clock); };
 
     // Wait for the first picture and, when the title has sound, the first audio block.
     auto since = std::chrono::steady_clock::now();

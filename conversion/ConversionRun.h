@@ -11,7 +11,9 @@
 // queue); the worker is the only consumer, and reaches the GUI thread by queued calls only.
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <memory>
 #include <string>
 #include <thread>
@@ -26,6 +28,7 @@
 namespace quarn {
 
 class CDisableScreenSave;
+class CVirtualClock;
 class IMediaLibrary;
 class IPowerControl;
 
@@ -77,6 +80,8 @@ private:
     int VideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const uint8_t* picture);
     int AudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time, const uint8_t* data);
     bool Accept(MediaQueue& queue, int64_t time);
+    void WakeWorker();
+    void WaitForWork(CVirtualClock* clock);
     bool InStartTitle() const;
     bool PictureInRange(int64_t time);
     bool AudioInRange(int64_t time);
@@ -101,6 +106,9 @@ private:
     std::unique_ptr<uint8_t, Free> scratch2_;
     std::unique_ptr<CDisableScreenSave> screenSave_;
     std::thread worker_;
+    std::mutex workMutex_;  // guards arrivals_
+    std::condition_variable workArrived_;
+    uint64_t arrivals_ = 0;  // items pushed, and stops: the worker sleeps until it changes
     bool asf_ = false;               // this run goes through the ASF writer
     bool expectAudio_ = true;        // the title has audio streams
     std::string workerError_;        // written by the worker before workerStopped is set

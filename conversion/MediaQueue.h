@@ -3,9 +3,12 @@
 // A bounded ring of preallocated slots between one decoder thread (the producer) and the
 // conversion worker (the consumer). The producer fills a slot completely, then publishes it by
 // raising count under the lock; the worker reads the head slot without the lock and releases it
-// by lowering count. The memory is allocated once; nothing is allocated per item.
+// by lowering count. The memory is allocated once; nothing is allocated per item. A producer
+// waiting for room sleeps until the worker releases a slot or the run stops.
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -67,9 +70,27 @@ public:
     // Consumer: releases the head slot.
     void Pop()
     {
+        {
+            std::lock_guard guard(lock);
+            --count;
+            readIndex = (readIndex + 1) % capacity;
+        }
+        released_.notify_all();
+    }
+
+    // Producer: waits while the queue is more than half full, until the worker takes an item
+    // or stop turns 1 (with Interrupt).
+    void WaitForRoom(const std::atomic<int32_t>& stop)
+    {
+        std::unique_lock guard(lock);
+        released_.wait(guard, [&] { return count <= capacity / 2 || stop == 1; });
+    }
+
+    // Wakes a producer waiting for room, so it sees a stop.
+    void Interrupt()
+    {
         std::lock_guard guard(lock);
-        --count;
-        readIndex = (readIndex + 1) % capacity;
+        released_.notify_all();
     }
 
     const int32_t capacity;
@@ -85,6 +106,7 @@ private:
 
     size_t slotBytes_;
     std::unique_ptr<uint8_t, Free> block_;
+    std::condition_variable released_;
 
 public:
     std::vector<MediaSlot> slots;

@@ -384,32 +384,34 @@ void CDvdMpcCore::ReadCurrentSubpicture()
     }
 }
 
+// The stream choices answer whether the disc took them: a refused one must not pass for the
+// stream the user asked for.
 bool CDvdMpcCore::SelectAudioStream(uint32_t stream)
 {
     if (!dvdControl) return true;
-    dvdControl->SelectAudioStream(stream, DVD_CMD_FLAG_None, nullptr);
+    const HRESULT result = dvdControl->SelectAudioStream(stream, DVD_CMD_FLAG_None, nullptr);
     uint32_t available = 0, current = 0;
     if (Succeeded(dvdInfo->GetCurrentAudio(&available, &current))) {
         audioStreamCount = static_cast<int32_t>(available);
         audioStream = static_cast<int32_t>(current);
     }
-    return true;
+    return Succeeded(result);
 }
 
 bool CDvdMpcCore::SelectSubpictureStream(uint32_t stream)
 {
     if (!dvdControl) return true;
-    dvdControl->SelectSubpictureStream(stream, DVD_CMD_FLAG_None, nullptr);
+    const HRESULT result = dvdControl->SelectSubpictureStream(stream, DVD_CMD_FLAG_None, nullptr);
     ReadCurrentSubpicture();
-    return true;
+    return Succeeded(result);
 }
 
 bool CDvdMpcCore::SetSubpictureState(bool on)
 {
     if (!dvdControl) return true;
-    dvdControl->SetSubpictureState(on, DVD_CMD_FLAG_None, nullptr);
+    const HRESULT result = dvdControl->SetSubpictureState(on, DVD_CMD_FLAG_None, nullptr);
     ReadCurrentSubpicture();
-    return true;
+    return Succeeded(result);
 }
 
 bool CDvdMpcCore::SetVolume(int32_t value)

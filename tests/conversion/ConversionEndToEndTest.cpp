@@ -166,6 +166,21 @@ TEST_F(ConversionEndToEnd, ARangeWithFrenchAudioAndSubtitlesGivesTheirToneAndWor
     EXPECT_GT(differing(a, b), 30) << "the subtitle's word is burnt into the French file only";
 }
 
+TEST_F(ConversionEndToEnd, AStreamTheDiscRefusesStopsTheStartWithAMessage)
+{
+    // Title 2 of the streams disc carries one audio stream and no subtitles.
+    for (const RangeChoice& choice : {RangeChoice{0, 0, 0, 0, 1, -1}, RangeChoice{0, 0, 0, 0, 0, 1}}) {
+        session = std::make_unique<BatchSession>(media, power);
+        PlayTitle("streams-ntsc", 2);
+        EXPECT_FALSE(Start(choice));
+        ASSERT_EQ(session->messages.size(), 1u);
+        EXPECT_EQ(session->messages[0].title, "错误");
+        EXPECT_NE(session->messages[0].text.find("转换没有开始"), std::string::npos) << session->messages[0].text;
+        EXPECT_FALSE(session->outcome.has_value());
+    }
+    EXPECT_TRUE(fs::is_empty(home.path() + "/out/") || !fs::exists(home.path() + "/out/")) << "no file was started";
+}
+
 TEST_F(ConversionEndToEnd, AUserStopLeavesAPlayableFileAndNoSuccessMessage)
 {
     PlayTitle("menu-ntsc", 2);
