@@ -391,6 +391,17 @@ TEST_F(QuarnConvertDamaged, AnUnreadableMenuDoesNotKeepAnIntactTitleFromConverti
     EXPECT_EQ(file.Video()->frames, 360) << "all 12 s of the title";
 }
 
+TEST_F(QuarnConvertDamaged, AnAudioStreamTheDiscRefusesFailsWithAMessageNotAnotherTrack)
+{
+    const QString disc = QString::fromStdString(test::DiscRoot() + "/damaged/locked-audio");
+    const Result refused = Run({"--title", "1", "--audio", "1", "--output", Out(), disc});
+    EXPECT_EQ(refused.exit, 1) << refused.err;
+    EXPECT_NE(refused.err.find("转换没有开始"), std::string::npos) << refused.err;
+    EXPECT_TRUE(refused.out.empty()) << refused.out;
+    // The disc's own stream is converted as usual.
+    EXPECT_EQ(Run({"--title", "1", "--from", "00:00:00", "--to", "00:00:02", "--output", Out(), disc}).exit, 0);
+}
+
 TEST_F(QuarnConvertDamaged, ADamagedTitleTableListsOnlyRealTitlesAndTheSearchEndsSoon)
 {
     const QString disc = QString::fromStdString(test::DiscRoot() + "/damaged/bad-titles");
