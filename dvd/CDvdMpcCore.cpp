@@ -64,28 +64,6 @@ const char* WarningText(int32_t code)
     }
 }
 
-const char* AudioFormatName(DVD_AUDIO_FORMAT format)
-{
-    switch (format) {
-    case DVD_AudioFormat_AC3:
-        return "AC3";
-    case DVD_AudioFormat_MPEG1:
-    case DVD_AudioFormat_MPEG1_DRC:
-        return "MPEG1";
-    case DVD_AudioFormat_MPEG2:
-    case DVD_AudioFormat_MPEG2_DRC:
-        return "MPEG2";
-    case DVD_AudioFormat_LPCM:
-        return "PCM";
-    case DVD_AudioFormat_DTS:
-        return "DTS";
-    case DVD_AudioFormat_SDDS:
-        return "SDDS";
-    default:
-        return "";
-    }
-}
-
 }  // namespace
 
 std::string DvdLanguageName(uint16_t code)

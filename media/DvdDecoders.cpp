@@ -240,9 +240,7 @@ void DvdGraph::AnnounceTime(int64_t titleTime90k)
     lastAnnouncedSecond_ = second;
     const DvdTitleFacts* facts = disc_.Title(title);
     const int fps = facts && facts->pal ? 25 : 30;
-    const DVD_HMSF_TIMECODE time{static_cast<uint8_t>(second / 3600), static_cast<uint8_t>(second / 60 % 60),
-                                 static_cast<uint8_t>(second % 60),
-                                 static_cast<uint8_t>(titleTime90k % 90000 * fps / 90000)};
+    const DVD_HMSF_TIMECODE time = HmsfOf90k(titleTime90k, fps);
     PostEvent(EC_DVD_CURRENT_HMSF_TIME, static_cast<intptr_t>(PackHmsf(time)),
               facts && facts->pal ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps);
 }

@@ -724,11 +724,9 @@ HRESULT DvdGraph::GetCurrentLocation(DVD_PLAYBACK_LOCATION2* location)
     const DvdTitleFacts* facts = disc_.Title(title);
     const int fps = facts && facts->pal ? 25 : 30;
     const int64_t time = std::max<int64_t>(0, presentedTitleTime90k_);
-    const int64_t second = time / 90000;
     location->TitleNum = static_cast<uint32_t>(title);
     location->ChapterNum = static_cast<uint32_t>(chapter);
-    location->TimeCode = {static_cast<uint8_t>(second / 3600), static_cast<uint8_t>(second / 60 % 60),
-                          static_cast<uint8_t>(second % 60), static_cast<uint8_t>(time % 90000 * fps / 90000)};
+    location->TimeCode = HmsfOf90k(time, fps);
     location->TimeCodeFlags = fps == 25 ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps;
     return S_OK;
 }
@@ -753,11 +751,8 @@ HRESULT DvdGraph::GetTotalTitleTime(DVD_HMSF_TIMECODE* time, uint32_t* timeCodeF
     }
     const DvdTitleFacts* facts = disc_.Title(title);
     if (!facts) return E_FAIL;
-    const int64_t seconds = facts->duration90k / 90000;
     const int fps = facts->pal ? 25 : 30;
-    *time = {static_cast<uint8_t>(seconds / 3600), static_cast<uint8_t>(seconds / 60 % 60),
-             static_cast<uint8_t>(seconds % 60),
-             static_cast<uint8_t>((facts->duration90k % 90000) * fps / 90000)};
+    *time = HmsfOf90k(facts->duration90k, fps);
     if (timeCodeFlags) *timeCodeFlags = facts->pal ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps;
     return S_OK;
 }

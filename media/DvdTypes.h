@@ -112,6 +112,22 @@ enum DVD_AUDIO_FORMAT : int32_t {
 
 inline constexpr uint32_t DVD_STREAM_DATA_CURRENT = 0x800;
 
+// The short name a format is shown by ("AC3", "MPEG1", "PCM", ...); empty for other formats.
+inline const char* AudioFormatName(DVD_AUDIO_FORMAT format)
+{
+    switch (format) {
+    case DVD_AudioFormat_AC3: return "AC3";
+    case DVD_AudioFormat_MPEG1:
+    case DVD_AudioFormat_MPEG1_DRC: return "MPEG1";
+    case DVD_AudioFormat_MPEG2:
+    case DVD_AudioFormat_MPEG2_DRC: return "MPEG2";
+    case DVD_AudioFormat_LPCM: return "PCM";
+    case DVD_AudioFormat_DTS: return "DTS";
+    case DVD_AudioFormat_SDDS: return "SDDS";
+    default: return "";
+    }
+}
+
 // Hours, minutes, seconds, frames; as one 32-bit value the hours are the lowest byte.
 struct DVD_HMSF_TIMECODE {
     uint8_t bHours;
@@ -141,6 +157,15 @@ enum DVD_TIMECODE_FLAGS : uint32_t {
     DVD_TC_FLAG_25fps = 1,
     DVD_TC_FLAG_30fps = 2,
 };
+
+// A time in 90 kHz units as hours, minutes, seconds and frames (fps: 25 or 30).
+inline DVD_HMSF_TIMECODE HmsfOf90k(int64_t time90k, int fps)
+{
+    const int64_t t = time90k < 0 ? 0 : time90k;
+    const int64_t second = t / 90000;
+    return {static_cast<uint8_t>(second / 3600), static_cast<uint8_t>(second / 60 % 60), static_cast<uint8_t>(second % 60),
+            static_cast<uint8_t>(t % 90000 * fps / 90000)};
+}
 
 struct DVD_VideoAttributes {
     uint32_t ulFrameRate;        // 25 or 30 (Hz)

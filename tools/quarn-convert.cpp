@@ -88,21 +88,6 @@ std::string Language(uint16_t code)
     return std::string{static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
 }
 
-const char* FormatName(DVD_AUDIO_FORMAT format)
-{
-    switch (format) {
-    case DVD_AudioFormat_AC3: return "AC3";
-    case DVD_AudioFormat_MPEG1:
-    case DVD_AudioFormat_MPEG1_DRC: return "MPEG1";
-    case DVD_AudioFormat_MPEG2:
-    case DVD_AudioFormat_MPEG2_DRC: return "MPEG2";
-    case DVD_AudioFormat_LPCM: return "PCM";
-    case DVD_AudioFormat_DTS: return "DTS";
-    case DVD_AudioFormat_SDDS: return "SDDS";
-    default: return "";
-    }
-}
-
 double Seconds(const DvdTitleFacts& title)
 {
     return static_cast<double>(title.duration90k) / 90000.0;
@@ -135,7 +120,7 @@ int List(const Options& options)
                 const DVD_AudioAttributes& a = set->audio[static_cast<size_t>(n)];
                 audio.append(QJsonObject{{"number", n},
                                          {"language", QString::fromStdString(Language(a.Language))},
-                                         {"format", FormatName(a.AudioFormat)},
+                                         {"format", AudioFormatName(a.AudioFormat)},
                                          {"channels", a.bNumberOfChannels}});
             }
             for (int n : title->subpictureStreams) {
