@@ -361,6 +361,13 @@ HRESULT Status(dvdnav_status_t status)
     return status == DVDNAV_STATUS_OK ? S_OK : E_FAIL;
 }
 
+// The navigation packet in force when its menu has buttons (a highlight), else null.
+pci_t* MenuButtons(dvdnav_s* nav)
+{
+    pci_t* pci = dvdnav_get_current_nav_pci(nav);
+    return pci && pci->hli.hl_gi.hli_ss != 0 ? pci : nullptr;
+}
+
 // Runs a navigation command in the title domain. The navigator runs a command only together
 // with a button number; the highlighted one keeps the highlight register as it is.
 HRESULT RunNavCommand(dvdnav_s* nav, vm_cmd_t command)
@@ -626,8 +633,8 @@ HRESULT DvdGraph::SetSubpictureState(bool on, uint32_t, IDvdCmd**)
 HRESULT DvdGraph::SelectButton(uint32_t button)
 {
     return Command([this, button](dvdnav_s* nav) {
-        pci_t* pci = dvdnav_get_current_nav_pci(nav);
-        if (!pci || pci->hli.hl_gi.hli_ss == 0) return VFW_E_DVD_NO_BUTTON;
+        pci_t* pci = MenuButtons(nav);
+        if (!pci) return VFW_E_DVD_NO_BUTTON;
         const HRESULT result = Status(dvdnav_button_select(nav, pci, static_cast<int32_t>(button)));
         ReportButtons();
         return result;
@@ -637,8 +644,8 @@ HRESULT DvdGraph::SelectButton(uint32_t button)
 HRESULT DvdGraph::SelectRelativeButton(DVD_RELATIVE_BUTTON direction)
 {
     return Command([this, direction](dvdnav_s* nav) {
-        pci_t* pci = dvdnav_get_current_nav_pci(nav);
-        if (!pci || pci->hli.hl_gi.hli_ss == 0) return VFW_E_DVD_NO_BUTTON;
+        pci_t* pci = MenuButtons(nav);
+        if (!pci) return VFW_E_DVD_NO_BUTTON;
         HRESULT result = E_INVALIDARG;
         switch (direction) {
         case DVD_Relative_Upper: result = Status(dvdnav_upper_button_select(nav, pci)); break;
@@ -654,8 +661,8 @@ HRESULT DvdGraph::SelectRelativeButton(DVD_RELATIVE_BUTTON direction)
 HRESULT DvdGraph::ActivateButton()
 {
     return Navigate([](dvdnav_s* nav) {
-        pci_t* pci = dvdnav_get_current_nav_pci(nav);
-        if (!pci || pci->hli.hl_gi.hli_ss == 0) return VFW_E_DVD_NO_BUTTON;
+        pci_t* pci = MenuButtons(nav);
+        if (!pci) return VFW_E_DVD_NO_BUTTON;
         return Status(dvdnav_button_activate(nav, pci));
     });
 }
@@ -664,8 +671,8 @@ HRESULT DvdGraph::SelectAtPosition(int32_t x, int32_t y)
 {
     ToPicture(x, y);
     return Command([this, x, y](dvdnav_s* nav) {
-        pci_t* pci = dvdnav_get_current_nav_pci(nav);
-        if (!pci || pci->hli.hl_gi.hli_ss == 0) return VFW_E_DVD_NO_BUTTON;
+        pci_t* pci = MenuButtons(nav);
+        if (!pci) return VFW_E_DVD_NO_BUTTON;
         const HRESULT result = Status(dvdnav_mouse_select(nav, pci, x, y));
         ReportButtons();
         return result;
@@ -676,8 +683,8 @@ HRESULT DvdGraph::ActivateAtPosition(int32_t x, int32_t y)
 {
     ToPicture(x, y);
     return Navigate([x, y](dvdnav_s* nav) {
-        pci_t* pci = dvdnav_get_current_nav_pci(nav);
-        if (!pci || pci->hli.hl_gi.hli_ss == 0) return VFW_E_DVD_NO_BUTTON;
+        pci_t* pci = MenuButtons(nav);
+        if (!pci) return VFW_E_DVD_NO_BUTTON;
         return Status(dvdnav_mouse_activate(nav, pci, x, y));
     });
 }
