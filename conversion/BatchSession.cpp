@@ -43,8 +43,8 @@ bool BatchSession::Open(const std::string& path)
     core_ = std::move(core);
     SetDiscName(path);
     for (int i = 0; i < 6; ++i) controlBlock[i] = 0;
-    controlBlock[6] = 1;
-    controlBlock[7] = 0;
+    controlBlock[kControlClockMode] = 1;
+    controlBlock[kControlPause] = 0;
     clockFlags = kClockNormalFlag;
     fnStartSendVideoAudioData(ConversionRun::OnVideoFrame, ConversionRun::OnAudioBlock, run_->Scratch1(),
                               run_->Scratch2(), controlBlock);

@@ -53,7 +53,7 @@ public:
     bool WaitFor(const std::function<bool()>& condition, int timeoutMs);
 
     // The control block's pause word: delivery is held back while it is set.
-    void HoldDelivery(bool hold) override { controlBlock[7] = hold ? 1 : 0; }
+    void HoldDelivery(bool hold) override { controlBlock[kControlPause] = hold ? 1 : 0; }
 
     RangeChoice choice;
     std::vector<RunMessage> messages;

@@ -1,5 +1,7 @@
 #include "dvd/CVirtualClock.h"
 
+#include "media/DvdTypes.h"
+
 namespace quarn {
 
 namespace {
@@ -130,7 +132,7 @@ bool SetClockMode(uint32_t flags, uint32_t& clockFlags, std::atomic<uint32_t>* c
                   CVirtualClock* clock)
 {
     clockFlags = flags;
-    if (controlBlock) controlBlock[6] = flags;
+    if (controlBlock) controlBlock[kControlClockMode] = flags;
     if (clock) {
         if (flags & kClockFast) {
             clock->SetMode(ClockMode::Fast);

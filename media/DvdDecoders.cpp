@@ -144,7 +144,7 @@ bool DvdGraph::HoldWhilePaused(uint64_t generation)
     for (;;) {
         if (stopThreads_ || generation_ != generation) return false;
         std::atomic<uint32_t>* block = controlBlock_;
-        const bool held = !running_ || dvdPaused_ || (block && block[7] == 1);
+        const bool held = !running_ || dvdPaused_ || (block && block[kControlPause] == 1);
         if (!held) return true;
         clockChanged_.wait_for(lock, std::chrono::milliseconds(10));
     }
@@ -523,7 +523,7 @@ void DvdGraph::AudioLoop()
         }
         if (!WaitUntilDue(time, generation)) return;
         std::atomic<uint32_t>* block = controlBlock_;
-        const bool converting = block && block[6] == 4;
+        const bool converting = block && block[kControlClockMode] == kClockModeConverting;
         if (answer == 0 && !converting && rate_ == 1.0 && backwards_ == 0) audioOut_->Play(channels, f->sample_rate, samples.data(), count);
     };
 

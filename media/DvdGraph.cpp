@@ -293,7 +293,7 @@ void DvdGraph::Present(const uint8_t* picture, int width, int height)
     std::atomic<uint32_t>* block = controlBlock_;
     const auto now = std::chrono::steady_clock::now();
     // While converting the pictures are only a sign of progress.
-    if (block && block[6] == 4 && now - lastShown_ < std::chrono::milliseconds(250)) return;
+    if (block && block[kControlClockMode] == kClockModeConverting && now - lastShown_ < std::chrono::milliseconds(250)) return;
     if (!hasSurface_) return;
     toRgb_ = sws_getCachedContext(toRgb_, width, height, AV_PIX_FMT_YUV420P, width, height,
                                   AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);

@@ -39,11 +39,15 @@ struct SwsContext;
 
 namespace quarn {
 
-// The data feed of a conversion: called on the graph's video and audio threads.
+// The data feed of a conversion: called on the graph's video and audio threads. The video
+// callback's answer is not used. The audio callback answers 0 when nobody converts (the sound
+// is played), -1 while the player fast-forwards to the main movie and 1 while converting
+// (neither is played).
 using VideoDataCallback = int (*)(int32_t width, int32_t height, int64_t first, int64_t second,
                                   uint8_t* picture);
 using AudioDataCallback = int (*)(int32_t channels, int32_t sampleRate, int32_t samples,
                                   int64_t time, uint8_t* data);
+
 
 class DvdGraph final : public IMediaControl,
                        public IMediaEventEx,
