@@ -6,6 +6,7 @@
 #include "app/Settings.h"
 #include "conversion/EncoderArguments.h"
 #include "conversion/IMediaLibrary.h"
+#include "conversion/OutputNaming.h"
 #include "profiles/OutputSettings.h"
 
 namespace quarn {
@@ -29,11 +30,7 @@ bool MakePspThumbnail(IMediaLibrary& media)
     encoderArguments.AddOption("-s", "160x120");
     encoderArguments.AddOption("-ss", "1");
     encoderArguments.AddOption("-f", "image2");
-    std::string thumbnail = OutputSettings.lastOutputPath;
-    const size_t dot = thumbnail.rfind('.');
-    const size_t slash = thumbnail.rfind('/');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) thumbnail.resize(dot);
-    OutputSettings.thumbnailPath = thumbnail + ".THM";
+    OutputSettings.thumbnailPath = PspThumbnailPath(OutputSettings.lastOutputPath);
     encoderArguments.AddOption(OutputSettings.thumbnailPath);
     return media.StartConvert(encoderArguments);
 }

@@ -106,13 +106,10 @@ void ConversionRun::ComputeConversionRange()
     } else {
         if (HmsfLater(rangeStartTime, core->totalTime)) rangeStartTime = PackHmsf(0, 0, 1, 20);
         if (HmsfLater(rangeEndTime, core->totalTime)) rangeEndTime = core->totalTime;
-        core->PlayAtTime(rangeStartTime);
     }
-    if (recordMode == 0) {
-        // Played again from the range's start: the streams chosen for the run are then in force
-        // from its first picture and sample on.
-        core->PlayAtTime(rangeStartTime);
-    }
+    // Played (again, in mode 0) from the range's start: the streams chosen for the run are then
+    // in force from its first picture and sample on.
+    core->PlayAtTime(rangeStartTime);
     // The range ends at its end time (a whole title to its last picture): the frame byte
     // does not take a second off.
     const int32_t end = HmsfSeconds(rangeEndTime);

@@ -121,8 +121,8 @@ private:
     std::atomic<int64_t> videoEnd100ns_{INT64_MAX};  // where the last accepted picture ends
     std::atomic<bool> rangeDone_{false};           // a picture past the range arrived
     std::atomic<bool> audioPassedEnd_{false};      // sound past the pictures' end arrived
-    FFASF_CmdPara_t record_{};
-    DVD_READ_DAMAGE damageAtStart_{0, 0, -1, 0, 0, 0};  // what the disc had not given before the run       // the ASF writer's record: the worker's, then the stop's
+    FFASF_CmdPara_t record_{};       // the ASF writer's record: the worker's, then the stop's
+    DVD_READ_DAMAGE damageAtStart_{0, 0, -1, 0, 0, 0};  // what the disc had not given before the run
 };
 
 }  // namespace quarn

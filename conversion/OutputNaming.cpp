@@ -7,7 +7,6 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "app/Edition.h"
 #include "app/WhiteSpace.h"
 #include "app/Settings.h"
+#include "media/DvdDisc.h"
 #include "media/VolumeLabel.h"
 #include "profiles/OutputSettings.h"
 
@@ -112,11 +112,6 @@ std::string PspFileName(int number)
     return name;
 }
 
-std::string ThumbnailOf(const std::string& movie)
-{
-    return movie.substr(0, movie.size() - 4) + ".THM";
-}
-
 // A PSP movie never overwrites an earlier one, nor its thumbnail: the first number whose movie
 // and thumbnail are both free is taken (both reserved), and the counter moves on from there.
 // At the counter's end nothing wraps round.
@@ -133,10 +128,10 @@ OutputPathResult BuildPspPath()
         const Claim claim = Reserve(movie, error);
         if (claim == Claim::Failed) return CannotCreate(movie, error);
         if (claim == Claim::Reserved) {
-            const Claim thumbnail = Reserve(ThumbnailOf(movie), error);
+            const Claim thumbnail = Reserve(PspThumbnailPath(movie), error);
             if (thumbnail == Claim::Reserved) break;
             ::unlink(movie.c_str());
-            if (thumbnail == Claim::Failed) return CannotCreate(ThumbnailOf(movie), error);
+            if (thumbnail == Claim::Failed) return CannotCreate(PspThumbnailPath(movie), error);
         }
         if (number == INT_MAX) {
             return {false, "PSP 文件编号已用到最大值 " + std::to_string(INT_MAX) +
@@ -188,9 +183,7 @@ std::string DiscNameFromPath(const std::string& path)
     if (fs::is_regular_file(status)) return p.stem().string();
     if (!fs::is_directory(status)) return {};
     std::string name = p.filename().string();
-    std::string upper = name;
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper == "VIDEO_TS") name = p.parent_path().filename().string();
+    if (IsVideoTsName(name)) name = p.parent_path().filename().string();
     return name == "/" ? std::string() : name;
 }
 
@@ -304,11 +297,21 @@ OutputPathResult PrepareOutput(const SourcePicture& source)
     return result;
 }
 
+std::string PspThumbnailPath(const std::string& movie)
+{
+    std::string thumbnail = movie;
+    const size_t dot = thumbnail.rfind('.');
+    const size_t slash = thumbnail.rfind('/');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) thumbnail.resize(dot);
+    return thumbnail + ".THM";
+}
+
 void ReleaseOutput()
 {
     ReleaseIfEmpty(OutputSettings.outputPath);
-    if (editionIndex == kPspEdition && OutputSettings.outputPath.size() > 4) {
-        ReleaseIfEmpty(ThumbnailOf(OutputSettings.outputPath));
+    // Only PSP movies reserve a thumbnail with their name.
+    if (editionIndex == kPspEdition && OutputSettings.format == "psp") {
+        ReleaseIfEmpty(PspThumbnailPath(OutputSettings.outputPath));
     }
 }
 

@@ -46,6 +46,9 @@ OutputPathResult BuildOutputPath(std::string_view extension);
 // encoder library is used, builds its argument vector for the source picture.
 OutputPathResult PrepareOutput(const SourcePicture& source);
 
+// A PSP movie's thumbnail: the same name with ".THM" for its extension.
+std::string PspThumbnailPath(const std::string& movie);
+
 // Gives back the names PrepareOutput reserved that nothing was written into (a start that
 // failed, a run stopped before anything was converted): their empty files are removed.
 void ReleaseOutput();

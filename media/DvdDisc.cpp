@@ -110,6 +110,18 @@ bool DvdTitleFacts::HasSubpicture(int logical) const
     return false;
 }
 
+static std::string Upper(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+bool IsVideoTsName(std::string_view name)
+{
+    return Upper(name) == "VIDEO_TS";
+}
+
 bool IsSafeToOpen(const std::string& path)
 {
     namespace fs = std::filesystem;
@@ -118,17 +130,14 @@ bool IsSafeToOpen(const std::string& path)
     if (error) return false;
     if (fs::is_regular_file(status) || fs::is_block_file(status)) return true;
     if (!fs::is_directory(status)) return false;
-    // The folder itself may be VIDEO_TS, or hold it (in any case).
+    // The folder itself may be VIDEO_TS, or hold it.
     std::vector<fs::path> folders{path};
     for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
-        std::string name = entry.path().filename().string();
-        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-        if (name == "VIDEO_TS") folders.push_back(entry.path());
+        if (IsVideoTsName(entry.path().filename().string())) folders.push_back(entry.path());
     }
     for (const fs::path& folder : folders) {
         for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-            std::string name = entry.path().filename().string();
-            for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            const std::string name = Upper(entry.path().filename().string());
             const bool discFile = name.size() > 4 && (name.ends_with(".IFO") || name.ends_with(".BUP") ||
                                                      name.ends_with(".VOB"));
             if (discFile && !fs::is_regular_file(entry.status(error))) return false;

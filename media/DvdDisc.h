@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "media/DvdTypes.h"
@@ -58,6 +59,9 @@ private:
     std::vector<DvdTitleFacts> titles_;
     std::map<int, DvdTitleSetFacts> titleSets_;
 };
+
+// "VIDEO_TS" in any case: the folder of a DVD's files.
+bool IsVideoTsName(std::string_view name);
 
 // False for what the DVD libraries must not be given: a FIFO, socket or character device, or a
 // DVD folder where one of the disc's files is not a plain file (a FIFO named like an IFO would

@@ -238,9 +238,6 @@ bool DvdGraph::SkipUnreadable(int errors)
 {
     if (errors > kErrorBudget) return false;
     const int32_t step = std::min<int32_t>(kLongestSkip, 1 << std::min(12, (errors - 1) / 4));
-    uint32_t before = 0;
-    uint32_t length = 0;
-    const bool placed = dvdnav_get_position(nav_, &before, &length) == DVDNAV_STATUS_OK;
     if (dvdnav_sector_search(nav_, step, SEEK_CUR) != DVDNAV_STATUS_OK) {
         // Past the end of what can be searched: the rest of the title, if any, is another
         // program chain's; give up on this one.
@@ -249,12 +246,7 @@ bool DvdGraph::SkipUnreadable(int errors)
     skippedDamage_ = true;
     // What a title loses is counted; a menu's damage costs no converted picture.
     if (readerDomain_ != DVD_DOMAIN_Title) return true;
-    uint32_t after = 0;
-    if (placed && dvdnav_get_position(nav_, &after, &length) == DVDNAV_STATUS_OK && after > before) {
-        skippedSectors_ += after - before;
-    } else {
-        skippedSectors_ += static_cast<uint32_t>(step);
-    }
+    skippedSectors_ += static_cast<uint32_t>(step);
     if (damageFrom90k_ < 0) damageFrom90k_ = std::max<int64_t>(0, readEnd90k_);
     if (damageTitleTime90k_ < 0) damageTitleTime90k_ = damageFrom90k_;
     damageTitle_ = readerTitle_;
