@@ -12,8 +12,10 @@
 
 #include "app/Edition.h"
 #include "app/Settings.h"
+#include "conversion/AsfSink.h"
 #include "conversion/CompletionActions.h"
 #include "conversion/EncoderArguments.h"
+#include "conversion/EncoderSink.h"
 #include "conversion/IMediaLibrary.h"
 #include "conversion/OutputNaming.h"
 #include "dvd/CDisableScreenSave.h"
@@ -219,7 +221,15 @@ void ConversionRun::StartConversion()
     }
     runCore = core;
     expectAudio_ = core->audioStreamCount > 0;
-    asf_ = OutputSettings.videoCodec == "wmv3";
+    if (OutputSettings.videoCodec == "wmv3") {
+        sink_ = std::make_unique<AsfSink>(media_, AsfSource{static_cast<double>(core->frameRate),
+                                                           static_cast<int32_t>(core->aspectX),
+                                                           static_cast<int32_t>(core->aspectY), aspectMode,
+                                                           OutputSettings.outputPath});
+    } else {
+        sink_ = std::make_unique<EncoderSink>(media_);
+    }
+    const bool startsEncoder = OutputSettings.videoCodec != "wmv3";
     workerError_.clear();
     damageAtStart_ = ReadDamage();
     const bool toTitleEnd = recordMode == 0 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(core->totalTime);
@@ -231,7 +241,7 @@ void ConversionRun::StartConversion()
     audioPassedEnd_ = false;
     ResetQueues();
     owner_.SetClockMode(kClockConvert);
-    if (!asf_ && !media_.StartEncoder(encoderArguments, static_cast<int>(core->aspectX),
+    if (startsEncoder && !media_.StartEncoder(encoderArguments, static_cast<int>(core->aspectX),
                                       static_cast<int>(core->aspectY), conversionDuration)) {
         stopRequested = 1;
         owner_.SetClockMode(kClockNormal);
@@ -243,7 +253,7 @@ void ConversionRun::StartConversion()
     workerStopped = 0;
     converting = 1;
     if (worker_.joinable()) worker_.join();
-    worker_ = std::thread([this] { Worker(asf_); });
+    worker_ = std::thread([this] { Worker(); });
     if (editionIndex == 3 && OutputSettings.format == "psp") {
         // The last number stays: the next start finds it taken and says so.
         if (pspFileNumber < INT_MAX) ++pspFileNumber;
@@ -274,9 +284,9 @@ void ConversionRun::EndRun()
     converting = 0;
     owner_.ShowStartButton(true);
     owner_.ShowPlayButton(false);
-    const bool closed = asf_ ? media_.AsfCommand(kAsfClose, record_) : media_.StopEncoder();
+    const bool closed = sink_->Close();
     if (!closed && workerError_.empty()) {
-        workerError_ = asf_ ? media_.AsfError() : media_.EncoderError();
+        workerError_ = sink_->Error();
         if (workerError_.empty()) workerError_ = "输出文件未能完成。";
     }
     if (editionIndex == 3 && OutputSettings.format == "psp") MakePspThumbnail(media_);
@@ -472,7 +482,7 @@ bool ConversionRun::Finished()
     return rangeDone_;
 }
 
-void ConversionRun::Worker(bool asf)
+void ConversionRun::Worker()
 {
     CDvdMpcCore* core = runCore;
     CVirtualClock* clock = core->clock;
@@ -502,32 +512,16 @@ void ConversionRun::Worker(bool asf)
 
     std::string error;
     encodedItems_ = 0;
-    if (asf) {
-        record_ = FFASF_CmdPara_t{};
-        if (videoQueue.count > 0) {
-            record_.inputWidth = videoQueue.Head().first;
-            record_.inputHeight = videoQueue.Head().second;
-        }
-        if (audioQueue.count > 0) {
-            record_.inputChannels = audioQueue.Head().first;
-            record_.inputSampleRate = audioQueue.Head().second;
-        }
-        record_.sourceFrameRate = static_cast<double>(core->frameRate);
-        record_.bitsPerSample = 16;
-        // The writer fits the picture the way the range dialog chose, as the encoder does.
-        record_.aspectMode = aspectMode;
-        record_.aspectX = static_cast<int32_t>(core->aspectX);
-        record_.aspectY = static_cast<int32_t>(core->aspectY);
-        record_.outputWidth = OutputSettings.width;
-        record_.outputHeight = OutputSettings.height;
-        record_.videoBitrate = OutputSettings.videoBitrate * 1024;
-        record_.outputFrameRate = OutputSettings.frameRate > 0 ? OutputSettings.frameRate : 23.976;
-        record_.outputChannels = OutputSettings.audioChannels > 0 ? OutputSettings.audioChannels : 2;
-        record_.outputSampleRate = OutputSettings.sampleRate > 0 ? OutputSettings.sampleRate : 44100;
-        record_.audioBitrate = static_cast<int32_t>(OutputSettings.audioBitrate * 1024);
-        record_.outputPath = OutputSettings.outputPath.c_str();
-        if (!media_.AsfCommand(kAsfOpen, record_)) error = media_.AsfError();
+    SinkStart start;
+    if (videoQueue.count > 0) {
+        start.width = videoQueue.Head().first;
+        start.height = videoQueue.Head().second;
     }
+    if (audioQueue.count > 0) {
+        start.channels = audioQueue.Head().first;
+        start.sampleRate = audioQueue.Head().second;
+    }
+    if (!sink_->Open(start)) error = sink_->Error();
 
     auto take = [&](MediaQueue& queue, bool isAudio) {
         MediaSlot& item = queue.Head();
@@ -548,20 +542,10 @@ void ConversionRun::Worker(bool asf)
         // Sound queued before the pictures' end was known may lie past it.
         const bool pastEnd = isAudio && rangeDone_ && time >= videoEnd100ns_;
         if (time >= skip && !pastEnd && error.empty()) {
-            bool ok = true;
-            if (asf) {
-                record_.time = time;
-                record_.data = data;
-                record_.size = size;
-                ok = media_.AsfCommand(isAudio ? kAsfAudio : kAsfVideo, record_);
-                if (!ok) error = media_.AsfError();
-            } else if (isAudio) {
-                ok = media_.EncodeAudio(item.first, item.second, time, data, size);
-            } else {
-                ok = media_.EncodeVideo(item.first, item.second, time, data, size);
-            }
-            if (!ok && error.empty()) error = media_.EncoderError();
+            const bool ok = isAudio ? sink_->WriteAudio(item.first, item.second, time, data, size)
+                                    : sink_->WriteVideo(item.first, item.second, time, data, size);
             if (ok) ++encodedItems_;
+            else error = sink_->Error();
         }
         queue.Pop();
     };

@@ -21,6 +21,7 @@
 #include <QObject>
 
 #include "conversion/IConversionOwner.h"
+#include "conversion/IOutputSink.h"
 #include "conversion/MediaQueue.h"
 #include "media/DvdTypes.h"
 #include "media/EncoderLibrary.h"
@@ -85,7 +86,7 @@ private:
     bool InStartTitle() const;
     bool PictureInRange(int64_t time);
     bool AudioInRange(int64_t time);
-    void Worker(bool asf);
+    void Worker();
     bool WaitForFirstItems();
     bool Finished();
     void FinishRun();
@@ -109,7 +110,7 @@ private:
     std::mutex workMutex_;  // guards arrivals_
     std::condition_variable workArrived_;
     uint64_t arrivals_ = 0;  // items pushed, and stops: the worker sleeps until it changes
-    bool asf_ = false;               // this run goes through the ASF writer
+    std::unique_ptr<IOutputSink> sink_;  // the encoder or the ASF writer, for this run
     bool expectAudio_ = true;        // the title has audio streams
     std::string workerError_;        // written by the worker before workerStopped is set
     int64_t encodedItems_ = 0;       // the worker's; read after it has been joined
@@ -121,7 +122,6 @@ private:
     std::atomic<int64_t> videoEnd100ns_{INT64_MAX};  // where the last accepted picture ends
     std::atomic<bool> rangeDone_{false};           // a picture past the range arrived
     std::atomic<bool> audioPassedEnd_{false};      // sound past the pictures' end arrived
-    FFASF_CmdPara_t record_{};       // the ASF writer's record: the worker's, then the stop's
     DVD_READ_DAMAGE damageAtStart_{0, 0, -1, 0, 0, 0};  // what the disc had not given before the run
 };
 

@@ -1,0 +1,28 @@
+#include "conversion/EncoderSink.h"
+
+#include "conversion/IMediaLibrary.h"
+
+namespace quarn {
+
+bool EncoderSink::WriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size)
+{
+    return media_.EncodeVideo(width, height, time100ns, picture, size);
+}
+
+bool EncoderSink::WriteAudio(int32_t channels, int32_t sampleRate, int64_t time100ns, const uint8_t* data,
+                             int32_t size)
+{
+    return media_.EncodeAudio(channels, sampleRate, time100ns, data, size);
+}
+
+bool EncoderSink::Close()
+{
+    return media_.StopEncoder();
+}
+
+std::string EncoderSink::Error()
+{
+    return media_.EncoderError();
+}
+
+}  // namespace quarn

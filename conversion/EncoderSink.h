@@ -1,0 +1,27 @@
+#pragma once
+
+// The encoder library as a run's output. It is started on the GUI thread before the worker
+// (its failure to start stops the run before it begins), so Open has nothing left to do.
+
+#include "conversion/IOutputSink.h"
+
+namespace quarn {
+
+class IMediaLibrary;
+
+class EncoderSink : public IOutputSink {
+public:
+    explicit EncoderSink(IMediaLibrary& media) : media_(media) {}
+
+    bool Open(const SinkStart&) override { return true; }
+    bool WriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size) override;
+    bool WriteAudio(int32_t channels, int32_t sampleRate, int64_t time100ns, const uint8_t* data,
+                    int32_t size) override;
+    bool Close() override;
+    std::string Error() override;
+
+private:
+    IMediaLibrary& media_;
+};
+
+}  // namespace quarn

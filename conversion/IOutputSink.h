@@ -1,0 +1,34 @@
+#pragma once
+
+// Where a run's pictures and sound go: the encoder library or the ASF writer. The worker feeds
+// whichever the run chose through this one interface.
+//
+// Threads: Open and Write on the conversion worker; Close on the GUI thread after the worker
+// has been joined.
+
+#include <cstdint>
+#include <string>
+
+namespace quarn {
+
+// What the worker knows of the range when it first has items to write.
+struct SinkStart {
+    int32_t width = 0, height = 0;           // of the first picture, 0 when none came
+    int32_t channels = 0, sampleRate = 0;    // of the first audio block, 0 when none came
+};
+
+class IOutputSink {
+public:
+    virtual ~IOutputSink() = default;
+
+    virtual bool Open(const SinkStart& start) = 0;
+    virtual bool WriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size) = 0;
+    virtual bool WriteAudio(int32_t channels, int32_t sampleRate, int64_t time100ns, const uint8_t* data,
+                            int32_t size) = 0;
+    // Finishes the file; false when it could not be finished.
+    virtual bool Close() = 0;
+    // Why the last call failed.
+    virtual std::string Error() = 0;
+};
+
+}  // namespace quarn
