@@ -6,7 +6,7 @@
 #include <string>
 
 #include "conversion/IOutputSink.h"
-#include "media/EncoderLibrary.h"
+#include "media/encoder/EncoderLibrary.h"
 
 namespace quarn {
 

@@ -5,12 +5,12 @@
 
 #include <QCoreApplication>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "conversion/EncoderArguments.h"
 #include "conversion/OutputNaming.h"
 #include "dvd/CDvdMpcCore.h"
 #include "dvd/CVirtualClock.h"
-#include "media/DecoderLibrary.h"
+#include "media/graph/DecoderLibrary.h"
 
 namespace quarn {
 

@@ -1,25 +1,12 @@
 #include "conversion/CompletionActions.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "conversion/EncoderArguments.h"
 #include "conversion/IMediaLibrary.h"
 #include "conversion/OutputNaming.h"
 #include "profiles/OutputSettings.h"
 
 namespace quarn {
-
-bool LogindPowerControl::PowerOff(uint32_t)
-{
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) return false;
-    QDBusMessage call = QDBusMessage::createMethodCall("org.freedesktop.login1", "/org/freedesktop/login1",
-                                                       "org.freedesktop.login1.Manager", "PowerOff");
-    call << true;
-    return bus.call(call, QDBus::Block, 10000).type() == QDBusMessage::ReplyMessage;
-}
 
 bool MakePspThumbnail(IMediaLibrary& media)
 {

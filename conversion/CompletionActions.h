@@ -5,24 +5,11 @@
 
 #include <cstdint>
 
+#include "desktop/IPowerControl.h"
+
 namespace quarn {
 
 class IMediaLibrary;
-
-// Powers the computer off; tests replace it.
-class IPowerControl {
-public:
-    virtual ~IPowerControl() = default;
-    // flags: 1 an ordinary shut-down that does not force applications to close.
-    virtual bool PowerOff(uint32_t flags) = 0;
-};
-
-// Asks systemd-logind over the system bus, interactively, so the desktop's policy applies
-// (other users logged in, inhibitors held by other programs).
-class LogindPowerControl : public IPowerControl {
-public:
-    bool PowerOff(uint32_t flags) override;
-};
 
 // Writes lastOutputPath's thumbnail (160x120, one second in, same name with ".THM") through the
 // encoder library's file-to-file job. GUI thread.

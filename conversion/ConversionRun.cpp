@@ -10,15 +10,15 @@
 #include <QDir>
 #include <QMetaObject>
 
-#include "app/Edition.h"
-#include "app/Settings.h"
+#include "base/Edition.h"
+#include "base/Settings.h"
 #include "conversion/AsfSink.h"
 #include "conversion/CompletionActions.h"
 #include "conversion/EncoderArguments.h"
 #include "conversion/EncoderSink.h"
 #include "conversion/IMediaLibrary.h"
 #include "conversion/OutputNaming.h"
-#include "dvd/CDisableScreenSave.h"
+#include "desktop/CDisableScreenSave.h"
 #include "dvd/CDvdMpcCore.h"
 #include "dvd/CVirtualClock.h"
 #include "profiles/OutputSettings.h"

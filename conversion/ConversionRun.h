@@ -23,8 +23,8 @@
 #include "conversion/IConversionOwner.h"
 #include "conversion/IOutputSink.h"
 #include "conversion/MediaQueue.h"
-#include "media/DvdTypes.h"
-#include "media/EncoderLibrary.h"
+#include "media/graph/DvdTypes.h"
+#include "media/encoder/EncoderLibrary.h"
 
 namespace quarn {
 

@@ -1,6 +1,6 @@
 #include "conversion/EncoderArguments.h"
 
-#include "app/WhiteSpace.h"
+#include "base/WhiteSpace.h"
 
 #include <charconv>
 #include <cstdint>

@@ -4,7 +4,7 @@
 // picture and the aspect mode chosen in the range dialog.
 
 #include "conversion/CParamContainer.h"
-#include "media/ScaleOptions.h"
+#include "media/encoder/ScaleOptions.h"
 #include "profiles/OutputSettings.h"
 
 namespace quarn {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "conversion/CParamContainer.h"
-#include "media/EncoderLibrary.h"
+#include "media/encoder/EncoderLibrary.h"
 
 namespace quarn {
 

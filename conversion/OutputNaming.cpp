@@ -12,11 +12,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/Edition.h"
-#include "app/WhiteSpace.h"
-#include "app/Settings.h"
-#include "media/DvdDisc.h"
-#include "media/VolumeLabel.h"
+#include "base/Edition.h"
+#include "base/WhiteSpace.h"
+#include "base/Settings.h"
+#include "media/graph/DvdDisc.h"
+#include "media/graph/VolumeLabel.h"
 #include "profiles/OutputSettings.h"
 
 namespace quarn {

@@ -10,7 +10,7 @@
 #include <QWidget>
 
 #include "dvd/CVirtualClock.h"
-#include "media/DecoderLibrary.h"
+#include "media/graph/DecoderLibrary.h"
 
 namespace quarn {
 

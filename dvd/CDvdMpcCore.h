@@ -15,7 +15,7 @@
 #include <QObject>
 
 #include "dvd/IDvdMpcCallback.h"
-#include "media/DvdInterfaces.h"
+#include "media/graph/DvdInterfaces.h"
 
 class QWidget;
 

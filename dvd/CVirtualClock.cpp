@@ -1,6 +1,6 @@
 #include "dvd/CVirtualClock.h"
 
-#include "media/DvdTypes.h"
+#include "media/graph/DvdTypes.h"
 
 namespace quarn {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "media/CBaseReferenceClock.h"
+#include "media/clock/CBaseReferenceClock.h"
 
 namespace quarn {
 

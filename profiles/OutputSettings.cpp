@@ -3,7 +3,8 @@
 #include <array>
 #include <cstddef>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
+#include "base/Settings.h"
 
 namespace quarn {
 
@@ -86,6 +87,12 @@ void ApplyEditionDefaults(OutputSettingsRecord& settings, int edition)
     settings.format = row.format;
     settings.videoDescription = row.videoDescription;
     settings.audioDescription = row.audioDescription;
+}
+
+void LoadSettings()
+{
+    ApplyEditionDefaults(OutputSettings, editionIndex);
+    LoadStoredSettings();
 }
 
 }  // namespace quarn

@@ -42,4 +42,7 @@ void ResetOutputSettings(OutputSettingsRecord& settings);
 // nothing; applied and the paths are never touched.
 void ApplyEditionDefaults(OutputSettingsRecord& settings, int edition);
 
+// A program's start: the edition's default output settings, then the stored settings.
+void LoadSettings();
+
 }  // namespace quarn

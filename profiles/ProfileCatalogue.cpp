@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string_view>
 
-#include "app/DecimalText.h"
-#include "app/Edition.h"
-#include "app/WhiteSpace.h"
+#include "base/DecimalText.h"
+#include "base/Edition.h"
+#include "base/WhiteSpace.h"
 #include "profiles/OutputSettings.h"
 
 namespace quarn {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 
 namespace quarn {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 #include "conversion/EncoderArguments.h"
 
 namespace quarn {

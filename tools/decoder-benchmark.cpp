@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "media/DecoderLibrary.h"
+#include "media/graph/DecoderLibrary.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "media/EncoderLibrary.h"
+#include "media/encoder/EncoderLibrary.h"
 
 int main(int argc, char** argv)
 {

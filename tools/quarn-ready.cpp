@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/AppFolder.h"
-#include "app/Edition.h"
+#include "base/AppFolder.h"
+#include "base/Edition.h"
 #include "conversion/EncoderArguments.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"

@@ -10,8 +10,8 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "app/DecimalText.h"
-#include "app/WhiteSpace.h"
+#include "base/DecimalText.h"
+#include "base/WhiteSpace.h"
 
 namespace quarn {
 

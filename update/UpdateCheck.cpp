@@ -1,7 +1,7 @@
 #include "update/UpdateCheck.h"
 
-#include "app/Edition.h"
-#include "app/Settings.h"
+#include "base/Edition.h"
+#include "base/Settings.h"
 #include "update/CWebWorld.h"
 
 namespace quarn {

@@ -12,8 +12,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "app/Edition.h"
-#include "app/Settings.h"
+#include "base/Edition.h"
+#include "base/Settings.h"
 #include "conversion/BatchSession.h"
 #include "conversion/MediaLibrary.h"
 #include "dvd/CDvdMpcCore.h"

@@ -10,8 +10,8 @@
 
 #include <QCoreApplication>
 
-#include "app/Edition.h"
-#include "app/Settings.h"
+#include "base/Edition.h"
+#include "base/Settings.h"
 #include "conversion/ConversionRun.h"
 #include "dvd/CVirtualClock.h"
 #include "conversion/EncoderArguments.h"

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Edition.h"
-#include "app/Settings.h"
+#include "base/Edition.h"
+#include "base/Settings.h"
 #include "conversion/OutputNaming.h"
 #include "profiles/OutputSettings.h"
 #include "tests/support/TempHome.h"

@@ -12,8 +12,8 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "app/Edition.h"
-#include "app/Settings.h"
+#include "base/Edition.h"
+#include "base/Settings.h"
 #include "conversion/MediaLibrary.h"
 #include "conversion/OutputNaming.h"
 #include "profiles/OutputSettings.h"

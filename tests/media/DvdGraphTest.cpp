@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "dvd/CVirtualClock.h"
-#include "media/DecoderLibrary.h"
+#include "media/graph/DecoderLibrary.h"
 #include <QJsonArray>
 #include <QJsonObject>
 

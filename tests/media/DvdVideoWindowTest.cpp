@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "media/DecoderLibrary.h"
+#include "media/graph/DecoderLibrary.h"
 #include "tests/support/TestDiscs.h"
 
 namespace quarn {

@@ -16,10 +16,10 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 #include "conversion/EncoderArguments.h"
-#include "media/EncoderLibrary.h"
-#include "media/EncoderOptions.h"
+#include "media/encoder/EncoderLibrary.h"
+#include "media/encoder/EncoderOptions.h"
 #include "profiles/OutputSettings.h"
 #include "tests/support/MediaProbe.h"
 

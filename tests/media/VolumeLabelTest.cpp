@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-#include "media/VolumeLabel.h"
+#include "media/graph/VolumeLabel.h"
 #include "tests/support/TestDiscs.h"
 
 namespace quarn {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 #include "profiles/OutputSettings.h"
 
 namespace quarn {

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Edition.h"
+#include "base/Edition.h"
 #include "conversion/EncoderArguments.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"

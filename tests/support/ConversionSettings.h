@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "app/Edition.h"
-#include "app/Settings.h"
+#include "base/Edition.h"
+#include "base/Settings.h"
 #include "profiles/OutputSettings.h"
 
 namespace quarn::test {

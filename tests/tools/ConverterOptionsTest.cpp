@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/Settings.h"
+#include "base/Settings.h"
 #include "tests/support/TempHome.h"
 #include "tools/ConverterOptions.h"
 

@@ -16,8 +16,8 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
-#include "app/Edition.h"
-#include "app/Settings.h"
+#include "base/Edition.h"
+#include "base/Settings.h"
 #include "update/CWebWorld.h"
 #include "update/UpdateCheck.h"
 

@@ -1,0 +1,117 @@
+#include "base/Settings.h"
+
+#include <optional>
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include "base/DecimalText.h"
+#include "base/Edition.h"
+
+namespace quarn {
+
+std::string outputFolder;
+int pspFileNumber = 0;
+int recordMode = 0;
+int shutDownWhenDone = 0;
+int autoLoad = 0;
+int needFast = 0;
+std::string versionText;
+std::string updateHost;
+
+namespace {
+
+// A stored text must fit a 512-byte buffer with its terminating zero, or it does not load.
+constexpr std::size_t kReadBufferBytes = 512;
+
+// Key path as stored: "\Output\Output Folder" -> "Output/Output Folder".
+QString KeyPath(std::string_view parentPath, std::string_view keyName)
+{
+    QString path = QString::fromUtf8(parentPath.data(), static_cast<qsizetype>(parentPath.size()));
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    while (path.startsWith(QLatin1Char('/'))) {
+        path.remove(0, 1);
+    }
+    if (!path.isEmpty() && !path.endsWith(QLatin1Char('/'))) {
+        path += QLatin1Char('/');
+    }
+    return path + QString::fromUtf8(keyName.data(), static_cast<qsizetype>(keyName.size()));
+}
+
+std::optional<std::string> ReadText(QSettings& store, const QString& key)
+{
+    const QVariant value = store.value(key);
+    if (!value.isValid()) {
+        return std::nullopt;
+    }
+    // An unquoted comma in a hand-edited file reads back as a list; it was one text.
+    const QString text = value.typeId() == QMetaType::QStringList
+                             ? value.toStringList().join(QLatin1Char(','))
+                             : value.toString();
+    std::string bytes = text.toStdString();
+    if (bytes.size() + 1 > kReadBufferBytes) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+std::string LoadText(QSettings& store, const char* key, const std::string& fallback)
+{
+    return ReadText(store, QString::fromUtf8(key)).value_or(fallback);
+}
+
+int LoadNumber(QSettings& store, const char* key, int fallback)
+{
+    const std::optional<std::string> text = ReadText(store, QString::fromUtf8(key));
+    return text ? ReadDecimal(*text) : fallback;
+}
+
+}  // namespace
+
+std::string SettingsFilePath()
+{
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+    return (config + QStringLiteral("/Quarn/") +
+            QString::fromUtf8(CurrentEdition().productName.data(),
+                              static_cast<qsizetype>(CurrentEdition().productName.size())) +
+            QStringLiteral(".conf"))
+        .toStdString();
+}
+
+std::string DefaultOutputFolder()
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (folder.isEmpty()) {
+        folder = QDir::homePath();
+    }
+    if (!folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('/');
+    }
+    return folder.toStdString();
+}
+
+void LoadStoredSettings()
+{
+    QSettings store(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
+    outputFolder = LoadText(store, "Output/Output Folder", DefaultOutputFolder());
+    pspFileNumber = LoadNumber(store, "Output/PSP File Number", 10001);
+    recordMode = LoadNumber(store, "Output/Record Mode", 0);
+    shutDownWhenDone = LoadNumber(store, "ShutDown", 0);
+    autoLoad = LoadNumber(store, "AutoLoad", 0);
+    needFast = LoadNumber(store, "NeedFast", 1);
+    versionText = LoadText(store, "General/Version", "2009.01.01");
+    updateHost = LoadText(store, "General/Update Host", std::string(kMakerHost));
+}
+
+bool WriteSetting(std::string_view parentPath, std::string_view keyName, std::string_view value)
+{
+    QSettings store(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
+    store.setValue(KeyPath(parentPath, keyName),
+                   QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
+    store.sync();
+    return store.status() == QSettings::NoError;
+}
+
+}  // namespace quarn

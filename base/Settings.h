@@ -1,0 +1,40 @@
+#pragma once
+
+// The seven settings remembered between runs, in a per-user store (QSettings, INI format) at
+// $XDG_CONFIG_HOME/Quarn/<product name>.conf, so two editions keep separate settings. Each
+// setting keeps its key path (e.g. "Output/Output Folder") and is stored as text. Numbers are
+// read as the decimal number at the start of the text. A store that is missing or unreadable
+// leaves the defaults; a write that fails is silent and the variable keeps its new value.
+// GUI thread only.
+
+#include <string>
+#include <string_view>
+
+namespace quarn {
+
+// The loaded values. outputFolder is empty and the numbers 0 before LoadSettings.
+extern std::string outputFolder;   // "Output/Output Folder"; default: the user's Videos folder + "/"
+extern int pspFileNumber;          // "Output/PSP File Number"; default 10001
+extern int recordMode;             // "Output/Record Mode"; default 0 (to the end of the title)
+extern int shutDownWhenDone;       // "ShutDown"; default 0
+extern int autoLoad;               // "AutoLoad"; default 0
+extern int needFast;               // "NeedFast"; default 1
+extern std::string versionText;    // "General/Version"; default "2009.01.01", never written
+extern std::string updateHost;     // "General/Update Host"; default the maker's host, never written
+
+// Loads the seven variables of the current edition's store (LoadSettings in profiles/ also
+// puts the edition's default output settings in place first).
+void LoadStoredSettings();
+
+// Stores one setting of the current edition: parentPath is "" (the product key itself) or a
+// path such as "\\Output"; keyName e.g. "Output Folder". Returns false when the store could not
+// be written (callers stay silent about it).
+bool WriteSetting(std::string_view parentPath, std::string_view keyName, std::string_view value);
+
+// Path of the current edition's store file.
+std::string SettingsFilePath();
+
+// The user's Videos folder with a trailing "/".
+std::string DefaultOutputFolder();
+
+}  // namespace quarn

@@ -1,0 +1,49 @@
+#pragma once
+
+// One encoding job of the encoder library: decoded DVD pictures (I420) and audio (s16,
+// interleaved) in, a file out. The output is opened once the first data shows what the input
+// is (a short wait for the other stream, so a title without audio gives video-only output).
+// Crop, scale, pad, frame rate and volume run in libavfilter; AMR-NB goes through
+// libopencore-amrnb. Any failure makes every later call fail with a reason, and a failed job
+// removes its partial file when stopped. Calls may come from different threads (start on the
+// GUI thread, feeding on the conversion worker); one lock serialises them.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "media/encoder/EncoderOptions.h"
+
+namespace quarn {
+
+class EncoderJob {
+public:
+    EncoderJob();
+    ~EncoderJob();
+    EncoderJob(const EncoderJob&) = delete;
+    EncoderJob& operator=(const EncoderJob&) = delete;
+
+    // Checks the options, codecs and container; the file itself is created with the first data.
+    bool Start(const EncoderOptions& options);
+    bool AddVideo(int width, int height, int64_t time100ns, const uint8_t* picture, int size);
+    bool AddAudio(int channels, int sampleRate, int64_t time100ns, const uint8_t* data, int size);
+    // Flushes and closes the file. Returns false (and removes the file) when the job failed or
+    // nothing was encoded.
+    bool Stop();
+
+    bool Running() const;
+    std::string Error() const;
+
+    struct State;
+
+private:
+    mutable std::mutex mutex_;
+    std::unique_ptr<State> state_;  // guarded by mutex_
+};
+
+// Codec and container names of the program's profiles that FFmpeg knows by other names.
+std::string EncoderNameFor(const std::string& codec);
+std::string MuxerNameFor(const std::string& format);
+
+}  // namespace quarn

@@ -1,0 +1,577 @@
+// The DVD graph's video and audio threads: decode, hand over to the data callbacks, wait for
+// the reference clock, present, and announce the events that travel with the pictures.
+
+#include <algorithm>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include "media/clock/CBaseReferenceClock.h"
+#include "media/graph/DvdGraph.h"
+#include "media/graph/DvdSubpictures.h"
+
+namespace quarn {
+
+namespace {
+
+int64_t To100ns(int64_t ticks90k)
+{
+    return ticks90k * 1000 / 9;
+}
+
+// A decoder with its parser, for one elementary stream.
+struct StreamDecoder {
+    AVCodecContext* context = nullptr;
+    AVCodecParserContext* parser = nullptr;
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    std::vector<uint8_t> padded;
+
+    ~StreamDecoder() { Close(); }
+    void Close()
+    {
+        avcodec_free_context(&context);
+        if (parser) av_parser_close(parser);
+        parser = nullptr;
+        codec = AV_CODEC_ID_NONE;
+    }
+    bool Open(AVCodecID id, bool withParser)
+    {
+        Close();
+        const AVCodec* decoder = avcodec_find_decoder(id);
+        if (!decoder) return false;
+        context = avcodec_alloc_context3(decoder);
+        if (!context) return false;
+        context->thread_count = 1;
+        if (avcodec_open2(context, decoder, nullptr) < 0) {
+            Close();
+            return false;
+        }
+        if (withParser) parser = av_parser_init(id);
+        codec = id;
+        return true;
+    }
+    void Reset()
+    {
+        if (context) avcodec_flush_buffers(context);
+        if (parser) {
+            const AVCodecID id = codec;
+            av_parser_close(parser);
+            parser = av_parser_init(id);
+        }
+    }
+    // Splits data into packets (through the parser when there is one) and sends them; calls
+    // onFrame for every decoded frame.
+    template <typename OnFrame>
+    void Decode(const uint8_t* data, int size, int64_t pts, AVFrame* frame, AVPacket* packet, OnFrame onFrame)
+    {
+        if (!context) return;
+        auto sendAndReceive = [&](AVPacket* p) {
+            if (avcodec_send_packet(context, p) < 0 && p) return;
+            while (avcodec_receive_frame(context, frame) >= 0) {
+                onFrame(frame);
+                av_frame_unref(frame);
+            }
+        };
+        if (!parser) {
+            av_packet_unref(packet);
+            if (av_new_packet(packet, size) < 0) return;
+            std::memcpy(packet->data, data, static_cast<size_t>(size));
+            packet->pts = pts < 0 ? AV_NOPTS_VALUE : pts;
+            sendAndReceive(packet);
+            return;
+        }
+        // Parsers read past the end of their input: give them FFmpeg's zeroed padding.
+        padded.assign(data, data + size);
+        padded.resize(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        data = padded.data();
+        while (size > 0) {
+            uint8_t* out = nullptr;
+            int outSize = 0;
+            const int used = av_parser_parse2(parser, context, &out, &outSize, data, size,
+                                              pts < 0 ? AV_NOPTS_VALUE : pts, AV_NOPTS_VALUE, 0);
+            if (used < 0) return;
+            data += used;
+            size -= used;
+            pts = -1;
+            if (outSize > 0) {
+                av_packet_unref(packet);
+                if (av_new_packet(packet, outSize) < 0) return;
+                std::memcpy(packet->data, out, static_cast<size_t>(outSize));
+                packet->pts = parser->pts;
+                sendAndReceive(packet);
+            }
+            if (used == 0 && outSize == 0) break;
+        }
+    }
+    // Pushes out what the decoder still holds, then makes it ready for more.
+    template <typename OnFrame>
+    void Drain(AVFrame* frame, AVPacket* packet, OnFrame onFrame)
+    {
+        if (!context) return;
+        if (parser) {
+            uint8_t* out = nullptr;
+            int outSize = 0;
+            av_parser_parse2(parser, context, &out, &outSize, nullptr, 0, AV_NOPTS_VALUE, AV_NOPTS_VALUE, 0);
+            if (outSize > 0) {
+                av_packet_unref(packet);
+                if (av_new_packet(packet, outSize) >= 0) {
+                    std::memcpy(packet->data, out, static_cast<size_t>(outSize));
+                    packet->pts = parser->pts;
+                    avcodec_send_packet(context, packet);
+                }
+            }
+        }
+        avcodec_send_packet(context, nullptr);
+        while (avcodec_receive_frame(context, frame) >= 0) {
+            onFrame(frame);
+            av_frame_unref(frame);
+        }
+        Reset();
+    }
+};
+
+}  // namespace
+
+bool DvdGraph::HoldWhilePaused(uint64_t generation)
+{
+    std::unique_lock lock(clockMutex_);
+    for (;;) {
+        if (stopThreads_ || generation_ != generation) return false;
+        std::atomic<uint32_t>* block = controlBlock_;
+        const bool held = !running_ || dvdPaused_ || (block && block[kControlPause] == 1);
+        if (!held) return true;
+        clockChanged_.wait_for(lock, std::chrono::milliseconds(10));
+    }
+}
+
+bool DvdGraph::WaitUntilDue(int64_t streamTime, uint64_t generation)
+{
+    for (;;) {
+        if (!HoldWhilePaused(generation)) return false;
+        std::unique_lock lock(clockMutex_);
+        if (!clock_) return true;  // no clock: as fast as decoding allows
+        const int64_t dueOffset = static_cast<int64_t>(streamTime / rate_.load());
+        const int64_t base = baseTime_;
+        CBaseReferenceClock* clock = clock_;
+        ++clockUsers_;  // SetSyncSource waits until nobody uses the clock it replaces
+        lock.unlock();
+        bool due = clock->GetTime() >= base + dueOffset;
+        if (!due) {
+            auto fired = std::make_shared<std::atomic<bool>>(false);
+            const AdviseCookie cookie = clock->AdviseTime(base, dueOffset, [this, fired] {
+                *fired = true;
+                clockChanged_.notify_all();
+            });
+            lock.lock();
+            clockChanged_.wait_for(lock, std::chrono::milliseconds(50), [&] {
+                return *fired || stopThreads_ || generation_ != generation || dvdPaused_ ||
+                       baseTime_ != base || clock_ != clock;
+            });
+            lock.unlock();
+            clock->Unadvise(cookie);
+        }
+        lock.lock();
+        --clockUsers_;
+        lock.unlock();
+        clockChanged_.notify_all();
+        if (due) return true;
+    }
+}
+
+void DvdGraph::Announce(const DvdItem& marker)
+{
+    intptr_t param2 = 0;
+    {
+        std::lock_guard lock(presentedMutex_);
+        switch (marker.code) {
+        case EC_DVD_DOMAIN_CHANGE:
+            presented_.domain = static_cast<int>(marker.param1);
+            if (presented_.domain != DVD_DOMAIN_Title) presented_.title = presented_.chapter = 0;
+            lastAnnouncedSecond_ = -1;
+            break;
+        case EC_DVD_TITLE_CHANGE:
+            presented_.title = static_cast<int>(marker.param1);
+            presented_.titleSet = static_cast<int>(marker.param2);
+            lastAnnouncedSecond_ = -1;
+            break;
+        case EC_DVD_CHAPTER_START:
+            presented_.chapter = static_cast<int>(marker.param1);
+            break;
+        case EC_DVD_AUDIO_STREAM_CHANGE:
+            presented_.audioStream = static_cast<int>(marker.param1);
+            break;
+        case EC_DVD_SUBPICTURE_STREAM_CHANGE:
+            presented_.subpictureStream = static_cast<int>(marker.param1);
+            presented_.subpictureOn = marker.param2 != 0;
+            param2 = marker.param2;
+            break;
+        case EC_DVD_BUTTON_CHANGE:
+            presented_.buttons = static_cast<int>(marker.param1);
+            presented_.button = static_cast<int>(marker.param2);
+            param2 = marker.param2;
+            break;
+        default:
+            break;
+        }
+    }
+    PostEvent(marker.code, marker.param1, param2);
+}
+
+void DvdGraph::AnnounceTime(int64_t titleTime90k)
+{
+    if (titleTime90k < 0) return;
+    presentedTitleTime90k_ = titleTime90k;
+    int domain = 0;
+    int title = 0;
+    {
+        std::lock_guard lock(presentedMutex_);
+        domain = presented_.domain;
+        title = presented_.title;
+    }
+    if (domain != DVD_DOMAIN_Title) return;
+    const int64_t second = titleTime90k / 90000;
+    if (second == lastAnnouncedSecond_) return;
+    lastAnnouncedSecond_ = second;
+    const DvdTitleFacts* facts = disc_.Title(title);
+    const int fps = facts && facts->pal ? 25 : 30;
+    const DVD_HMSF_TIMECODE time = HmsfOf90k(titleTime90k, fps);
+    PostEvent(EC_DVD_CURRENT_HMSF_TIME, static_cast<intptr_t>(PackHmsf(time)),
+              facts && facts->pal ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps);
+}
+
+namespace {
+
+// How long a decoded picture waits for its subpictures: a disc stores a subpicture packet next
+// to pictures shown up to a VBV delay after it, so the video thread reads that far ahead first.
+constexpr int64_t kSubpictureLead100ns = 8000000;
+// Audio packets that start this long before a jump's time are not decoded; the frames of the
+// later ones are cut at the time once decoded (a parser needs some sound before to find them).
+constexpr int64_t kAudioPacketSpan90k = 45000;
+// A picture also goes when the reader has brought nothing new for this long (a still, the
+// end of what is read).
+constexpr auto kQuietQueue = std::chrono::milliseconds(20);
+
+// A decoded picture, copied out of the decoder, before its subpictures are blended in.
+struct PendingPicture {
+    std::vector<uint8_t> data;
+    int width = 0;
+    int height = 0;
+    int64_t time = 0;       // 100 ns on the timeline
+    int64_t titleTime = -1;  // 90 kHz, -1 when not placed in the title
+};
+
+}  // namespace
+
+void DvdGraph::VideoLoop()
+{
+    StreamDecoder decoder;
+    decoder.Open(AV_CODEC_ID_MPEG2VIDEO, true);
+    DvdSubpictures subpictures;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    std::deque<PendingPicture> pending;  // decoded, waiting for their subpictures
+    std::vector<std::vector<uint8_t>> spare;  // buffers of pictures gone, for the next ones
+    std::vector<uint8_t> menuPicture;  // the last menu picture, before blending
+    int menuWidth = 0, menuHeight = 0;
+    int64_t menuTime = 0;
+    int64_t lastTime = -1;          // 100 ns, last delivered picture
+    int64_t titleDelta90k = 0;      // title time - timeline, from the latest packet that had both
+    bool haveTitleDelta = false;
+    int64_t newestRead = -1;        // 100 ns, the newest timestamp taken from the queue
+    uint64_t generation = generation_;
+
+    // Blends, delivers, waits for and presents one picture.
+    auto show = [&](PendingPicture& p) {
+        bool subpicturesOn = false;
+        bool menu = false;
+        {
+            std::lock_guard lock(presentedMutex_);
+            menu = presented_.domain == DVD_DOMAIN_VideoManagerMenu || presented_.domain == DVD_DOMAIN_VideoTitleSetMenu;
+            // A menu's buttons are drawn by its subpicture: always shown.
+            subpicturesOn = menu || (presented_.subpictureOn && presented_.domain == DVD_DOMAIN_Title);
+        }
+        if (menu) {
+            // Kept clean, so a still menu can be shown again with another button highlighted.
+            menuPicture.assign(p.data.begin(), p.data.end());
+            menuWidth = p.width;
+            menuHeight = p.height;
+            menuTime = p.time;
+        } else {
+            menuPicture.clear();
+        }
+        if (subpicturesOn) subpictures.Blend(p.data.data(), p.width, p.height, p.time);
+        if (!HoldWhilePaused(generation)) return false;
+        if (VideoDataCallback callback = videoCallback_) {
+            int64_t base = 0;
+            {
+                std::lock_guard lock(clockMutex_);
+                base = baseTime_;
+            }
+            callback(p.width, p.height, base, p.time, p.data.data());
+        }
+        if (!WaitUntilDue(p.time, generation)) return false;
+        Present(p.data.data(), p.width, p.height);
+        AnnounceTime(p.titleTime);
+        if (stepsLeft_ > 0 && --stepsLeft_ == 0) {
+            Pause(true);
+            PostEvent(EC_STEP_COMPLETE, 0, 0);
+        }
+        return true;
+    };
+    // Shows the pictures whose subpictures have had time to arrive (all: every one waiting).
+    auto release = [&](bool all) {
+        // Scanning backwards jumps every half second: its pictures cannot wait.
+        const int64_t lead = backwards_ > 0 ? 0 : kSubpictureLead100ns;
+        while (!pending.empty() && (all || pending.front().time + lead <= newestRead)) {
+            PendingPicture p = std::move(pending.front());
+            pending.pop_front();
+            const bool shown = show(p);
+            spare.push_back(std::move(p.data));
+            if (!shown) {
+                // A flush came first: what waits belongs to it too.
+                for (PendingPicture& q : pending) spare.push_back(std::move(q.data));
+                pending.clear();
+            }
+        }
+    };
+
+    auto deliver = [&](AVFrame* f) {
+        if (f->format != AV_PIX_FMT_YUV420P || f->width <= 0 || f->height <= 0) return;
+        int64_t pts = f->best_effort_timestamp;
+        const int64_t duration100ns = To100ns(3003) * (2 + f->repeat_pict) / 2;
+        int64_t time = pts == AV_NOPTS_VALUE ? (lastTime < 0 ? 0 : lastTime + duration100ns) : To100ns(pts);
+        if (time <= lastTime) time = lastTime + 1;  // strictly increasing
+        const int64_t titleTime = haveTitleDelta && pts != AV_NOPTS_VALUE ? pts + titleDelta90k : -1;
+        {
+            // After a jump to a time: the pictures before it, or not yet placed in the title,
+            // are not delivered. Pictures from before the jump's flush leave the time alone.
+            std::lock_guard lock(seekMutex_);
+            if (seekTarget90k_ >= 0 && generation >= seekGeneration_) {
+                if (titleTime < 0 || titleTime < seekTarget90k_) return;
+                seekTarget90k_ = -1;
+            }
+        }
+        lastTime = time;
+        PendingPicture p;
+        if (!spare.empty()) {
+            p.data = std::move(spare.back());
+            spare.pop_back();
+        }
+        const int w = f->width;
+        const int h = f->height;
+        p.width = w;
+        p.height = h;
+        p.time = time;
+        p.titleTime = titleTime;
+        p.data.resize(static_cast<size_t>(w) * h * 3 / 2);
+        uint8_t* out = p.data.data();
+        for (int row = 0; row < h; ++row) std::memcpy(out + static_cast<ptrdiff_t>(row) * w, f->data[0] + static_cast<ptrdiff_t>(row) * f->linesize[0], static_cast<size_t>(w));
+        out += static_cast<ptrdiff_t>(w) * h;
+        for (int plane = 1; plane <= 2; ++plane) {
+            for (int row = 0; row < h / 2; ++row) {
+                std::memcpy(out + static_cast<ptrdiff_t>(row) * (w / 2), f->data[plane] + static_cast<ptrdiff_t>(row) * f->linesize[plane], static_cast<size_t>(w / 2));
+            }
+            out += static_cast<ptrdiff_t>(w / 2) * (h / 2);
+        }
+        pending.push_back(std::move(p));
+        release(false);
+    };
+    auto drain = [&] {
+        decoder.Drain(frame, packet, deliver);
+        release(true);
+    };
+
+    DvdItem item;
+    for (;;) {
+        if (!pending.empty() && !videoQueue_.WaitForItem(kQuietQueue, [this] { return stopThreads_.load(); })) {
+            release(true);
+        }
+        if (!videoQueue_.Pop(item, [this] { return stopThreads_.load(); })) break;
+        switch (item.kind) {
+        case DvdItem::kFlush:
+            decoder.Reset();
+            subpictures.Clear();
+            for (PendingPicture& q : pending) spare.push_back(std::move(q.data));
+            pending.clear();
+            generation = generation_;
+            haveTitleDelta = false;
+            newestRead = -1;
+            break;
+        case DvdItem::kHighlight:
+            if (item.data.size() == sizeof(DvdHighlight)) {
+                DvdHighlight highlight;
+                std::memcpy(&highlight, item.data.data(), sizeof highlight);
+                subpictures.SetHighlight(highlight);
+                // A still menu shows no new picture: show the last one with the new highlight.
+                if (!menuPicture.empty() && pending.empty()) {
+                    std::vector<uint8_t> shown(menuPicture);
+                    subpictures.Blend(shown.data(), menuWidth, menuHeight, menuTime);
+                    Present(shown.data(), menuWidth, menuHeight);
+                }
+            }
+            break;
+        case DvdItem::kPalette:
+            if (item.data.size() == 16 * sizeof(uint32_t)) {
+                subpictures.SetClut(reinterpret_cast<const uint32_t*>(item.data.data()));
+            }
+            break;
+        case DvdItem::kEvent:
+            if (item.code == EC_DVD_DOMAIN_CHANGE || item.code == EC_DVD_TITLE_CHANGE) {
+                // The pictures of what ends belong before its end.
+                drain();
+                haveTitleDelta = false;
+            } else {
+                release(true);
+            }
+            Announce(item);
+            break;
+        case DvdItem::kStill:
+            drain();
+            PostEvent(EC_DVD_STILL_ON, item.param1, 0);
+            break;
+        case DvdItem::kData:
+            if (item.pts >= 0) newestRead = std::max(newestRead, To100ns(item.pts));
+            if ((item.streamId & 0xFFE0) == 0xBD20) {
+                subpictures.AddPacket(item.data.data(), static_cast<int>(item.data.size()), item.pts);
+                release(false);
+                break;
+            }
+            if (item.pts >= 0 && item.titleTime >= 0) {
+                titleDelta90k = item.titleTime - item.pts;
+                haveTitleDelta = true;
+            }
+            decoder.Decode(item.data.data(), static_cast<int>(item.data.size()), item.pts, frame, packet, deliver);
+            break;
+        case DvdItem::kEnd:
+            break;
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+}
+
+void DvdGraph::AudioLoop()
+{
+    StreamDecoder decoder;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    SwrContext* converter = nullptr;
+    int converterChannels = 0;
+    int converterRate = 0;
+    int converterFormat = -1;
+    std::vector<int16_t> samples;
+    int64_t nextTime = -1;  // 100 ns, where the previous block ended
+    bool skipping = false;  // packets before a jump's time are being passed over
+    int64_t cutAt90k = -1;  // then the decoded frames before it
+    int64_t cutFrom90k = -1;  // where the next frame starts while cutting
+    int64_t titleDelta90k = 0;  // title time - timeline, from the latest packet that had both
+    bool haveTitleDelta = false;
+    uint64_t generation = generation_;
+
+    auto deliver = [&](AVFrame* f) {
+        const int channels = f->ch_layout.nb_channels;
+        if (channels <= 0 || f->sample_rate <= 0 || f->nb_samples <= 0) return;
+        if (cutAt90k >= 0) {
+            // The frames that end before a jump's time are not played; frames between two
+            // timestamps follow the one before.
+            if (f->best_effort_timestamp != AV_NOPTS_VALUE) cutFrom90k = f->best_effort_timestamp;
+            if (cutFrom90k < 0 || !haveTitleDelta) return;
+            const int64_t end = cutFrom90k + static_cast<int64_t>(f->nb_samples) * 90000 / f->sample_rate;
+            if (end + titleDelta90k <= cutAt90k) {
+                cutFrom90k = end;
+                return;
+            }
+            // The first frame played starts where the cut ones ended.
+            nextTime = To100ns(cutFrom90k);
+            cutAt90k = -1;
+            cutFrom90k = -1;
+        }
+        if (!converter || channels != converterChannels || f->sample_rate != converterRate || f->format != converterFormat) {
+            swr_free(&converter);
+            AVChannelLayout layout;
+            av_channel_layout_default(&layout, channels);
+            if (swr_alloc_set_opts2(&converter, &layout, AV_SAMPLE_FMT_S16, f->sample_rate, &f->ch_layout,
+                                    static_cast<AVSampleFormat>(f->format), f->sample_rate, 0, nullptr) < 0 ||
+                swr_init(converter) < 0) {
+                swr_free(&converter);
+                return;
+            }
+            converterChannels = channels;
+            converterRate = f->sample_rate;
+            converterFormat = f->format;
+        }
+        samples.resize(static_cast<size_t>(f->nb_samples) * channels);
+        uint8_t* out[1] = {reinterpret_cast<uint8_t*>(samples.data())};
+        const int count = swr_convert(converter, out, f->nb_samples, const_cast<const uint8_t**>(f->extended_data), f->nb_samples);
+        if (count <= 0) return;
+        int64_t time = f->best_effort_timestamp == AV_NOPTS_VALUE ? nextTime : To100ns(f->best_effort_timestamp);
+        if (time < 0) time = 0;
+        // Small jitter against the running end is the decoder's rounding, not a gap.
+        if (nextTime >= 0 && std::llabs(time - nextTime) < 20000) time = nextTime;
+        nextTime = time + static_cast<int64_t>(count) * 10000000 / f->sample_rate;
+        if (!HoldWhilePaused(generation)) return;
+        // The feed answers 0 when nobody converts: then the sound is for the listener.
+        int answer = 0;
+        if (AudioDataCallback callback = audioCallback_) {
+            answer = callback(channels, f->sample_rate, count, time, reinterpret_cast<uint8_t*>(samples.data()));
+        }
+        if (!WaitUntilDue(time, generation)) return;
+        std::atomic<uint32_t>* block = controlBlock_;
+        const bool converting = block && block[kControlClockMode] == kClockModeConverting;
+        if (answer == 0 && !converting && rate_ == 1.0 && backwards_ == 0) audioOut_->Play(channels, f->sample_rate, samples.data(), count);
+    };
+
+    DvdItem item;
+    while (audioQueue_.Pop(item, [this] { return stopThreads_.load(); })) {
+        if (item.kind == DvdItem::kFlush) {
+            audioOut_->Flush();
+            decoder.Reset();
+            generation = generation_;
+            nextTime = -1;
+            cutAt90k = cutFrom90k = -1;
+            haveTitleDelta = false;
+            continue;
+        }
+        if (item.kind != DvdItem::kData) continue;
+        if (item.pts >= 0 && item.titleTime >= 0) {
+            titleDelta90k = item.titleTime - item.pts;
+            haveTitleDelta = true;
+        }
+        {
+            // After a jump to a time the sound before it is not played (the pictures before it
+            // are not shown either).
+            // A packet without a time goes with the one before it.
+            std::lock_guard lock(seekMutex_);
+            if (audioSeekTarget90k_ >= 0 && generation >= seekGeneration_) {
+                if (item.titleTime >= 0) skipping = item.titleTime + kAudioPacketSpan90k <= audioSeekTarget90k_;
+                if (skipping) continue;
+                cutAt90k = audioSeekTarget90k_;
+                audioSeekTarget90k_ = -1;
+            }
+            if (audioSeekTarget90k_ < 0) skipping = false;
+        }
+        AVCodecID codec = AV_CODEC_ID_NONE;
+        bool parse = true;
+        if (item.streamId >= 0xC0 && item.streamId <= 0xC7) codec = AV_CODEC_ID_MP2;
+        else if ((item.streamId & 0xFFF8) == 0xBD80) codec = AV_CODEC_ID_AC3;
+        else if ((item.streamId & 0xFFF8) == 0xBD88) codec = AV_CODEC_ID_DTS;
+        else if ((item.streamId & 0xFFF8) == 0xBDA0) {
+            codec = AV_CODEC_ID_PCM_DVD;
+            parse = false;
+        }
+        if (codec == AV_CODEC_ID_NONE) continue;
+        if (decoder.codec != codec && !decoder.Open(codec, parse)) continue;
+        decoder.Decode(item.data.data(), static_cast<int>(item.data.size()), item.pts, frame, packet, deliver);
+    }
+    swr_free(&converter);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+}
+
+}  // namespace quarn

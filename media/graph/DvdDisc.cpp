@@ -1,0 +1,231 @@
+#include "media/graph/DvdDisc.h"
+
+#include <cctype>
+#include <cstdarg>
+#include <filesystem>
+
+extern "C" {
+#include <dvdread/dvd_reader.h>
+#include <dvdread/ifo_read.h>
+#include <dvdread/ifo_types.h>
+}
+
+namespace quarn {
+
+namespace {
+
+int FromBcd(uint8_t value)
+{
+    return (value >> 4) * 10 + (value & 0x0f);
+}
+
+void QuietLog(void*, dvd_logger_level_t, const char*, va_list) {}
+
+uint16_t Language(uint16_t code)
+{
+    return code == 0xffff ? 0 : code;
+}
+
+DVD_AUDIO_FORMAT AudioFormat(int format, bool drc)
+{
+    switch (format) {
+    case 0: return DVD_AudioFormat_AC3;
+    case 2: return drc ? DVD_AudioFormat_MPEG1_DRC : DVD_AudioFormat_MPEG1;
+    case 3: return drc ? DVD_AudioFormat_MPEG2_DRC : DVD_AudioFormat_MPEG2;
+    case 4: return DVD_AudioFormat_LPCM;
+    case 6: return DVD_AudioFormat_DTS;
+    case 7: return DVD_AudioFormat_SDDS;
+    default: return DVD_AudioFormat_Other;
+    }
+}
+
+DvdTitleSetFacts ReadTitleSet(ifo_handle_t* ifo)
+{
+    DvdTitleSetFacts facts;
+    const vtsi_mat_t* mat = ifo->vtsi_mat;
+    if (!mat) return facts;
+    const video_attr_t& v = mat->vts_video_attr;
+    const bool pal = v.video_format == 1;
+    static const int widths[] = {720, 704, 352, 352};
+    facts.video.ulFrameRate = pal ? 25 : 30;
+    facts.video.ulSourceResolutionX = static_cast<uint32_t>(widths[v.picture_size]);
+    facts.video.ulSourceResolutionY = (pal ? 576u : 480u) / (v.picture_size == 3 ? 2u : 1u);
+    facts.video.ulAspectX = v.display_aspect_ratio == 3 ? 16 : 4;
+    facts.video.ulAspectY = v.display_aspect_ratio == 3 ? 9 : 3;
+    for (int a = 0; a < mat->nr_of_vts_audio_streams && a < 8; ++a) {
+        const audio_attr_t& attr = mat->vts_audio_attr[a];
+        static const uint8_t quantization[] = {16, 20, 24, 0};
+        facts.audio.push_back({AudioFormat(attr.audio_format, attr.quantization == 1),
+                               attr.sample_frequency == 1 ? 96000u : 48000u,
+                               quantization[attr.quantization], static_cast<uint8_t>(attr.channels + 1),
+                               Language(attr.lang_code)});
+    }
+    for (int s = 0; s < mat->nr_of_vts_subp_streams && s < 32; ++s) {
+        facts.subpictures.push_back({Language(mat->vts_subp_attr[s].lang_code)});
+    }
+    if (ifo->vts_pgcit) {
+        for (int p = 0; p < ifo->vts_pgcit->nr_of_pgci_srp; ++p) {
+            const pgc_t* pgc = ifo->vts_pgcit->pgci_srp[p].pgc;
+            std::vector<int64_t> starts;
+            int64_t at = 0;
+            for (int c = 0; pgc && pgc->cell_playback && c < pgc->nr_of_cells; ++c) {
+                starts.push_back(at);
+                const dvd_time_t& t = pgc->cell_playback[c].playback_time;
+                at += DvdTime90k(t.hour, t.minute, t.second, t.frame_u);
+            }
+            facts.cellStarts90k[p + 1] = std::move(starts);
+        }
+    }
+    return facts;
+}
+
+// The streams a title's program chain marks present, of those its title set declares.
+void ReadTitleStreams(const pgc_t& pgc, const DvdTitleSetFacts& set, DvdTitleFacts& facts)
+{
+    for (int a = 0; a < 8 && a < static_cast<int>(set.audio.size()); ++a) {
+        if (pgc.audio_control[a] & 0x8000) {
+            facts.audioPhysical[a] = (pgc.audio_control[a] >> 8) & 7;
+            facts.audioStreams.push_back(a);
+        }
+    }
+    for (int s = 0; s < 32 && s < static_cast<int>(set.subpictures.size()); ++s) {
+        if (pgc.subp_control[s] & 0x80000000u) facts.subpictureStreams.push_back(s);
+    }
+}
+
+}  // namespace
+
+int64_t DvdTime90k(uint8_t hour, uint8_t minute, uint8_t second, uint8_t frameByte)
+{
+    const int64_t seconds = FromBcd(hour) * 3600LL + FromBcd(minute) * 60 + FromBcd(second);
+    const int frames = FromBcd(frameByte & 0x3f);
+    const bool pal = (frameByte >> 6) == 1;
+    // NTSC times count 30 frames a second, each of 1001/30000 s.
+    return pal ? seconds * 90000 + frames * 3600LL : (seconds * 30 + frames) * 3003LL;
+}
+
+bool DvdTitleFacts::HasSubpicture(int logical) const
+{
+    for (int s : subpictureStreams) if (s == logical) return true;
+    return false;
+}
+
+static std::string Upper(std::string_view text)
+{
+    std::string upper(text);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return upper;
+}
+
+bool IsVideoTsName(std::string_view name)
+{
+    return Upper(name) == "VIDEO_TS";
+}
+
+bool IsSafeToOpen(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error) return false;
+    if (fs::is_regular_file(status) || fs::is_block_file(status)) return true;
+    if (!fs::is_directory(status)) return false;
+    // The folder itself may be VIDEO_TS, or hold it.
+    std::vector<fs::path> folders{path};
+    for (const fs::directory_entry& entry : fs::directory_iterator(path, error)) {
+        if (IsVideoTsName(entry.path().filename().string())) folders.push_back(entry.path());
+    }
+    for (const fs::path& folder : folders) {
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+            const std::string name = Upper(entry.path().filename().string());
+            const bool discFile = name.size() > 4 && (name.ends_with(".IFO") || name.ends_with(".BUP") ||
+                                                     name.ends_with(".VOB"));
+            if (discFile && !fs::is_regular_file(entry.status(error))) return false;
+        }
+    }
+    return true;
+}
+
+bool DvdDisc::Open(const std::string& path)
+{
+    titles_.clear();
+    titleSets_.clear();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return false;  // libdvdread leaks on a missing path
+    if (!IsSafeToOpen(path)) return false;
+    dvd_logger_cb logger{QuietLog};
+    dvd_reader_t* dvd = DVDOpen2(nullptr, &logger, path.c_str());
+    if (!dvd) return false;
+    ifo_handle_t* vmg = ifoOpen(dvd, 0);
+    if (!vmg || !vmg->tt_srpt) {
+        if (vmg) ifoClose(vmg);
+        DVDClose(dvd);
+        return false;
+    }
+    for (int t = 0; t < vmg->tt_srpt->nr_of_srpts; ++t) {
+        const title_info_t& info = vmg->tt_srpt->title[t];
+        DvdTitleFacts facts;
+        facts.titleSet = info.title_set_nr;
+        facts.titleInSet = info.vts_ttn;
+        facts.chapters = info.nr_of_ptts;
+        // An entry that names a title set the disc does not have is damage, not a title.
+        const bool inRange = info.title_set_nr >= 1 && vmg->vmgi_mat &&
+                             info.title_set_nr <= vmg->vmgi_mat->vmg_nr_of_title_sets;
+        if (ifo_handle_t* vts = inRange ? ifoOpen(dvd, info.title_set_nr) : nullptr) {
+            if (titleSets_.find(info.title_set_nr) == titleSets_.end()) {
+                titleSets_[info.title_set_nr] = ReadTitleSet(vts);
+            }
+            // The title's length: its first program chain's playback time. A title whose
+            // numbers point outside its title set stays without length and is unusable.
+            if (vts->vts_ptt_srpt && info.vts_ttn >= 1 && info.vts_ttn <= vts->vts_ptt_srpt->nr_of_srpts) {
+                const ttu_t& ttu = vts->vts_ptt_srpt->title[info.vts_ttn - 1];
+                if (ttu.nr_of_ptts > 0 && vts->vts_pgcit && ttu.ptt[0].pgcn >= 1 &&
+                    ttu.ptt[0].pgcn <= vts->vts_pgcit->nr_of_pgci_srp) {
+                    const pgc_t* pgc = vts->vts_pgcit->pgci_srp[ttu.ptt[0].pgcn - 1].pgc;
+                    if (pgc && info.nr_of_ptts >= 1 && info.nr_of_ptts <= ttu.nr_of_ptts) {
+                        facts.usable = true;
+                        const dvd_time_t& time = pgc->playback_time;
+                        facts.duration90k = DvdTime90k(time.hour, time.minute, time.second, time.frame_u);
+                        facts.pal = (time.frame_u >> 6) == 1;
+                        ReadTitleStreams(*pgc, titleSets_[info.title_set_nr], facts);
+                    }
+                }
+            }
+            ifoClose(vts);
+        }
+        titles_.push_back(facts);
+    }
+    ifoClose(vmg);
+    DVDClose(dvd);
+    return true;
+}
+
+int DvdDisc::UsableTitleCount() const
+{
+    int count = 0;
+    for (const DvdTitleFacts& t : titles_) count += t.usable;
+    return count;
+}
+
+const DvdTitleFacts* DvdDisc::Title(int title) const
+{
+    if (title < 1 || title > TitleCount()) return nullptr;
+    return &titles_[static_cast<size_t>(title - 1)];
+}
+
+const DvdTitleSetFacts* DvdDisc::TitleSet(int titleSet) const
+{
+    const auto it = titleSets_.find(titleSet);
+    return it == titleSets_.end() ? nullptr : &it->second;
+}
+
+int64_t DvdDisc::CellStart90k(int titleSet, int pgcn, int cell) const
+{
+    const DvdTitleSetFacts* set = TitleSet(titleSet);
+    if (!set) return 0;
+    const auto it = set->cellStarts90k.find(pgcn);
+    if (it == set->cellStarts90k.end() || cell < 1 || cell > static_cast<int>(it->second.size())) return 0;
+    return it->second[static_cast<size_t>(cell - 1)];
+}
+
+}  // namespace quarn

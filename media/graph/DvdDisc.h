@@ -1,0 +1,75 @@
+#pragma once
+
+// What a DVD's IFO files say, read once when a graph opens the disc: its titles with their
+// lengths and chapters, each title set's stream attributes, and the start time of every cell
+// of every program chain (for title-relative times). Read with libdvdread, from the main IFO
+// or its backup.
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "media/graph/DvdTypes.h"
+
+namespace quarn {
+
+struct DvdTitleFacts {
+    int titleSet = 0;
+    int titleInSet = 0;
+    int chapters = 0;
+    int64_t duration90k = 0;
+    bool pal = false;
+    // The entry points at a program chain that is there: a damaged title table lists titles
+    // in title sets that do not exist, or with thousands of chapters.
+    bool usable = false;
+    // The logical numbers of the streams the title carries (its program chain's control
+    // entries), in order; a title set may declare more than one title uses.
+    std::vector<int> audioStreams;
+    std::vector<int> subpictureStreams;
+    // The number the title's audio stream carries in its packets, by logical number (-1: absent).
+    int audioPhysical[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+
+    bool HasAudio(int logical) const { return logical >= 0 && logical < 8 && audioPhysical[logical] >= 0; }
+    bool HasSubpicture(int logical) const;
+};
+
+struct DvdTitleSetFacts {
+    DVD_VideoAttributes video{};
+    std::vector<DVD_AudioAttributes> audio;
+    std::vector<DVD_SubpictureAttributes> subpictures;
+    // Start of each cell, in 90 kHz from the start of its program chain: [pgcn][cellN - 1].
+    std::map<int, std::vector<int64_t>> cellStarts90k;
+};
+
+class DvdDisc {
+public:
+    // False when path holds no readable DVD-Video (no usable VIDEO_TS.IFO and backup).
+    bool Open(const std::string& path);
+
+    // Every entry of the title table (title numbers run over them), and those that are usable.
+    int TitleCount() const { return static_cast<int>(titles_.size()); }
+    int UsableTitleCount() const;
+    const DvdTitleFacts* Title(int title) const;          // from 1
+    const DvdTitleSetFacts* TitleSet(int titleSet) const;  // from 1; 0 for the video manager
+    int64_t CellStart90k(int titleSet, int pgcn, int cell) const;
+
+private:
+    std::vector<DvdTitleFacts> titles_;
+    std::map<int, DvdTitleSetFacts> titleSets_;
+};
+
+// "VIDEO_TS" in any case: the folder of a DVD's files.
+bool IsVideoTsName(std::string_view name);
+
+// False for what the DVD libraries must not be given: a FIFO, socket or character device, or a
+// DVD folder where one of the disc's files is not a plain file (a FIFO named like an IFO would
+// block them for good, a folder named like a VOB fails them in odd ways).
+bool IsSafeToOpen(const std::string& path);
+
+// An IFO time (BCD, frame rate in the top bits of the frame byte) in 90 kHz units of the
+// pictures' own clock: an NTSC second of 30 frames lasts 30 × 3003 ticks, as the frames do.
+int64_t DvdTime90k(uint8_t hour, uint8_t minute, uint8_t second, uint8_t frameByte);
+
+}  // namespace quarn

@@ -1,0 +1,565 @@
+// The DVD graph's reader thread: libdvdnav's event loop, navigator commands, the program-stream
+// demuxer and the continuous timeline.
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+extern "C" {
+#include <dvdnav/dvdnav.h>
+#include <dvdread/ifo_types.h>
+#include <dvdread/nav_read.h>
+}
+
+#include "media/graph/DvdGraph.h"
+
+namespace quarn {
+
+namespace {
+
+// Non-data events in a row before the disc is taken as looping without end.
+constexpr int kEventBudget = 100000;
+// Read errors in a row before what is left of the title is given up: each one skips further
+// ahead (a sector at first, then twice as far every few errors, up to kLongestSkip).
+constexpr int kErrorBudget = 64;
+constexpr int32_t kLongestSkip = 4096;  // sectors: 8 MiB
+
+int64_t PesTimestamp(const uint8_t* p)
+{
+    return (static_cast<int64_t>(p[0] & 0x0e) << 29) | (p[1] << 22) | ((p[2] & 0xfe) << 14) |
+           (p[3] << 7) | (p[4] >> 1);
+}
+
+}  // namespace
+
+bool DvdGraph::Interrupted() const
+{
+    return stopThreads_ || commandPending_;
+}
+
+bool DvdGraph::RunCommands(bool betweenBlocks)
+{
+    bool ran = false;
+    for (;;) {
+        std::packaged_task<HRESULT(dvdnav_s*)> task;
+        {
+            std::lock_guard lock(commandMutex_);
+            // Inside a block only commands that do not jump: a jump there upsets the navigator.
+            if (commands_.empty() || (!betweenBlocks && commands_.front().jump)) {
+                commandPending_ = !commands_.empty() && betweenBlocks;
+                return ran;
+            }
+            task = std::move(commands_.front().task);
+            commands_.pop_front();
+            commandPending_ = !commands_.empty();
+        }
+        task(nav_);
+        ran = true;
+    }
+}
+
+bool DvdGraph::JumpPending()
+{
+    std::lock_guard lock(commandMutex_);
+    return !commands_.empty() && commands_.front().jump;
+}
+
+void DvdGraph::Flush()
+{
+    ++generation_;
+    videoQueue_.Clear();
+    audioQueue_.Clear();
+    const auto never = [] { return false; };
+    DvdItem flush;
+    flush.kind = DvdItem::kFlush;
+    DvdItem audioFlush = flush;
+    videoQueue_.Push(flush, never);
+    audioQueue_.Push(audioFlush, never);
+    tieNext_ = true;
+    clockChanged_.notify_all();
+}
+
+// Waits for room, serving commands meanwhile. False when a command flushed the queues (the
+// item belonged to what was flushed) or the graph stops.
+bool DvdGraph::PushTo(DvdPacketQueue& queue, DvdItem& item)
+{
+    while (!stopThreads_ && !abandonBlock_) {
+        if (queue.Push(item, [this] { return stopThreads_ || (commandPending_ && !JumpPending()) || JumpPending(); })) {
+            return true;
+        }
+        if (JumpPending()) {
+            // The jump runs between blocks and flushes what this block still holds.
+            abandonBlock_ = true;
+            return false;
+        }
+        RunCommands(false);
+    }
+    return false;
+}
+
+// An event that is announced when the pictures before it have been presented.
+bool DvdGraph::PushEvent(int32_t code, intptr_t param1, intptr_t param2)
+{
+    DvdItem item;
+    item.kind = DvdItem::kEvent;
+    item.code = code;
+    item.param1 = param1;
+    item.param2 = param2;
+    videoQueue_.PushNow(std::move(item));
+    return true;
+}
+
+bool DvdGraph::PushVideo(DvdItem item)
+{
+    return PushTo(videoQueue_, item);
+}
+
+bool DvdGraph::PushAudio(DvdItem item)
+{
+    return PushTo(audioQueue_, item);
+}
+
+int DvdGraph::CurrentDomain() const
+{
+    if (dvdnav_is_domain_fp(nav_)) return DVD_DOMAIN_FirstPlay;
+    if (dvdnav_is_domain_vmgm(nav_)) return DVD_DOMAIN_VideoManagerMenu;
+    if (dvdnav_is_domain_vtsm(nav_)) return DVD_DOMAIN_VideoTitleSetMenu;
+    if (dvdnav_is_domain_vts(nav_)) return DVD_DOMAIN_Title;
+    return DVD_DOMAIN_Stop;
+}
+
+const DvdTitleFacts* DvdGraph::ReaderTitle() const
+{
+    return readerDomain_ == DVD_DOMAIN_Title ? disc_.Title(readerTitle_) : nullptr;
+}
+
+namespace {
+
+enum AudioFamily { kAnyAudio, kAc3Audio, kDtsAudio, kLpcmAudio, kMpegAudio };
+
+AudioFamily FamilyOf(DVD_AUDIO_FORMAT format)
+{
+    switch (format) {
+    case DVD_AudioFormat_AC3: return kAc3Audio;
+    case DVD_AudioFormat_DTS: return kDtsAudio;
+    case DVD_AudioFormat_LPCM: return kLpcmAudio;
+    case DVD_AudioFormat_MPEG1:
+    case DVD_AudioFormat_MPEG1_DRC:
+    case DVD_AudioFormat_MPEG2:
+    case DVD_AudioFormat_MPEG2_DRC: return kMpegAudio;
+    default: return kAnyAudio;
+    }
+}
+
+}  // namespace
+
+void DvdGraph::ChooseAudio(int logical, int physical)
+{
+    audioPhysical_ = physical < 0 ? -1 : physical;
+    audioFamily_ = kAnyAudio;
+    // Menus carry their own audio attributes: there any family with the number will do.
+    const DvdTitleSetFacts* set = disc_.TitleSet(readerTitleSet_);
+    if (readerDomain_ == DVD_DOMAIN_Title && set && logical >= 0 && logical < static_cast<int>(set->audio.size())) {
+        audioFamily_ = FamilyOf(set->audio[static_cast<size_t>(logical)].AudioFormat);
+    }
+}
+
+int DvdGraph::LogicalAudio(int physical) const
+{
+    const DvdTitleFacts* title = ReaderTitle();
+    if (!title || physical < 0) return physical;
+    if (title->HasAudio(selectedAudio_) && title->audioPhysical[selectedAudio_] == physical) return selectedAudio_;
+    for (int a : title->audioStreams) {
+        if (title->audioPhysical[a] == physical) return a;
+    }
+    return physical;
+}
+
+// id: an MPEG audio stream id (0xC0-0xC7) or a private stream's sub-id.
+bool DvdGraph::IsChosenAudio(int id) const
+{
+    int family = kAnyAudio;
+    if (id >= 0xC0 && id <= 0xC7) family = kMpegAudio;
+    else if (id >= 0x80 && id <= 0x87) family = kAc3Audio;
+    else if (id >= 0x88 && id <= 0x8F) family = kDtsAudio;
+    else if (id >= 0xA0 && id <= 0xA7) family = kLpcmAudio;
+    else return false;
+    return (id & 7) == audioPhysical_ && (audioFamily_ == kAnyAudio || audioFamily_ == family);
+}
+
+void DvdGraph::ReaderLoop()
+{
+    int quietEvents = 0;
+    int errors = 0;
+    while (!stopThreads_) {
+        RunCommands();
+        ScanBackwards();
+        const bool idle = !running_ || stillActive_ || atStop_;
+        if (idle) {
+            std::unique_lock lock(clockMutex_);
+            clockChanged_.wait_for(lock, std::chrono::milliseconds(20),
+                                   [this] { return stopThreads_ || commandPending_; });
+            continue;
+        }
+        uint8_t* block = nullptr;
+        uint8_t buffer[DVD_VIDEO_LB_LEN];
+        block = buffer;
+        int32_t event = 0;
+        int32_t length = 0;
+        if (dvdnav_get_next_cache_block(nav_, &block, &event, &length) != DVDNAV_STATUS_OK) {
+            // A failed read may still have lent a cache block; a block kept keeps the whole
+            // cache from being freed with the navigator.
+            if (block != buffer) dvdnav_free_cache_block(nav_, block);
+            if (!SkipUnreadable(++errors)) {
+                GiveUpReading();
+                errors = 0;
+            }
+            continue;
+        }
+        if (errors > 0 && event == DVDNAV_BLOCK_OK) errors = 0;
+        if (event == DVDNAV_BLOCK_OK || event == DVDNAV_NAV_PACKET) {
+            quietEvents = 0;
+        } else if (++quietEvents > kEventBudget) {
+            // The disc's navigation goes round without data: it ends here.
+            GiveUpReading();
+            PostEvent(EC_DVD_ERROR, DVD_ERROR_Unexpected, 0);
+            quietEvents = 0;
+            continue;
+        }
+        abandonBlock_ = false;
+        HandleBlock(event, block, length);
+        if (block != buffer) dvdnav_free_cache_block(nav_, block);
+    }
+}
+
+// A block that cannot be read (or a VOBU start that holds no navigation packet): skip ahead,
+// further the longer the damage lasts, as players do. False when the title cannot go on.
+bool DvdGraph::SkipUnreadable(int errors)
+{
+    if (errors > kErrorBudget) return false;
+    const int32_t step = std::min<int32_t>(kLongestSkip, 1 << std::min(12, (errors - 1) / 4));
+    if (dvdnav_sector_search(nav_, step, SEEK_CUR) != DVDNAV_STATUS_OK) {
+        // Past the end of what can be searched: the rest of the title, if any, is another
+        // program chain's; give up on this one.
+        return false;
+    }
+    skippedDamage_ = true;
+    // What a title loses is counted; a menu's damage costs no converted picture.
+    if (readerDomain_ != DVD_DOMAIN_Title) return true;
+    skippedSectors_ += static_cast<uint32_t>(step);
+    if (damageFrom90k_ < 0) damageFrom90k_ = std::max<int64_t>(0, readEnd90k_);
+    if (damageTitleTime90k_ < 0) damageTitleTime90k_ = damageFrom90k_;
+    damageTitle_ = readerTitle_;
+    return true;
+}
+
+// The title ends where the damage is: what was read goes out first, then the stop.
+void DvdGraph::GiveUpReading()
+{
+    ++readStops_;
+    if (readerDomain_ == DVD_DOMAIN_Title) {
+        damageTitle_ = readerTitle_;
+        ++giveUps_;
+        if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
+    }
+    damageFrom90k_ = -1;
+    PushEvent(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Stop);
+    readerDomain_ = DVD_DOMAIN_Stop;
+    readerTitle_ = readerChapter_ = 0;
+    atStop_ = true;
+    PostEvent(EC_DVD_WARNING, DVD_WARNING_Read, 0);
+}
+
+void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
+{
+    switch (event) {
+    case DVDNAV_BLOCK_OK:
+        Demux(block, length);
+        break;
+    case DVDNAV_NAV_PACKET:
+        OnNav(block);
+        break;
+    case DVDNAV_STILL_FRAME:
+        OnStill(reinterpret_cast<dvdnav_still_event_t*>(block)->length);
+        break;
+    case DVDNAV_WAIT:
+        OnWait();
+        break;
+    case DVDNAV_VTS_CHANGE:
+        tieNext_ = true;
+        OnCellChange();
+        break;
+    case DVDNAV_CELL_CHANGE:
+        readerCell_ = reinterpret_cast<dvdnav_cell_change_event_t*>(block)->cellN;
+        OnCellChange();
+        break;
+    case DVDNAV_HOP_CHANNEL:
+        // A skip over damage keeps what was read before it; the timeline closes the gap.
+        if (skippedDamage_) skippedDamage_ = false;
+        else Flush();
+        break;
+    case DVDNAV_AUDIO_STREAM_CHANGE: {
+        const auto* change = reinterpret_cast<dvdnav_audio_stream_change_event_t*>(block);
+        const int logical = LogicalAudio(change->physical);
+        ChooseAudio(logical, change->physical);
+        if (logical != readerAudio_ && logical >= 0) {
+            readerAudio_ = logical;
+            chosenAudio_ = logical;
+            PushEvent(EC_DVD_AUDIO_STREAM_CHANGE, logical);
+        }
+        break;
+    }
+    case DVDNAV_SPU_STREAM_CHANGE: {
+        const auto* change = reinterpret_cast<dvdnav_spu_stream_change_event_t*>(block);
+        const int physical = change->physical_wide;
+        spuPhysical_ = physical < 0 ? -1 : (physical & 0x1f);
+        const bool on = physical >= 0 && !(physical & 0x80);
+        const int raw = dvdnav_get_active_spu_stream(nav_);
+        const int logical = raw < 0 ? 0 : (raw & 0x1f);
+        if (logical != readerSpu_ || on != readerSpuOn_) {
+            readerSpu_ = logical;
+            readerSpuOn_ = on;
+            chosenSpu_ = logical;
+            chosenSpuOn_ = on ? 1 : 0;
+            PushEvent(EC_DVD_SUBPICTURE_STREAM_CHANGE, logical, on ? 1 : 0);
+        }
+        break;
+    }
+    case DVDNAV_HIGHLIGHT:
+        ReportButtons();
+        break;
+    case DVDNAV_STOP: {
+        PushEvent(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Stop);
+        readerDomain_ = DVD_DOMAIN_Stop;
+        atStop_ = true;  // read nothing more until Run; the next read starts from first play
+        break;
+    }
+    case DVDNAV_SPU_CLUT_CHANGE: {
+        DvdItem item;
+        item.kind = DvdItem::kPalette;
+        item.data.assign(block, block + 16 * sizeof(uint32_t));
+        videoQueue_.PushNow(std::move(item));
+        break;
+    }
+    default:
+        break;  // NOP
+    }
+}
+
+void DvdGraph::ReportButtons()
+{
+    // Highlight events also come spuriously after jumps: only a PCI with highlights counts.
+    pci_t* pci = dvdnav_get_current_nav_pci(nav_);
+    int buttons = 0;
+    int32_t button = 0;
+    if (pci && pci->hli.hl_gi.hli_ss != 0) {
+        buttons = pci->hli.hl_gi.btn_ns;
+        dvdnav_get_current_highlight(nav_, &button);
+    }
+    // The button's look travels with the pictures, so it changes where they do.
+    DvdHighlight highlight;
+    if (buttons > 0 && button >= 1 && button <= buttons && button <= 36) {
+        const btni_t& b = pci->hli.btnit[button - 1];
+        if (b.btn_coln >= 1 && b.btn_coln <= 3) {
+            const uint32_t palette = pci->hli.btn_colit.btn_coli[b.btn_coln - 1][0];  // selection colours
+            highlight.on = true;
+            highlight.x0 = static_cast<int>(b.x_start);
+            highlight.y0 = static_cast<int>(b.y_start);
+            highlight.x1 = static_cast<int>(b.x_end);
+            highlight.y1 = static_cast<int>(b.y_end);
+            for (int i = 0; i < 4; ++i) {
+                highlight.clutIndex[i] = static_cast<uint8_t>((palette >> (16 + 4 * i)) & 0x0f);
+                highlight.alpha[i] = static_cast<uint8_t>(((palette >> (4 * i)) & 0x0f) * 17);
+            }
+        }
+    }
+    if (!(highlight == reportedHighlight_)) {
+        reportedHighlight_ = highlight;
+        DvdItem item;
+        item.kind = DvdItem::kHighlight;
+        item.data.resize(sizeof highlight);
+        std::memcpy(item.data.data(), &highlight, sizeof highlight);
+        videoQueue_.PushNow(std::move(item));
+    }
+    if (buttons == reportedButtons_ && button == reportedButton_) return;
+    reportedButtons_ = buttons;
+    reportedButton_ = button;
+    PushEvent(EC_DVD_BUTTON_CHANGE, buttons, button);
+}
+
+void DvdGraph::OnCellChange()
+{
+    const int domain = CurrentDomain();
+    int32_t title = 0;
+    int32_t part = 0;
+    dvdnav_current_title_info(nav_, &title, &part);
+    if (domain != readerDomain_) {
+        readerDomain_ = domain;
+        PushEvent(EC_DVD_DOMAIN_CHANGE, domain);
+        if (domain != DVD_DOMAIN_Title) readerTitle_ = readerChapter_ = 0;
+    }
+    if (domain == DVD_DOMAIN_Title) {
+        const DvdTitleFacts* facts = disc_.Title(title);
+        readerTitleSet_ = facts ? facts->titleSet : 0;
+        if (title != readerTitle_) {
+            readerTitle_ = title;
+            readerChapter_ = 0;
+            PushEvent(EC_DVD_TITLE_CHANGE, title, readerTitleSet_);
+        }
+        if (part != readerChapter_) {
+            readerChapter_ = part;
+            PushEvent(EC_DVD_CHAPTER_START, part);
+        }
+    }
+}
+
+void DvdGraph::OnNav(const uint8_t* pack)
+{
+    pci_t pci;
+    dsi_t dsi;
+    navRead_PCI(&pci, const_cast<unsigned char*>(pack) + 0x2d);
+    navRead_DSI(&dsi, const_cast<unsigned char*>(pack) + 0x407);
+    const int64_t start = pci.pci_gi.vobu_s_ptm;
+    const int64_t end = pci.pci_gi.vobu_e_ptm;
+    // Title-relative time: the cell's start in its program chain plus the time into the cell.
+    vobuTitleTime90k_ = -1;
+    if (readerDomain_ == DVD_DOMAIN_Title) {
+        int32_t title = 0;
+        int32_t pgcn = 0;
+        int32_t pgn = 0;
+        if (dvdnav_current_title_program(nav_, &title, &pgcn, &pgn) == DVDNAV_STATUS_OK) {
+            const dvd_time_t& t = dsi.dsi_gi.c_eltm;
+            vobuTitleTime90k_ = disc_.CellStart90k(readerTitleSet_, pgcn, readerCell_) +
+                                DvdTime90k(t.hour, t.minute, t.second, t.frame_u);
+        }
+    }
+    int64_t beforeTarget90k = 0;  // what a jump to a time reads before it: not shown
+    if (seekCheck_.active && vobuTitleTime90k_ >= 0) {
+        // Landed after the time: aim earlier (twice as far each try, at last the title's start).
+        if (vobuTitleTime90k_ > seekCheck_.target90k && seekCheck_.from90k > 0 && seekCheck_.tries < 4) {
+            ++seekCheck_.tries;
+            seekCheck_.from90k = std::max<int64_t>(0, seekCheck_.from90k - (90000LL << seekCheck_.tries));
+            if (seekCheck_.tries == 4) seekCheck_.from90k = 0;
+            if (JumpToTitleTime(nav_, readerTitle_, seekCheck_.from90k)) {
+                tieNext_ = true;
+                return;
+            }
+        }
+        seekCheck_.active = false;
+        beforeTarget90k = std::max<int64_t>(0, seekCheck_.target90k - vobuTitleTime90k_);
+    }
+    if (tieNext_) {
+        // After a jump, a new title set or a still: continue where the timeline ended. After a
+        // jump to a time, the picture at that time is the one that continues it.
+        offset90k_ = timelineEnd90k_ - start - beforeTarget90k;
+        tieNext_ = false;
+    } else if (lastVobuEnd90k_ >= 0 && start != lastVobuEnd90k_) {
+        offset90k_ += lastVobuEnd90k_ - start;
+    }
+    lastVobuEnd90k_ = end;
+    vobuStartRaw_ = start;
+    if (vobuTitleTime90k_ >= 0) {
+        // Past damage: what lies between the last good VOBU and this one was lost.
+        if (damageFrom90k_ >= 0 && vobuTitleTime90k_ > damageFrom90k_) lost90k_ += vobuTitleTime90k_ - damageFrom90k_;
+        damageFrom90k_ = -1;
+        readEnd90k_ = vobuTitleTime90k_ + std::max<int64_t>(0, end - start);
+    }
+    ReportButtons();
+}
+
+void DvdGraph::Demux(const uint8_t* pack, int32_t length)
+{
+    if (length < 14 || pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA) return;
+    int pos = 14 + (pack[13] & 7);
+    while (pos + 6 <= length && !abandonBlock_) {
+        if (pack[pos] != 0 || pack[pos + 1] != 0 || pack[pos + 2] != 1) return;
+        const int id = pack[pos + 3];
+        const int size = (pack[pos + 4] << 8) | pack[pos + 5];
+        const int next = pos + 6 + size;
+        if (next > length) return;
+        if (id == 0xE0 || id == 0xBD || (id >= 0xC0 && id <= 0xC7)) {
+            if (pos + 9 > next) return;
+            const int headerLength = pack[pos + 8];
+            const int payload = pos + 9 + headerLength;
+            if (payload > next) return;
+            int64_t pts = -1;
+            if ((pack[pos + 7] & 0x80) && headerLength >= 5) pts = PesTimestamp(pack + pos + 9);
+            DvdItem item;
+            item.pts = pts < 0 ? -1 : pts + offset90k_;
+            if (pts >= 0 && item.pts > timelineEnd90k_) timelineEnd90k_ = item.pts;
+            // Sound may begin a little before its VOBU: it counts from the title's start then.
+            if (pts >= 0 && vobuTitleTime90k_ >= 0) {
+                item.titleTime = std::max<int64_t>(0, vobuTitleTime90k_ + (pts - vobuStartRaw_));
+            }
+            if (id == 0xE0) {
+                item.streamId = 0xE0;
+                item.data.assign(pack + payload, pack + next);
+                PushVideo(std::move(item));
+            } else if (id >= 0xC0) {
+                if (IsChosenAudio(id)) {
+                    item.streamId = id;
+                    item.data.assign(pack + payload, pack + next);
+                    PushAudio(std::move(item));
+                }
+            } else if (payload < next) {
+                const int sub = pack[payload];
+                int skip = 0;
+                // AC-3 and DTS lose their 4-byte header; LPCM keeps 3 bytes of its own.
+                if (IsChosenAudio(sub)) skip = 4;
+                if (sub >= 0x20 && sub <= 0x3F && (sub & 0x1f) == spuPhysical_ && payload + 1 < next) {
+                    item.streamId = 0xBD00 | sub;
+                    item.data.assign(pack + payload + 1, pack + next);
+                    item.titleTime = -1;  // subpictures carry no picture timing
+                    PushVideo(std::move(item));
+                    skip = 0;
+                }
+                if (skip && payload + skip <= next) {
+                    item.streamId = 0xBD00 | sub;
+                    item.data.assign(pack + payload + skip, pack + next);
+                    PushAudio(std::move(item));
+                }
+            }
+        }
+        pos = next;
+    }
+}
+
+void DvdGraph::OnStill(int seconds)
+{
+    if (!stillActive_) {
+        stillActive_ = true;
+        DvdItem item;
+        item.kind = DvdItem::kStill;
+        item.code = seconds;
+        pci_t* pci = dvdnav_get_current_nav_pci(nav_);
+        // p1 of the still event: true when no buttons wait for the user.
+        item.param1 = (!pci || pci->hli.hl_gi.hli_ss == 0 || pci->hli.hl_gi.btn_ns == 0) ? 1 : 0;
+        PushVideo(std::move(item));
+        tieNext_ = true;
+    }
+    if (seconds == 0xff) return;  // until a command ends it; the idle wait serves commands
+    // A timed still: wait for it on the wall clock, serving commands meanwhile.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!stopThreads_ && stillActive_ && std::chrono::steady_clock::now() < until) {
+        if (RunCommands()) continue;
+        std::unique_lock lock(clockMutex_);
+        clockChanged_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopThreads_ || commandPending_; });
+    }
+    if (stillActive_) {
+        dvdnav_still_skip(nav_);
+        stillActive_ = false;
+        PostEvent(EC_DVD_STILL_OFF, 0, 0);
+    }
+}
+
+void DvdGraph::OnWait()
+{
+    // Skip only after everything queued has been presented.
+    while (!stopThreads_ && !commandPending_ && running_ && !(videoQueue_.Empty() && audioQueue_.Empty())) {
+        std::unique_lock lock(clockMutex_);
+        clockChanged_.wait_for(lock, std::chrono::milliseconds(5));
+    }
+    dvdnav_wait_skip(nav_);
+}
+
+}  // namespace quarn
