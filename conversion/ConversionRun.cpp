@@ -38,8 +38,11 @@ constexpr auto kGapWait = std::chrono::milliseconds(200);
 // After the range's last picture, how long the sound may stay away before the run ends without
 // it (a title followed by nothing delivers no sound past its end to say it is over).
 constexpr auto kSoundEndWait = std::chrono::milliseconds(1000);
-// The longest the worker sleeps with nothing to take before it moves the clock on again.
-constexpr auto kWorkerNap = std::chrono::milliseconds(2);
+// The longest the worker sleeps with nothing to take: an arrival, a new clock advise or a stop
+// wakes it sooner. The timeout covers what wakes nobody: a decoder waiting for a time the clock
+// may not jump to yet (it asks again within 50 ms), and the graph leaving the title without a
+// further picture.
+constexpr auto kWorkerNap = std::chrono::milliseconds(50);
 
 std::atomic<ConversionRun*> activeRun{nullptr};
 std::atomic<CDvdMpcCore*> runCore{nullptr};
@@ -102,12 +105,13 @@ void ConversionRun::ResetRange(uint32_t totalTime)
 void ConversionRun::ComputeConversionRange()
 {
     CDvdMpcCore* core = owner_.Core();
+    const DvdStatus status = core->Status();
     if (recordMode == 0) {
-        rangeStartTime = core->currentTime;
-        rangeEndTime = core->totalTime;
+        rangeStartTime = status.currentTime;
+        rangeEndTime = status.totalTime;
     } else {
-        if (HmsfLater(rangeStartTime, core->totalTime)) rangeStartTime = PackHmsf(0, 0, 1, 20);
-        if (HmsfLater(rangeEndTime, core->totalTime)) rangeEndTime = core->totalTime;
+        if (HmsfLater(rangeStartTime, status.totalTime)) rangeStartTime = PackHmsf(0, 0, 1, 20);
+        if (HmsfLater(rangeEndTime, status.totalTime)) rangeEndTime = status.totalTime;
     }
     // Played (again, in mode 0) from the range's start: the streams chosen for the run are then
     // in force from its first picture and sample on.
@@ -139,7 +143,7 @@ void ConversionRun::UpdateProgress()
     if (!converting) return;
     CDvdMpcCore* core = owner_.Core();
     if (!core) return;
-    currentPosition = HmsfSeconds(core->currentTime);
+    currentPosition = HmsfSeconds(core->Status().currentTime);
     const int32_t elapsed = currentPosition - conversionStart;
     if (owner_.StatusViewShown()) {
         char text[64];
@@ -160,43 +164,75 @@ void ConversionRun::ResetQueues()
     stopRequested = 0;
 }
 
-std::string ConversionRun::FailureText(const std::string& reason) const
-{
-    std::string text = "转换失败!\n\n输出文件: " + OutputSettings.outputPath;
-    if (!reason.empty()) text += "\n\n" + reason;
-    return text;
-}
-
 void ConversionRun::AbandonStart(const std::string& text)
 {
     owner_.ShowStartButton(true);
     owner_.ShowMessage(text, "错误", MB_ICONERROR);
 }
 
-void ConversionRun::StartConversion()
+bool ConversionRun::ReadyToStart()
 {
     CDvdMpcCore* core = owner_.Core();
     if (!core) {
         owner_.OpenDvd();
-        return;
+        return false;
     }
-    if (converting) return;
+    if (converting) return false;
     if (owner_.SeekingMainMovie()) {
         owner_.ShowMessage("正快进到主电影 , 所以不能开始转换\n\n等到达主电影后, 选择你想要的音道和字幕,\n\n然后点击 start 按钮开始转换.",
                            "警告", MB_ICONINFORMATION);
-        return;
+        return false;
     }
-    if (core->state == DvdCoreState::Ready) {
+    const DvdStatus status = core->Status();
+    if (status.state == DvdCoreState::Ready) {
         owner_.ShowMessage("DVD播放已被停止, 所以不能开始转换，请重新打开DVD电影目录 !", "警告", MB_ICONINFORMATION);
-        return;
+        return false;
     }
-    if (core->domain != DVD_DOMAIN_Title) return;
+    if (status.domain != DVD_DOMAIN_Title) return false;
     // A folder that cannot be made would only fail later, inside the encoder, without a word.
     if (!outputFolder.empty() && !QDir().mkpath(QString::fromStdString(outputFolder))) {
         owner_.ShowMessage("无法创建输出文件夹:\n\n" + outputFolder, "错误", MB_ICONERROR);
-        return;
+        return false;
     }
-    if (!owner_.RunRangeDialog()) return;
+    return true;
+}
+
+// The choice made before the start: range, fitting, and the streams, which must be in force
+// before the range's first picture is decoded.
+bool ConversionRun::ApplyChoice(const RangeChoice& choice)
+{
+    CDvdMpcCore* core = owner_.Core();
+    recordMode = choice.mode;
+    WriteSetting("\\Output", "Record Mode", std::to_string(recordMode));
+    if (choice.mode == 1) {
+        rangeStartTime = choice.start;
+        rangeEndTime = choice.end;
+    }
+    aspectMode = choice.aspect;
+    // A stream the disc refuses ends the start: converting another one would pass it off as
+    // the one chosen.
+    if (choice.audio >= 0 && !core->SelectAudioStream(static_cast<uint32_t>(choice.audio))) {
+        owner_.ShowMessage("DVD不接受所选的音轨 (" + std::to_string(choice.audio) + "), 转换没有开始。", "错误",
+                           MB_ICONERROR);
+        return false;
+    }
+    bool subtitles = true;
+    if (choice.subtitle == -1) {
+        subtitles = core->SetSubpictureState(false);
+    } else if (choice.subtitle >= 0) {
+        subtitles = core->SetSubpictureState(true) && core->SelectSubpictureStream(static_cast<uint32_t>(choice.subtitle));
+    }
+    if (!subtitles) {
+        owner_.ShowMessage("DVD不接受所选的字幕, 转换没有开始。", "错误", MB_ICONERROR);
+        return false;
+    }
+    return true;
+}
+
+void ConversionRun::StartConversion(const RangeChoice& choice)
+{
+    if (!ReadyToStart() || !ApplyChoice(choice)) return;
+    CDvdMpcCore* core = owner_.Core();
     owner_.ShowStartButton(false);
     // Nothing is delivered until the run takes it: the jump to the range's start and the
     // queues' reset must not lose the range's first pictures.
@@ -204,27 +240,28 @@ void ConversionRun::StartConversion()
     ComputeConversionRange();
     // The position of an earlier run must not end this one before it starts.
     currentPosition = conversionStart;
-    startTitle = core->title.load();
-    startDomain = core->domain.load();
-    if (core->state == DvdCoreState::Stepped || core->state == DvdCoreState::Paused ||
-        core->state == DvdCoreState::Scanning) {
+    const DvdStatus status = core->Status();
+    startTitle = status.title;
+    startDomain = status.domain;
+    if (status.state == DvdCoreState::Stepped || status.state == DvdCoreState::Paused ||
+        status.state == DvdCoreState::Scanning) {
         core->Play();
         owner_.SetClockMode(kClockNormal);
     }
     if (OutputSettings.applied == 0) ApplyEditionDefaults(OutputSettings, editionIndex);
-    const SourcePicture source{static_cast<int>(core->videoWidth), static_cast<int>(core->videoHeight),
-                               static_cast<int>(core->aspectX), static_cast<int>(core->aspectY)};
+    const SourcePicture source{static_cast<int>(status.videoWidth), static_cast<int>(status.videoHeight),
+                               static_cast<int>(status.aspectX), static_cast<int>(status.aspectY)};
     if (OutputPathResult named = PrepareOutput(source); !named.ok) {
         owner_.HoldDelivery(false);
         AbandonStart(named.error);
         return;
     }
     runCore = core;
-    expectAudio_ = core->audioStreamCount > 0;
+    expectAudio_ = status.audioStreamCount > 0;
     if (OutputSettings.videoCodec == "wmv3") {
-        sink_ = std::make_unique<AsfSink>(media_, AsfSource{static_cast<double>(core->frameRate),
-                                                           static_cast<int32_t>(core->aspectX),
-                                                           static_cast<int32_t>(core->aspectY), aspectMode,
+        sink_ = std::make_unique<AsfSink>(media_, AsfSource{static_cast<double>(status.frameRate),
+                                                           static_cast<int32_t>(status.aspectX),
+                                                           static_cast<int32_t>(status.aspectY), aspectMode,
                                                            OutputSettings.outputPath});
     } else {
         sink_ = std::make_unique<EncoderSink>(media_);
@@ -232,27 +269,30 @@ void ConversionRun::StartConversion()
     const bool startsEncoder = OutputSettings.videoCodec != "wmv3";
     workerError_.clear();
     damageAtStart_ = ReadDamage();
-    const bool toTitleEnd = recordMode == 0 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(core->totalTime);
+    const bool toTitleEnd = recordMode == 0 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(status.totalTime);
     rangeLength100ns_ = toTitleEnd ? -1 : static_cast<int64_t>(conversionDuration) * 10000000;
-    picturePeriod100ns_ = core->frameRate == 25 ? 400000 : 333667;
+    picturePeriod100ns_ = status.frameRate == 25 ? 400000 : 333667;
     rangeEnd100ns_ = INT64_MAX;
     videoEnd100ns_ = INT64_MAX;
     rangeDone_ = false;
     audioPassedEnd_ = false;
     ResetQueues();
     owner_.SetClockMode(kClockConvert);
-    if (startsEncoder && !media_.StartEncoder(encoderArguments, static_cast<int>(core->aspectX),
-                                      static_cast<int>(core->aspectY), conversionDuration)) {
+    if (startsEncoder && !media_.StartEncoder(encoderArguments, static_cast<int>(status.aspectX),
+                                      static_cast<int>(status.aspectY), conversionDuration)) {
         stopRequested = 1;
         owner_.SetClockMode(kClockNormal);
         owner_.HoldDelivery(false);
         ReleaseOutput();
-        AbandonStart(FailureText(media_.EncoderError()));
+        AbandonStart(MessageFor({RunOutcome::Failed, OutputSettings.outputPath, media_.EncoderError()})->text);
         return;
     }
     workerStopped = 0;
     converting = 1;
     if (worker_.joinable()) worker_.join();
+    // The virtual clock moves only when the worker moves it: a decoder that starts waiting for
+    // a clock time wakes the worker.
+    if (CVirtualClock* clock = core->Clock()) clock->SetAdviseListener([this] { WakeWorker(); });
     worker_ = std::thread([this] { Worker(); });
     if (editionIndex == 3 && OutputSettings.format == "psp") {
         // The last number stays: the next start finds it taken and says so.
@@ -278,8 +318,8 @@ void ConversionRun::EndRun()
     videoQueue.Interrupt();
     audioQueue.Interrupt();
     WakeWorker();
-    while (!workerStopped) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (worker_.joinable()) worker_.join();
+    if (CDvdMpcCore* core = runCore; core && core->Clock()) core->Clock()->SetAdviseListener(nullptr);
     owner_.SetClockMode(kClockNormal);
     converting = 0;
     owner_.ShowStartButton(true);
@@ -297,33 +337,25 @@ void ConversionRun::EndRun()
 // The end of a run as the user learns it. A run that failed says so, whoever ended it.
 void ConversionRun::Report(RunOutcome outcome)
 {
+    RunResult result{outcome, OutputSettings.outputPath, {}};
     if (!workerError_.empty()) {
         // Nothing could be read: that is the reason, not the empty file it left.
         // (the reading may have stopped at the damage before the run began)
         const DVD_READ_DAMAGE damage = ReadDamage();
         const bool unreadable = encodedItems_ == 0 && damage.title == startTitle && damage.giveUps > 0;
-        owner_.ShowMessage(FailureText(unreadable ? "DVD上这个标题的内容无法读取。" : workerError_), "错误", MB_ICONERROR);
-        owner_.ConversionEnded(RunOutcome::Failed);
-        return;
-    }
-    if (outcome == RunOutcome::Completed) {
+        result.outcome = RunOutcome::Failed;
+        result.reason = unreadable ? "DVD上这个标题的内容无法读取。" : workerError_;
+    } else if (outcome == RunOutcome::Completed) {
         if (ShouldShutDown(conversionDuration)) ShutDownComputer(1, power_);
-        const std::string damage = DamageText();
-        if (damage.empty()) {
-            owner_.ShowMessage("转换已成功完成!", "信息", MB_OK);
-        } else {
-            // A finished file that lacks what the disc could not give says so.
-            owner_.ShowMessage(damage + "\n\n输出文件: " + OutputSettings.outputPath, "警告", MB_ICONINFORMATION);
-        }
+        result.reason = DamageText();
     }
-    owner_.ConversionEnded(outcome);
+    owner_.ConversionEnded(result);
 }
 
 DVD_READ_DAMAGE ConversionRun::ReadDamage() const
 {
     DVD_READ_DAMAGE damage{0, 0, -1, 0, 0, 0};
-    CDvdMpcCore* core = runCore;
-    if (core && core->dvdInfo) core->dvdInfo->GetReadDamage(&damage);
+    if (CDvdMpcCore* core = runCore) damage = core->ReadDamage();
     return damage;
 }
 
@@ -379,15 +411,7 @@ int ConversionRun::OnAudioBlock(int32_t channels, int32_t sampleRate, int32_t sa
 bool ConversionRun::InStartTitle() const
 {
     CDvdMpcCore* core = runCore;
-    if (!core) return false;
-    if (IDvdInfo2* info = core->dvdInfo) {
-        DVD_DOMAIN domain{};
-        DVD_PLAYBACK_LOCATION2 location{};
-        if (Succeeded(info->GetCurrentDomain(&domain)) && Succeeded(info->GetCurrentLocation(&location))) {
-            return domain == DVD_DOMAIN_Title && static_cast<int32_t>(location.TitleNum) == startTitle;
-        }
-    }
-    return core->domain == DVD_DOMAIN_Title && core->title == startTitle;
+    return core && core->CurrentTitle() == startTitle;
 }
 
 // Video thread: a picture of the title before the range's end time. The first one fixes that
@@ -431,7 +455,7 @@ int ConversionRun::VideoFrame(int32_t width, int32_t height, int64_t first, int6
     videoEnd100ns_ = second + picturePeriod100ns_;
     WakeWorker();
     videoQueue.WaitForRoom(stopRequested);
-    if (CDvdMpcCore* core = runCore; core && core->clock) core->clock->SyncToSample(first, second);
+    if (CDvdMpcCore* core = runCore; core && core->Clock()) core->Clock()->SyncToSample(first, second);
     return 1;
 }
 
@@ -460,8 +484,7 @@ void ConversionRun::WakeWorker()
 }
 
 // Nothing to take: let the graph's threads that wait for the clock go on, then sleep until an
-// item arrives, the run stops, or (for a decoder that waits for a clock time set meanwhile) a
-// short while has passed.
+// item arrives, a decoder asks the clock for a new time, or the run stops.
 void ConversionRun::WaitForWork(CVirtualClock* clock)
 {
     std::unique_lock lock(workMutex_);
@@ -485,7 +508,7 @@ bool ConversionRun::Finished()
 void ConversionRun::Worker()
 {
     CDvdMpcCore* core = runCore;
-    CVirtualClock* clock = core->clock;
+    CVirtualClock* clock = core->Clock();
     auto idle = [this, clock] { WaitForWork(clock); };
 
     // Wait for the first picture and, when the title has sound, the first audio block.
@@ -502,7 +525,6 @@ void ConversionRun::Worker()
         }
         if (videoCount == 0 && audioCount == 0 && Finished()) break;
         idle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     // The range starts with its first picture: sound before it is not encoded, and sound that
     // starts later is preceded by silence (the encoder fills the gap), so no picture is lost.

@@ -23,6 +23,7 @@
 #include "conversion/IConversionOwner.h"
 #include "conversion/IOutputSink.h"
 #include "conversion/MediaQueue.h"
+#include "conversion/RangeChoice.h"
 #include "media/graph/DvdTypes.h"
 #include "media/encoder/EncoderLibrary.h"
 
@@ -49,7 +50,12 @@ public:
     uint8_t* Scratch1() { return scratch1_.get(); }
     uint8_t* Scratch2() { return scratch2_.get(); }
 
-    void StartConversion();
+    // The start's checks (a DVD open, a title playing, not fast-forwarding, the output folder);
+    // a refusal is shown to the user. The window asks before its range dialog.
+    bool ReadyToStart();
+    // Starts a run with what the user chose; the checks are made again. A stream the disc
+    // refuses ends the start with a message.
+    void StartConversion(const RangeChoice& choice);
     // The user's stop: ends the run, leaving a playable file, without a success message.
     void StopConversion();
     // From the owner's time notification while a run is active.
@@ -93,9 +99,9 @@ private:
     void EndRun();
     void Report(RunOutcome outcome);
     void AbandonStart(const std::string& text);
+    bool ApplyChoice(const RangeChoice& choice);
     DVD_READ_DAMAGE ReadDamage() const;
     std::string DamageText() const;
-    std::string FailureText(const std::string& reason) const;
 
     IConversionOwner& owner_;
     IMediaLibrary& media_;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "conversion/RunResult.h"
+
 namespace quarn {
 
 class CDvdMpcCore;
@@ -15,9 +17,6 @@ inline constexpr uint32_t MB_OK = 0x00;
 inline constexpr uint32_t MB_YESNO = 0x04;
 inline constexpr uint32_t MB_ICONERROR = 0x10;
 inline constexpr uint32_t MB_ICONINFORMATION = 0x40;
-
-// How a run ended.
-enum class RunOutcome { Completed, Stopped, Failed };
 
 class IConversionOwner {
 public:
@@ -29,9 +28,6 @@ public:
     virtual bool SeekingMainMovie() = 0;
     // Start without a DVD: the owner's Open command instead.
     virtual void OpenDvd() = 0;
-    // The range, aspect and track dialog, modal; true on OK. It sets recordMode and, in mode 1,
-    // the run's rangeStartTime and rangeEndTime, and aspectMode.
-    virtual bool RunRangeDialog() = 0;
     // The clock-mode flags (1 normal, 2 fast, 4 converting) for the clock and the control block.
     virtual void SetClockMode(uint32_t flags) = 0;
     // Holds the decoder's delivery back (the control block's pause word) while a run starts, so
@@ -46,7 +42,7 @@ public:
     virtual void SetProgressText(const std::string& text) = 0;
     virtual int ShowMessage(const std::string& text, const std::string& title, uint32_t type) = 0;
     // The run has ended and the owner may start another.
-    virtual void ConversionEnded(RunOutcome outcome) = 0;
+    virtual void ConversionEnded(const RunResult& result) = 0;
 };
 
 }  // namespace quarn

@@ -3,9 +3,7 @@
 #include <cstdio>
 
 #include <QCloseEvent>
-#include <QKeyEvent>
 #include <QLocale>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -78,13 +76,6 @@ std::string DvdLanguageName(uint16_t code)
 CDvdMpcCore::CDvdMpcCore(IDvdMpcCallback* callback, QWidget* hostWindow)
     : callback(callback ? callback : this), hostWindow(hostWindow)
 {
-    showMessage = [this](const std::string& caption, const std::string& text) {
-        QMessageBox::information(this->hostWindow, QString::fromStdString(caption), QString::fromStdString(text));
-    };
-    askYesNo = [this](const std::string& caption, const std::string& text) {
-        return QMessageBox::question(this->hostWindow, QString::fromStdString(caption), QString::fromStdString(text),
-                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    };
 }
 
 CDvdMpcCore::~CDvdMpcCore()
@@ -97,7 +88,7 @@ CDvdMpcCore::~CDvdMpcCore()
     }
     if (hostWindow) hostWindow->removeEventFilter(this);
     if (mediaEvents) mediaEvents->SetNotifyWindow(nullptr, 0, 0);
-    state = DvdCoreState::None;
+    status_.state = DvdCoreState::None;
     // The graph stops using the clock before either goes away.
     if (mediaControl) mediaControl->Stop();
     if (mediaFilter) mediaFilter->SetSyncSource(nullptr);
@@ -114,7 +105,7 @@ CDvdMpcCore::~CDvdMpcCore()
 
 void CDvdMpcCore::SetDvdPath(const std::string& path)
 {
-    dvdPath = path;
+    status_.dvdPath = path;
 }
 
 bool CDvdMpcCore::OpenAndAttach()
@@ -127,9 +118,9 @@ bool CDvdMpcCore::OpenAndAttach()
 
 bool CDvdMpcCore::Open()
 {
-    state = DvdCoreState::None;
-    if (dvdPath.empty()) dvdPath = kDefaultDrive;
-    if (!fpCreateDVDGraph(dvdPath.c_str())) return false;
+    status_.state = DvdCoreState::None;
+    if (status_.dvdPath.empty()) status_.dvdPath = kDefaultDrive;
+    if (!fpCreateDVDGraph(status_.dvdPath.c_str())) return false;
     // An earlier graph of this core stops using its clock before both are replaced.
     if (mediaFilter) mediaFilter->SetSyncSource(nullptr);
     ReleaseInto(mediaControl, gpIMCptr);
@@ -143,7 +134,7 @@ bool CDvdMpcCore::Open()
     delete clock;
     clock = new CVirtualClock();
     mediaFilter->SetSyncSource(clock);
-    state = DvdCoreState::Ready;
+    status_.state = DvdCoreState::Ready;
     return true;
 }
 
@@ -151,7 +142,6 @@ bool CDvdMpcCore::AttachVideoWindow()
 {
     if (hostWindow) {
         hostWindow->installEventFilter(this);
-        hostWindow->setMouseTracking(true);
     }
     if (mediaEvents) mediaEvents->SetNotifyWindow(hostWindow ? static_cast<QObject*>(hostWindow) : this, WM_DVD_GRAPH_EVENT, 0);
     if (videoWindow) {
@@ -178,7 +168,7 @@ bool CDvdMpcCore::ApplyPlaybackOptions()
 
 void CDvdMpcCore::ResumeStep()
 {
-    switch (state) {
+    switch (status_.state) {
     case DvdCoreState::Ready:
         mediaControl->Run();
         dvdControl->Pause(false);
@@ -187,7 +177,7 @@ void CDvdMpcCore::ResumeStep()
         mediaControl->Run();
         break;
     case DvdCoreState::Playing:
-        if (stillOn && Succeeded(dvdControl->StillOff())) stillOn = false;
+        if (status_.stillOn && Succeeded(dvdControl->StillOff())) status_.stillOn = false;
         break;
     case DvdCoreState::Paused:
         dvdControl->Pause(false);
@@ -204,7 +194,7 @@ bool CDvdMpcCore::Moved(HRESULT result, DvdCoreState next, bool reportProhibited
 {
     if (reportProhibited && result == VFW_E_DVD_OPERATION_INHIBITED) callback->OnOperationProhibited();
     if (!Succeeded(result)) return false;
-    state = next;
+    status_.state = next;
     return true;
 }
 
@@ -247,14 +237,14 @@ bool CDvdMpcCore::PlayAtTime(uint32_t timecode)
 
 bool CDvdMpcCore::FastForward()
 {
-    if (!HasGraph() || state == DvdCoreState::Ready) return false;
+    if (!HasGraph() || status_.state == DvdCoreState::Ready) return false;
     ResumeStep();
     return Moved(dvdControl->PlayForwards(8.0, DVD_CMD_FLAG_None, nullptr), DvdCoreState::Scanning, false);
 }
 
 bool CDvdMpcCore::FastBackward()
 {
-    if (!HasGraph() || state == DvdCoreState::Ready) return false;
+    if (!HasGraph() || status_.state == DvdCoreState::Ready) return false;
     ResumeStep();
     return Moved(dvdControl->PlayBackwards(8.0, DVD_CMD_FLAG_None, nullptr), DvdCoreState::Scanning, false);
 }
@@ -268,7 +258,7 @@ HRESULT CDvdMpcCore::Play()
     hostHidden = false;
     if (!HasGraph()) return E_FAIL;
     HRESULT result = S_OK;
-    switch (state) {
+    switch (status_.state) {
     case DvdCoreState::None:
         return E_FAIL;
     case DvdCoreState::Ready:
@@ -281,9 +271,9 @@ HRESULT CDvdMpcCore::Play()
         result = dvdControl->PlayForwards(1.0, DVD_CMD_FLAG_None, nullptr);
         break;
     case DvdCoreState::Playing:
-        if (stillOn) {
+        if (status_.stillOn) {
             result = dvdControl->StillOff();
-            if (Succeeded(result)) stillOn = false;
+            if (Succeeded(result)) status_.stillOn = false;
         }
         return result;
     case DvdCoreState::Paused:
@@ -294,26 +284,26 @@ HRESULT CDvdMpcCore::Play()
         result = dvdControl->PlayForwards(1.0, DVD_CMD_FLAG_None, nullptr);
         break;
     }
-    if (Succeeded(result)) state = DvdCoreState::Playing;
+    if (Succeeded(result)) status_.state = DvdCoreState::Playing;
     return result;
 }
 
 bool CDvdMpcCore::Pause()
 {
-    if (!HasGraph() || (state != DvdCoreState::Playing && state != DvdCoreState::Scanning)) return false;
+    if (!HasGraph() || (status_.state != DvdCoreState::Playing && status_.state != DvdCoreState::Scanning)) return false;
     if (!Succeeded(dvdControl->Pause(true))) return false;
-    state = DvdCoreState::Paused;
+    status_.state = DvdCoreState::Paused;
     return true;
 }
 
 bool CDvdMpcCore::Stop()
 {
     if (!HasGraph()) return false;
-    if (state == DvdCoreState::Paused) dvdControl->Pause(false);
+    if (status_.state == DvdCoreState::Paused) dvdControl->Pause(false);
     dvdControl->SetOption(DVD_ResetOnStop, true);
     mediaControl->Stop();
     dvdControl->SetOption(DVD_ResetOnStop, false);
-    state = DvdCoreState::Ready;
+    status_.state = DvdCoreState::Ready;
     return true;
 }
 
@@ -322,7 +312,7 @@ bool CDvdMpcCore::StepFrame()
     if (stepReady && frameStep) {
         stepReady = false;
         frameStep->Step(1, nullptr);
-        state = DvdCoreState::Stepped;
+        status_.state = DvdCoreState::Stepped;
     }
     return true;
 }
@@ -330,22 +320,22 @@ bool CDvdMpcCore::StepFrame()
 bool CDvdMpcCore::ShowMenu(DVD_MENU_ID menu)
 {
     if (!HasGraph()) return false;
-    if (inMenu) {
+    if (status_.inMenu) {
         if (!Succeeded(dvdControl->Resume(DVD_CMD_FLAG_Flush, nullptr))) return false;
-        inMenu = false;
-        state = DvdCoreState::Playing;
+        status_.inMenu = false;
+        status_.state = DvdCoreState::Playing;
         return true;
     }
-    if (state == DvdCoreState::Ready) return false;
-    if (state == DvdCoreState::Stepped) mediaControl->Run();
+    if (status_.state == DvdCoreState::Ready) return false;
+    if (status_.state == DvdCoreState::Stepped) mediaControl->Run();
     IDvdCmd* command = nullptr;
     if (!Succeeded(dvdControl->ShowMenu(menu, DVD_CMD_FLAG_Flush, &command))) return false;
     if (command) {
         command->WaitForEnd();
         command->Release();
     }
-    inMenu = true;
-    state = DvdCoreState::Playing;
+    status_.inMenu = true;
+    status_.state = DvdCoreState::Playing;
     return true;
 }
 
@@ -356,9 +346,9 @@ void CDvdMpcCore::ReadCurrentSubpicture()
     uint32_t available = 0, current = 0;
     int32_t disabled = 0;
     if (Succeeded(dvdInfo->GetCurrentSubpicture(&available, &current, &disabled))) {
-        subpictureStreamCount = static_cast<int32_t>(available);
-        subpictureStream = static_cast<int32_t>(current);
-        subpictureDisabled = disabled ? 1 : 0;
+        status_.subpictureStreamCount = static_cast<int32_t>(available);
+        status_.subpictureStream = static_cast<int32_t>(current);
+        status_.subpictureDisabled = disabled ? 1 : 0;
     }
 }
 
@@ -370,8 +360,8 @@ bool CDvdMpcCore::SelectAudioStream(uint32_t stream)
     const HRESULT result = dvdControl->SelectAudioStream(stream, DVD_CMD_FLAG_None, nullptr);
     uint32_t available = 0, current = 0;
     if (Succeeded(dvdInfo->GetCurrentAudio(&available, &current))) {
-        audioStreamCount = static_cast<int32_t>(available);
-        audioStream = static_cast<int32_t>(current);
+        status_.audioStreamCount = static_cast<int32_t>(available);
+        status_.audioStream = static_cast<int32_t>(current);
     }
     return Succeeded(result);
 }
@@ -394,15 +384,15 @@ bool CDvdMpcCore::SetSubpictureState(bool on)
 
 bool CDvdMpcCore::SetVolume(int32_t value)
 {
-    volume = value;
-    if (basicAudio) basicAudio->put_Volume(muted == 1 ? -10000 : value);
+    status_.volume = value;
+    if (basicAudio) basicAudio->put_Volume(status_.muted == 1 ? -10000 : value);
     return true;
 }
 
 bool CDvdMpcCore::SetMute(uint32_t mute)
 {
-    muted = static_cast<int32_t>(mute);
-    if (basicAudio) basicAudio->put_Volume(mute == 1 ? -10000 : volume);
+    status_.muted = static_cast<int32_t>(mute);
+    if (basicAudio) basicAudio->put_Volume(mute == 1 ? -10000 : status_.volume);
     return true;
 }
 
@@ -438,8 +428,8 @@ const char* CDvdMpcCore::GetAudioDescription()
 {
     DVD_AudioAttributes attributes{};
     if (!dvdInfo || !Succeeded(dvdInfo->GetAudioAttributes(DVD_STREAM_DATA_CURRENT, &attributes))) return " ";
-    audioDescription = DvdLanguageName(attributes.Language) + ", " + AudioFormatName(attributes.AudioFormat);
-    return audioDescription.c_str();
+    status_.audioDescription = DvdLanguageName(attributes.Language) + ", " + AudioFormatName(attributes.AudioFormat);
+    return status_.audioDescription.c_str();
 }
 
 const char* CDvdMpcCore::GetVideoDescription()
@@ -449,20 +439,20 @@ const char* CDvdMpcCore::GetVideoDescription()
     char text[256];
     std::snprintf(text, sizeof text, "%ux%u %uHz %u:%u", attributes.ulSourceResolutionX,
                   attributes.ulSourceResolutionY, attributes.ulFrameRate, attributes.ulAspectX, attributes.ulAspectY);
-    videoDescription = text;
-    return videoDescription.c_str();
+    status_.videoDescription = text;
+    return status_.videoDescription.c_str();
 }
 
 const char* CDvdMpcCore::GetSubpictureDescription()
 {
-    if (subpictureDisabled == 1) {
-        subpictureDescription = "No Select";
-        return subpictureDescription.c_str();
+    if (status_.subpictureDisabled == 1) {
+        status_.subpictureDescription = "No Select";
+        return status_.subpictureDescription.c_str();
     }
     DVD_SubpictureAttributes attributes{};
     if (!dvdInfo || !Succeeded(dvdInfo->GetSubpictureAttributes(DVD_STREAM_DATA_CURRENT, &attributes))) return "";
-    subpictureDescription = DvdLanguageName(attributes.Language);
-    return subpictureDescription.c_str();
+    status_.subpictureDescription = DvdLanguageName(attributes.Language);
+    return status_.subpictureDescription.c_str();
 }
 
 bool CDvdMpcCore::GetDvdDrive(std::string& out)
@@ -483,33 +473,33 @@ bool CDvdMpcCore::ChangeRegion()
 void CDvdMpcCore::RefreshTitleFields()
 {
     uint32_t titles = 0;
-    if (Succeeded(dvdInfo->GetDVDVolumeInfo(nullptr, nullptr, nullptr, &titles))) titleCount = static_cast<int32_t>(titles);
+    if (Succeeded(dvdInfo->GetDVDVolumeInfo(nullptr, nullptr, nullptr, &titles))) status_.titleCount = static_cast<int32_t>(titles);
     DVD_HMSF_TIMECODE total{};
     uint32_t flags = 0;
-    if (Succeeded(dvdInfo->GetTotalTitleTime(&total, &flags))) totalTime = PackHmsf(total);
+    if (Succeeded(dvdInfo->GetTotalTitleTime(&total, &flags))) status_.totalTime = PackHmsf(total);
     uint32_t chapters = 0;
-    if (Succeeded(dvdInfo->GetNumberOfChapters(static_cast<uint32_t>(title.load()), &chapters))) {
-        chapterCount = static_cast<int32_t>(chapters);
+    if (Succeeded(dvdInfo->GetNumberOfChapters(static_cast<uint32_t>(status_.title), &chapters))) {
+        status_.chapterCount = static_cast<int32_t>(chapters);
     }
     uint32_t available = 0, current = 0;
     if (Succeeded(dvdInfo->GetCurrentAudio(&available, &current))) {
-        audioStreamCount = static_cast<int32_t>(available);
-        audioStream = static_cast<int32_t>(current);
+        status_.audioStreamCount = static_cast<int32_t>(available);
+        status_.audioStream = static_cast<int32_t>(current);
     }
     ReadCurrentSubpicture();
     DVD_VideoAttributes video{};
     if (Succeeded(dvdInfo->GetCurrentVideoAttributes(&video))) {
-        videoWidth = video.ulSourceResolutionX;
-        videoHeight = video.ulSourceResolutionY;
-        aspectX = video.ulAspectX;
-        aspectY = video.ulAspectY;
-        frameRate = video.ulFrameRate;
+        status_.videoWidth = video.ulSourceResolutionX;
+        status_.videoHeight = video.ulSourceResolutionY;
+        status_.aspectX = video.ulAspectX;
+        status_.aspectY = video.ulAspectY;
+        status_.frameRate = video.ulFrameRate;
     }
     DVD_AudioAttributes audio{};
     if (Succeeded(dvdInfo->GetAudioAttributes(DVD_STREAM_DATA_CURRENT, &audio))) {
-        audioChannels = audio.bNumberOfChannels;
-        audioFrequency = static_cast<int32_t>(audio.dwFrequency);
-        audioQuantization = audio.bQuantization;
+        status_.audioChannels = audio.bNumberOfChannels;
+        status_.audioFrequency = static_cast<int32_t>(audio.dwFrequency);
+        status_.audioQuantization = audio.bQuantization;
     }
 }
 
@@ -542,49 +532,53 @@ int CDvdMpcCore::HandleGraphEvents()
             stepReady = true;
             break;
         case EC_DVD_DOMAIN_CHANGE:
-            domain = static_cast<int32_t>(p1);
+            status_.domain = static_cast<int32_t>(p1);
+            PublishPlaying();
             switch (p1) {
             case DVD_DOMAIN_FirstPlay:
-                domainName = "FIRST PLAY";
-                inMenu = false;
+                status_.domainName = "FIRST PLAY";
+                status_.inMenu = false;
                 break;
             case DVD_DOMAIN_VideoManagerMenu:
-                domainName = "TOP MENU";
-                inMenu = true;
+                status_.domainName = "TOP MENU";
+                status_.inMenu = true;
                 break;
             case DVD_DOMAIN_VideoTitleSetMenu:
-                domainName = "VIDEO TITLESET MENU";
-                inMenu = true;
+                status_.domainName = "VIDEO TITLESET MENU";
+                status_.inMenu = true;
                 break;
             case DVD_DOMAIN_Title:
-                domainName = "TITLE";
-                inMenu = false;
+                status_.domainName = "TITLE";
+                status_.inMenu = false;
                 break;
             case DVD_DOMAIN_Stop:
-                domainName = "STOP";
-                inMenu = false;
+                status_.domainName = "STOP";
+                status_.inMenu = false;
                 break;
             default:
-                domainName = "TITLE";
+                status_.domainName = "TITLE";
                 break;
             }
             callback->OnDomainChanged(static_cast<uint32_t>(p1));
             break;
         case EC_DVD_TITLE_CHANGE:
-            title = static_cast<int32_t>(p1);
+            status_.title = static_cast<int32_t>(p1);
+            // No time of the new title has been reported yet.
+            status_.currentTime = 0;
+            PublishPlaying();
             RefreshTitleFields();
             callback->OnTitleChanged(static_cast<uint32_t>(p1));
             break;
         case EC_DVD_CHAPTER_START:
-            chapter = static_cast<int32_t>(p1);
+            status_.chapter = static_cast<int32_t>(p1);
             callback->OnChapterStarted(static_cast<uint32_t>(p1));
             break;
         case EC_DVD_AUDIO_STREAM_CHANGE:
-            audioStream = static_cast<int32_t>(p1);
+            status_.audioStream = static_cast<int32_t>(p1);
             callback->OnAudioChanged();
             break;
         case EC_DVD_SUBPICTURE_STREAM_CHANGE:
-            subpictureStream = static_cast<int32_t>(p1);
+            status_.subpictureStream = static_cast<int32_t>(p1);
             callback->OnSubpictureChanged();
             break;
         case EC_DVD_ANGLE_CHANGE:
@@ -600,19 +594,19 @@ int CDvdMpcCore::HandleGraphEvents()
             callback->OnValidOperationsChanged();
             break;
         case EC_DVD_STILL_ON:
-            if (p1) stillOn = true;
+            if (p1) status_.stillOn = true;
             break;
         case EC_DVD_STILL_OFF:
-            stillOn = false;
+            status_.stillOn = false;
             break;
         case EC_DVD_PLAYBACK_RATE_CHANGE:
             callback->OnRateChanged(static_cast<uint32_t>(p1));
             break;
         case EC_DVD_CURRENT_HMSF_TIME: {
-            currentTime = static_cast<uint32_t>(p1);
+            status_.currentTime = static_cast<uint32_t>(p1);
             DVD_HMSF_TIMECODE total{};
             uint32_t flags = 0;
-            if (Succeeded(dvdInfo->GetTotalTitleTime(&total, &flags))) totalTime = PackHmsf(total);
+            if (Succeeded(dvdInfo->GetTotalTitleTime(&total, &flags))) status_.totalTime = PackHmsf(total);
             callback->OnTimeChanged();
             break;
         }
@@ -639,6 +633,60 @@ int CDvdMpcCore::HandleGraphEvents()
     return 0;
 }
 
+void CDvdMpcCore::PublishPlaying()
+{
+    playingTitle_ = status_.title;
+    playingDomain_ = status_.domain;
+}
+
+// ---- menu buttons and the disc's state ----
+
+bool CDvdMpcCore::CurrentButton(uint32_t& available, uint32_t& current)
+{
+    available = current = 0;
+    return HasGraph() && Succeeded(dvdInfo->GetCurrentButton(&available, &current));
+}
+
+// The highlighted button of a menu that has one.
+bool CDvdMpcCore::ActivateHighlightedButton()
+{
+    uint32_t available = 0, current = 0;
+    if (!CurrentButton(available, current) || available == 0 || current < 1) return false;
+    return Succeeded(dvdControl->ActivateButton());
+}
+
+bool CDvdMpcCore::SelectRelativeButton(DVD_RELATIVE_BUTTON direction)
+{
+    return HasGraph() && Succeeded(dvdControl->SelectRelativeButton(direction));
+}
+
+bool CDvdMpcCore::SelectButtonAt(int x, int y)
+{
+    return HasGraph() && Succeeded(dvdControl->SelectAtPosition(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+}
+
+bool CDvdMpcCore::ActivateButtonAt(int x, int y)
+{
+    return HasGraph() && Succeeded(dvdControl->ActivateAtPosition(static_cast<int16_t>(x), static_cast<int16_t>(y)));
+}
+
+DVD_READ_DAMAGE CDvdMpcCore::ReadDamage() const
+{
+    DVD_READ_DAMAGE damage{0, 0, -1, 0, 0, 0};
+    if (dvdInfo) dvdInfo->GetReadDamage(&damage);
+    return damage;
+}
+
+int32_t CDvdMpcCore::CurrentTitle() const
+{
+    DVD_DOMAIN domain{};
+    DVD_PLAYBACK_LOCATION2 location{};
+    if (dvdInfo && Succeeded(dvdInfo->GetCurrentDomain(&domain)) && Succeeded(dvdInfo->GetCurrentLocation(&location))) {
+        return domain == DVD_DOMAIN_Title ? static_cast<int32_t>(location.TitleNum) : 0;
+    }
+    return playingDomain_ == DVD_DOMAIN_Title ? playingTitle_.load() : 0;
+}
+
 bool CDvdMpcCore::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched != hostWindow) return false;
@@ -650,42 +698,6 @@ bool CDvdMpcCore::eventFilter(QObject* watched, QEvent* event)
         callback->OnVideoWindowClose();
         event->ignore();
         return true;
-    case QEvent::KeyRelease: {
-        if (!dvdControl) return false;
-        switch (static_cast<QKeyEvent*>(event)->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            dvdControl->ActivateButton();
-            return true;
-        case Qt::Key_Left:
-            dvdControl->SelectRelativeButton(DVD_Relative_Left);
-            return true;
-        case Qt::Key_Up:
-            dvdControl->SelectRelativeButton(DVD_Relative_Upper);
-            return true;
-        case Qt::Key_Right:
-            dvdControl->SelectRelativeButton(DVD_Relative_Right);
-            return true;
-        case Qt::Key_Down:
-            dvdControl->SelectRelativeButton(DVD_Relative_Lower);
-            return true;
-        default:
-            return false;
-        }
-    }
-    case QEvent::MouseMove: {
-        if (!dvdControl) return false;
-        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
-        dvdControl->SelectAtPosition(static_cast<int16_t>(p.x()), static_cast<int16_t>(p.y()));
-        return true;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton || !dvdControl) return false;
-        const QPoint p = mouse->position().toPoint();
-        dvdControl->ActivateAtPosition(static_cast<int16_t>(p.x()), static_cast<int16_t>(p.y()));
-        return true;
-    }
     case QEvent::MouseButtonPress:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) callback->OnVideoRightClick();
         return false;

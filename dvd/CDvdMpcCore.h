@@ -2,10 +2,12 @@
 
 // Drives one DVD playback graph of the decoder library: opens it for a disc or DVD folder,
 // shows its video in a host widget, turns user commands into navigator operations, drains the
-// graph's events into its fields and into reports on an IDvdMpcCallback, tells the user about
-// the disc's errors and describes the current streams.
+// graph's events into its status and into reports on an IDvdMpcCallback, passes the disc's
+// errors to its owner and describes the current streams. Headless: the window maps keys and
+// the mouse to its verbs and shows its messages.
 //
-// GUI thread only, except that conversion threads read title, domain and clock while a run goes.
+// GUI thread only, except PlayingTitle, PlayingDomain, CurrentTitle and the clock, which the
+// conversion threads use while a run goes.
 
 #include <atomic>
 #include <cstdint>
@@ -14,6 +16,7 @@
 
 #include <QObject>
 
+#include "dvd/DvdStatus.h"
 #include "dvd/IDvdMpcCallback.h"
 #include "media/graph/DvdInterfaces.h"
 
@@ -22,8 +25,6 @@ class QWidget;
 namespace quarn {
 
 class CVirtualClock;
-
-enum class DvdCoreState { None, Ready, Playing, Stepped, Paused, Scanning };
 
 // The event type the graph posts to the host when it has news.
 inline constexpr int WM_DVD_GRAPH_EVENT = 0x400 + 1000;
@@ -78,36 +79,47 @@ public:
     bool ChangeRegion();
     int HandleGraphEvents();
 
-    // How the core shows the disc's errors and warnings and asks about parental levels.
-    // Defaults: plain message boxes owned by the host window. Replaced by headless owners.
+    // Menu buttons: the highlighted one and how many there are (false without a menu); moving
+    // the highlight and activating a button, by direction or at a point of the video area.
+    bool CurrentButton(uint32_t& available, uint32_t& current);
+    bool ActivateHighlightedButton();
+    bool SelectRelativeButton(DVD_RELATIVE_BUTTON direction);
+    bool SelectButtonAt(int x, int y);
+    bool ActivateButtonAt(int x, int y);
+    // What the disc could not give so far (DVD_READ_DAMAGE); zeros without a graph.
+    DVD_READ_DAMAGE ReadDamage() const;
+    // The title the graph delivers pictures of now (its own answer, ahead of the reports), 0
+    // outside a title. Any thread.
+    int32_t CurrentTitle() const;
+
+    // How the core shows the disc's errors and warnings and asks about parental levels. Unset
+    // (a headless core), errors are not shown and parental level changes are refused.
     std::function<void(const std::string& caption, const std::string& text)> showMessage;
     std::function<bool(const std::string& caption, const std::string& text)> askYesNo;
 
-    // Fields, read by the rest of the program.
-    uint32_t videoWidth = 0, videoHeight = 0;
-    uint32_t aspectX = 0, aspectY = 0;
-    uint32_t frameRate = 0;
-    int32_t audioChannels = 0, audioFrequency = 0, audioQuantization = 0;
-    int32_t chapterCount = 0;
-    int32_t chapter = 0;
-    int32_t titleCount = 0;
-    std::atomic<int32_t> title{0};  // read by the conversion threads
-    int32_t audioStreamCount = 0, audioStream = 0;
-    int32_t volume = -5000;
-    int32_t muted = 0;
-    int32_t subpictureStreamCount = 0, subpictureStream = 0;
-    int32_t subpictureDisabled = 0;
-    std::string domainName;
-    std::atomic<int32_t> domain{0};  // read by the conversion threads
-    uint32_t currentTime = 0, totalTime = 0;  // HMSF timecodes
-    std::string videoDescription, audioDescription, subpictureDescription;
+    // The core's fields, copied (GUI thread).
+    DvdStatus Status() const { return status_; }
+    // The title and domain as the conversion threads read them.
+    int32_t PlayingTitle() const { return playingTitle_; }
+    int32_t PlayingDomain() const { return playingDomain_; }
+    // The graph's reference clock, present once a graph is open; the core owns it.
+    CVirtualClock* Clock() const { return clock; }
+    QWidget* HostWindow() const { return hostWindow; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void customEvent(QEvent* event) override;
+    // Publishes status_'s title and domain to the conversion threads.
+    void PublishPlaying();
+
+    // Written by the core's event handling. Protected, with the graph's interfaces, for the
+    // tests that stage a core or look into the graph it drives.
+    DvdStatus status_;
+    std::atomic<int32_t> playingTitle_{0};
+    std::atomic<int32_t> playingDomain_{0};
     IDvdMpcCallback* callback = nullptr;
-    bool inMenu = false;
-    bool hostHidden = true;
     QWidget* hostWindow = nullptr;
-    bool stillOn = false;
-    std::string dvdPath;
-    DvdCoreState state = DvdCoreState::None;
+    bool hostHidden = true;
     bool windowAttached = false;
     bool stepReady = true;
     IMediaControl* mediaControl = nullptr;
@@ -120,13 +132,9 @@ public:
     IBasicAudio* basicAudio = nullptr;
     CVirtualClock* clock = nullptr;
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void customEvent(QEvent* event) override;
-
 private:
     // A graph is open (state is not None) and its interfaces are held.
-    bool HasGraph() const { return state != DvdCoreState::None && mediaControl && dvdControl && dvdInfo; }
+    bool HasGraph() const { return status_.state != DvdCoreState::None && mediaControl && dvdControl && dvdInfo; }
     void ResumeStep();
     bool Moved(HRESULT result, DvdCoreState next, bool reportProhibited);
     void RefreshTitleFields();

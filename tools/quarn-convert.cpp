@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,14 +20,12 @@
 #include "base/AppFolder.h"
 #include "base/Edition.h"
 #include "base/Settings.h"
-#include "conversion/BatchSession.h"
 #include "conversion/CompletionActions.h"
+#include "conversion/ConversionSession.h"
 #include "desktop/LogindPowerControl.h"
-#include "conversion/EncoderArguments.h"
 #include "conversion/MediaLibrary.h"
 #include "conversion/OutputNaming.h"
 #include "dvd/CDvdMpcCore.h"
-#include "dvd/CVirtualClock.h"
 #include "media/graph/DvdAudioRenderer.h"
 #include "media/graph/DvdDisc.h"
 #include "profiles/OutputSettings.h"
@@ -161,46 +158,14 @@ int List(const Options& options)
     return kExitOk;
 }
 
-// Plays the disc from its first-play program at eight times real time, through menus (their
-// highlighted buttons are activated), until a title of 30 minutes or more plays. 0 when none
-// did before every title was seen, the menus led round in a circle, the disc stopped (or could
-// not be read further), 30 seconds passed, or the user interrupted.
-int FindMainMovie(BatchSession& session, int titleCount)
+// The main movie, found by playing the disc fast from its start (menus answer themselves);
+// 0 when the search gave up, 30 seconds passed, or the user interrupted.
+int FindMainMovie(ConversionSession& session, int titleCount)
 {
-    CDvdMpcCore& core = *session.Core();
-    bool rootMenuShown = false;
-    int found = 0;
-    std::set<int> seen;
-    int activations = 0;  // more menu choices than the disc has titles: its menus go round in circles
-    session.seekingMainMovie = true;
-    session.SetClockMode(kClockFast);
-    session.onTime = [&] {
-        if (core.domain != DVD_DOMAIN_Title || found) return;
-        seen.insert(core.title);
-        const DVD_HMSF_TIMECODE length = UnpackHmsf(core.totalTime);
-        if (length.bHours > 0 || length.bMinutes >= 30) {
-            found = core.title;
-        } else if (!rootMenuShown && core.ShowRootMenu()) {
-            rootMenuShown = true;
-        }
-    };
-    session.onButton = [&] {
-        uint32_t available = 0, current = 0;
-        if (Succeeded(core.dvdInfo->GetCurrentButton(&available, &current)) && available > 0 && current >= 1) {
-            core.dvdControl->ActivateButton();
-            ++activations;
-        }
-    };
-    core.Play();
-    session.WaitFor([&] {
-        return found || interrupted || core.domain == DVD_DOMAIN_Stop || static_cast<int>(seen.size()) >= titleCount ||
-               activations > titleCount;
-    }, kMainMovieBudgetMs);
-    session.onTime = nullptr;
-    session.onButton = nullptr;
-    session.SetClockMode(kClockNormal);
-    session.seekingMainMovie = false;
-    return found;
+    session.StartMainMovieSearch(titleCount);
+    session.WaitFor([&] { return !session.Finder().Searching() || interrupted; }, kMainMovieBudgetMs);
+    session.EndMainMovieSearch();
+    return session.Finder().Found();
 }
 
 class Progress {
@@ -256,10 +221,8 @@ int Convert(const Options& options)
     }
     MediaLibrary media;
     LogindPowerControl power;
-    BatchSession session(media, power);
-    session.onMessage = [](const RunMessage& m) {
-        if (m.title != "信息") std::fprintf(stderr, "\n%s: %s\n", m.title.c_str(), m.text.c_str());
-    };
+    ConversionSession session(media, power);
+    session.onMessage = [](const RunMessage& m) { std::fprintf(stderr, "\n%s: %s\n", m.title.c_str(), m.text.c_str()); };
     if (!session.Open(options.source)) {
         std::fprintf(stderr, "quarn-convert: %s is not a readable DVD\n", options.source.c_str());
         return kExitUsage;
@@ -285,7 +248,7 @@ int Convert(const Options& options)
         if (!options.quiet) std::fprintf(stderr, "Main movie: title %d\n", title);
     } else {
         core.Play();
-        session.WaitFor([&] { return core.domain != 0 || interrupted; }, 10000);
+        session.WaitFor([&] { return core.Status().domain != 0 || interrupted; }, 10000);
         if (interrupted) return nothingWritten();
     }
     const DvdTitleFacts* facts = disc.Title(title);
@@ -317,57 +280,42 @@ int Convert(const Options& options)
         choice.start = Timecode(from);
         choice.end = Timecode(to);
     }
-    session.choice = choice;
 
     // From the title's start, with delivery held until the run is ready for it.
-    session.HoldDelivery(true);
-    // A title whose data cannot be read at all ends at once: the reader gives up on it.
-    auto giveUps = [&] {
-        DVD_READ_DAMAGE damage{0, 0, -1, 0, 0, 0};
-        core.dvdInfo->GetReadDamage(&damage);
-        return damage.readStops;
-    };
-    const uint32_t giveUpsBefore = giveUps();
-    if (!core.PlayChapterInTitle(static_cast<uint32_t>(title), 1) ||
-        !session.WaitFor([&] {
-            return (core.title == title && core.domain == DVD_DOMAIN_Title) || giveUps() != giveUpsBefore ||
-                   interrupted;
-        }, 20000) || core.title != title || core.domain != DVD_DOMAIN_Title) {
+    if (!session.PlayTitleHeld(title, [] { return interrupted != 0; })) {
         if (interrupted) return nothingWritten();
         std::fprintf(stderr, "quarn-convert: title %d does not play (nothing of it could be read)\n", title);
         return kExitFailed;
     }
-    // Held at the title's first picture, no time was reported yet: the last one reported is the
-    // previous title's, and the whole-title range starts where this one starts.
-    core.currentTime = 0;
     Progress progress(options.quiet);
     session.onTime = [&] { progress.Show(session.Run()); };
-    session.Run().StartConversion();
-    session.HoldDelivery(false);
-    if (session.Run().converting != 1) return kExitFailed;  // the reason was shown
+    if (!session.StartRun(choice)) return kExitFailed;  // the reason was shown
     bool stopping = false;
     session.WaitFor([&] {
         if (interrupted && !stopping) {
             stopping = true;
-            session.Run().StopConversion();
+            session.StopRun();
         }
-        return session.outcome.has_value();
+        return session.result.has_value();
     }, INT32_MAX);
     progress.End();
-    const std::string path = OutputSettings.outputPath;
+    const RunResult& result = *session.result;
     // A path is printed only for a file that holds what was converted.
     std::error_code error;
-    const bool written = fs::is_regular_file(path, error) && fs::file_size(path, error) > 0 && !error;
-    switch (*session.outcome) {
+    const bool written = fs::is_regular_file(result.path, error) && fs::file_size(result.path, error) > 0 && !error;
+    switch (result.outcome) {
     case RunOutcome::Completed:
-        std::printf("%s\n", path.c_str());
+        // What the disc could not give is said, and the file is kept.
+        if (!result.reason.empty()) std::fprintf(stderr, "\n警告: %s\n", result.reason.c_str());
+        std::printf("%s\n", result.path.c_str());
         return kExitOk;
     case RunOutcome::Stopped:
         if (!written) return nothingWritten();
-        std::printf("%s\n", path.c_str());
+        std::printf("%s\n", result.path.c_str());
         return kExitInterrupted;
     case RunOutcome::Failed:
-        // Interrupted: the reason was shown, and the user asked for the stop.
+        std::fprintf(stderr, "\n%s\n", MessageFor(result)->text.c_str());
+        // Interrupted: the user asked for the stop.
         return stopping ? kExitInterrupted : kExitFailed;
     }
     return kExitFailed;

@@ -14,7 +14,7 @@
 
 #include "base/Edition.h"
 #include "base/Settings.h"
-#include "conversion/BatchSession.h"
+#include "conversion/ConversionSession.h"
 #include "conversion/MediaLibrary.h"
 #include "dvd/CDvdMpcCore.h"
 #include "profiles/OutputSettings.h"
@@ -42,7 +42,7 @@ protected:
     void SetUp() override
     {
         test::UseEdition(7, home.path() + "/out/");
-        session = std::make_unique<BatchSession>(media, power);
+        session = std::make_unique<ConversionSession>(media, power);
     }
     void TearDown() override
     {
@@ -57,37 +57,33 @@ protected:
     {
         ASSERT_TRUE(session->Open(disc.find('/') == std::string::npos ? test::DiscPath(disc) : disc));
         ASSERT_TRUE(Succeeded(Core().Play()));
-        ASSERT_TRUE(session->WaitFor([&] { return Core().domain != 0; }, 10000));
-        session->HoldDelivery(true);
-        ASSERT_TRUE(Core().PlayChapterInTitle(static_cast<uint32_t>(title), 1));
-        ASSERT_TRUE(session->WaitFor([&] { return Core().title == title && Core().domain == DVD_DOMAIN_Title; }, 10000));
+        ASSERT_TRUE(session->WaitFor([&] { return Core().Status().domain != 0; }, 10000));
+        ASSERT_TRUE(session->PlayTitleHeld(title, [] { return false; }));
     }
     // Starts a run with the choice and lets the graph go; false when it did not start.
     bool Start(const RangeChoice& choice)
     {
-        session->choice = choice;
-        session->Run().StartConversion();
-        session->HoldDelivery(false);
-        return session->Run().converting == 1;
+        return session->StartRun(choice);
     }
     std::optional<RunOutcome> WaitForEnd()
     {
-        session->WaitFor([&] { return session->outcome.has_value(); }, 100000);
-        for (const RunMessage& m : session->messages) {
-            if (m.title != "信息") ADD_FAILURE() << m.title << ": " << m.text;
-        }
-        return session->outcome;
+        session->WaitFor([&] { return session->result.has_value(); }, 100000);
+        for (const RunMessage& m : session->messages) ADD_FAILURE() << m.title << ": " << m.text;
+        if (!session->result) return std::nullopt;
+        if (!session->result->reason.empty()) ADD_FAILURE() << session->result->reason;
+        return session->result->outcome;
     }
+    // What the window would say at the end.
     bool SaidSuccess() const
     {
-        for (const RunMessage& m : session->messages) if (m.text == "转换已成功完成!") return true;
-        return false;
+        const auto message = session->result ? MessageFor(*session->result) : std::nullopt;
+        return message && message->text == "转换已成功完成!";
     }
 
     test::TempHome home;
     MediaLibrary media;
     test::FakePowerControl power;
-    std::unique_ptr<BatchSession> session;
+    std::unique_ptr<ConversionSession> session;
 };
 
 TEST_F(ConversionEndToEnd, AWholeTitleBecomesAPocketPcMovieOfItsLength)
@@ -144,7 +140,6 @@ TEST_F(ConversionEndToEnd, ARangeWithFrenchAudioAndSubtitlesGivesTheirToneAndWor
     ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);
     const std::string plainPath = OutputSettings.outputPath;
 
-    session->outcome.reset();
     session->HoldDelivery(true);
     RangeChoice french = plain;
     french.end = Hmsf(0, 0, 16);
@@ -170,13 +165,13 @@ TEST_F(ConversionEndToEnd, AStreamTheDiscRefusesStopsTheStartWithAMessage)
 {
     // Title 2 of the streams disc carries one audio stream and no subtitles.
     for (const RangeChoice& choice : {RangeChoice{0, 0, 0, 0, 1, -1}, RangeChoice{0, 0, 0, 0, 0, 1}}) {
-        session = std::make_unique<BatchSession>(media, power);
+        session = std::make_unique<ConversionSession>(media, power);
         PlayTitle("streams-ntsc", 2);
         EXPECT_FALSE(Start(choice));
         ASSERT_EQ(session->messages.size(), 1u);
         EXPECT_EQ(session->messages[0].title, "错误");
         EXPECT_NE(session->messages[0].text.find("转换没有开始"), std::string::npos) << session->messages[0].text;
-        EXPECT_FALSE(session->outcome.has_value());
+        EXPECT_FALSE(session->result.has_value());
     }
     EXPECT_TRUE(fs::is_empty(home.path() + "/out/") || !fs::exists(home.path() + "/out/")) << "no file was started";
 }
@@ -187,16 +182,17 @@ TEST_F(ConversionEndToEnd, AUserStopLeavesAPlayableFileAndNoSuccessMessage)
     ASSERT_TRUE(Start({}));
     ASSERT_TRUE(session->WaitFor([&] { return session->Run().currentPosition >= 5; }, 20000));
     const auto before = std::chrono::steady_clock::now();
-    session->Run().StopConversion();
+    session->StopRun();
     EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
-    EXPECT_EQ(session->outcome, RunOutcome::Stopped);
+    ASSERT_TRUE(session->result.has_value());
+    EXPECT_EQ(session->result->outcome, RunOutcome::Stopped);
     EXPECT_FALSE(SaidSuccess());
     EXPECT_TRUE(session->messages.empty());
     const test::ProbedFile file = test::Probe(OutputSettings.outputPath);
     ASSERT_TRUE(file.ok);
     EXPECT_GT(file.Video()->frames, 100);
     EXPECT_LT(file.Video()->durationS, 59.0);
-    EXPECT_EQ(session->clockFlags, 1u) << "playback goes on in real time";
+    EXPECT_EQ(session->ClockFlags(), 1u) << "playback goes on in real time";
 }
 
 TEST_F(ConversionEndToEnd, ATitleChangeDuringTheRunEndsItAsACompletion)
@@ -243,7 +239,7 @@ TEST_F(ConversionEndToEnd, OtherEditionsAndATitleWithoutSound)
                           Case{7, "no-audio", 1, "no-audio_Title01.avi", "avi", false}}) {
         SCOPED_TRACE(c.fileName);
         test::UseEdition(c.edition, home.path() + "/out" + std::to_string(c.edition) + "/");
-        session = std::make_unique<BatchSession>(media, power);
+        session = std::make_unique<ConversionSession>(media, power);
         PlayTitle(c.disc, c.title);
         ASSERT_TRUE(Start({}));
         ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);

@@ -32,17 +32,17 @@ protected:
     {
         test::UseEdition(7, home.path() + "/out/");
         recordMode = 0;
-        CDvdMpcCore& core = *owner.core;
-        core.state = DvdCoreState::Playing;
-        core.domain = DVD_DOMAIN_Title;
-        core.title = 1;
-        core.currentTime = PackHmsf(0, 0, 1, 0);
-        core.totalTime = PackHmsf(0, 1, 0, 5);
-        core.videoWidth = 720;
-        core.videoHeight = 480;
-        core.aspectX = 4;
-        core.aspectY = 3;
-        core.audioStreamCount = 1;
+        auto status = owner.core->Edit();
+        status->state = DvdCoreState::Playing;
+        status->domain = DVD_DOMAIN_Title;
+        status->title = 1;
+        status->currentTime = PackHmsf(0, 0, 1, 0);
+        status->totalTime = PackHmsf(0, 1, 0, 5);
+        status->videoWidth = 720;
+        status->videoHeight = 480;
+        status->aspectX = 4;
+        status->aspectY = 3;
+        status->audioStreamCount = 1;
     }
     void TearDown() override
     {
@@ -91,16 +91,15 @@ protected:
 TEST_F(ConversionRunTest, StartIsRefusedWithoutAPlayingTitle)
 {
     owner.seeking = true;
-    run.StartConversion();
+    run.StartConversion({});
     owner.seeking = false;
-    owner.core->state = DvdCoreState::Ready;
-    run.StartConversion();
-    owner.core->state = DvdCoreState::Playing;
-    owner.core->domain = DVD_DOMAIN_VideoManagerMenu;
-    run.StartConversion();  // silently nothing
-    owner.core->domain = DVD_DOMAIN_Title;
-    owner.dialogAnswer = false;
-    run.StartConversion();  // cancelled
+    owner.core->Edit()->state = DvdCoreState::Ready;
+    run.StartConversion({});
+    owner.core->Edit()->state = DvdCoreState::Playing;
+    owner.core->Edit()->domain = DVD_DOMAIN_VideoManagerMenu;
+    run.StartConversion({});  // silently nothing
+    owner.core->Edit()->domain = DVD_DOMAIN_Title;
+    EXPECT_TRUE(run.ReadyToStart()) << "a playing title: the window may ask for the range";
     ASSERT_EQ(owner.messages.size(), 2u);
     EXPECT_EQ(owner.messages[0].text, "正快进到主电影 , 所以不能开始转换\n\n等到达主电影后, 选择你想要的音道和字幕,\n\n然后点击 start 按钮开始转换.");
     EXPECT_EQ(owner.messages[0].title, "警告");
@@ -110,34 +109,34 @@ TEST_F(ConversionRunTest, StartIsRefusedWithoutAPlayingTitle)
     EXPECT_TRUE(media.Calls().empty());
 
     owner.core.reset();
-    run.StartConversion();
+    run.StartConversion({});
     EXPECT_EQ(owner.openRequests, 1) << "without a DVD, Start opens one";
 }
 
 TEST_F(ConversionRunTest, RangeAndProgressFollowTheWholeSeconds)
 {
     // A range ending on a whole second (frame byte 0) ends there: the title's last second counts.
-    owner.core->currentTime = PackHmsf(0, 0, 10, 3);
-    owner.core->totalTime = PackHmsf(1, 30, 0, 0);
+    owner.core->Edit()->currentTime = PackHmsf(0, 0, 10, 3);
+    owner.core->Edit()->totalTime = PackHmsf(1, 30, 0, 0);
     run.ComputeConversionRange();
     EXPECT_EQ(run.conversionStart, 10);
     EXPECT_EQ(run.conversionEnd, 5400);
     EXPECT_EQ(run.conversionDuration, 5390);
     EXPECT_EQ(owner.rangeText, "00:00:10 -> 01:30:00");
 
-    run.StartConversion();
+    run.StartConversion({});
     ASSERT_EQ(run.converting, 1);
     EXPECT_FALSE(owner.held) << "delivery goes on once the run is ready";
-    owner.core->currentTime = PackHmsf(0, 45, 0, 0);
+    owner.core->Edit()->currentTime = PackHmsf(0, 45, 0, 0);
     run.UpdateProgress();
     EXPECT_EQ(run.currentPosition, 2700);
     EXPECT_EQ(owner.progressText, "00:44:50   49.91%");
     run.StopConversion();
 
     // Started at the very end of a title: an empty range shows 0 %, not a division by zero.
-    owner.core->currentTime = PackHmsf(0, 1, 0, 0);
-    owner.core->totalTime = PackHmsf(0, 1, 0, 0);
-    run.StartConversion();
+    owner.core->Edit()->currentTime = PackHmsf(0, 1, 0, 0);
+    owner.core->Edit()->totalTime = PackHmsf(0, 1, 0, 0);
+    run.StartConversion({});
     ASSERT_EQ(run.converting, 1);
     run.UpdateProgress();
     EXPECT_EQ(run.conversionDuration, 0);
@@ -146,7 +145,7 @@ TEST_F(ConversionRunTest, RangeAndProgressFollowTheWholeSeconds)
 
 TEST_F(ConversionRunTest, ItemsReachTheEncoderInTimeOrderAndTheTitleChangeCompletesTheRun)
 {
-    run.StartConversion();
+    run.StartConversion({});
     ASSERT_EQ(run.converting, 1);
     EXPECT_FALSE(owner.startShown);
     ASSERT_EQ(owner.clockModes.back(), kClockConvert);
@@ -167,7 +166,7 @@ TEST_F(ConversionRunTest, ItemsReachTheEncoderInTimeOrderAndTheTitleChangeComple
     Audio(2100000, 20000);  // larger than a slot: dropped
     Audio(2500000);
     Picture(2600000);
-    owner.core->title = 2;
+    owner.core->Edit()->title = 2;
     // Refused after the title changed.
     Picture(3000000);
     Audio(3000000);
@@ -196,14 +195,14 @@ TEST_F(ConversionRunTest, ItemsReachTheEncoderInTimeOrderAndTheTitleChangeComple
 
 TEST_F(ConversionRunTest, SoundBeyondTheLastPictureIsLeftOutWhenTheTitleEndsWithoutAnother)
 {
-    run.StartConversion();
+    run.StartConversion({});
     ASSERT_EQ(run.converting, 1);
     Picture(1000000);
     Audio(1000000);
     Picture(1333667);
     Audio(1200000);
     Audio(2000000);  // what follows the title (a still menu's sound), delivered ahead of its pictures
-    owner.core->title = 2;  // no picture of it comes
+    owner.core->Edit()->title = 2;  // no picture of it comes
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(*owner.outcome, RunOutcome::Completed);
     std::vector<int64_t> audio;
@@ -219,16 +218,16 @@ TEST_F(ConversionRunTest, FailuresAreReportedWithTheOutputPathAndNeverAsSuccess)
         media.failing = {failing};
         owner.messages.clear();
         owner.outcome.reset();
-        run.StartConversion();
+        run.StartConversion({});
         if (std::string(failing) != "StartEncoder") {
             ASSERT_EQ(run.converting, 1);
             Audio(1000000);
             Picture(1100000);
             Audio(1500000);
             Picture(1600000);
-            owner.core->title = 2;
+            owner.core->Edit()->title = 2;
             ASSERT_TRUE(WaitForEnd());
-            owner.core->title = 1;
+            owner.core->Edit()->title = 1;
             EXPECT_EQ(*owner.outcome, RunOutcome::Failed);
         }
         EXPECT_EQ(run.converting, 0);
@@ -243,7 +242,7 @@ TEST_F(ConversionRunTest, FailuresAreReportedWithTheOutputPathAndNeverAsSuccess)
 
 TEST_F(ConversionRunTest, AStopEndsTheRunEvenBeforeAnyAudioArrived)
 {
-    run.StartConversion();
+    run.StartConversion({});
     ASSERT_EQ(run.converting, 1);
     Picture(1000000);
     // Nothing reached the encoder, so it finishes no file: that is no failure after a stop.
@@ -256,7 +255,7 @@ TEST_F(ConversionRunTest, AStopEndsTheRunEvenBeforeAnyAudioArrived)
     EXPECT_EQ(Calls("StopEncoder").size(), 1u);
 
     // Stopped after pictures and sound were encoded: a file that cannot be finished is reported.
-    run.StartConversion();
+    run.StartConversion({});
     EXPECT_EQ(Calls("StartEncoder").size(), 2u) << "another run can start";
     Audio(1000000);
     Picture(1100000);
@@ -271,10 +270,10 @@ TEST_F(ConversionRunTest, AStopEndsTheRunEvenBeforeAnyAudioArrived)
 
 TEST_F(ConversionRunTest, ATitleWithoutAudioIsFedItsPictures)
 {
-    owner.core->audioStreamCount = 0;
-    run.StartConversion();
+    owner.core->Edit()->audioStreamCount = 0;
+    run.StartConversion({});
     for (int i = 1; i <= 5; ++i) Picture(i * 333667);
-    owner.core->title = 2;
+    owner.core->Edit()->title = 2;
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Calls("EncodeVideo").size(), 5u);
     EXPECT_EQ(*owner.outcome, RunOutcome::Completed);
@@ -284,12 +283,12 @@ TEST_F(ConversionRunTest, WindowsMediaGoesThroughTheAsfWriter)
 {
     editionIndex = 6;
     OutputSettings.applied = 0;
-    run.StartConversion();
+    run.StartConversion({});
     ASSERT_EQ(run.converting, 1);
     EXPECT_TRUE(Calls("StartEncoder").empty());
     Audio(1000000);
     Picture(1100000);
-    owner.core->title = 2;
+    owner.core->Edit()->title = 2;
     ASSERT_TRUE(WaitForEnd());
     std::vector<int> commands;
     for (const auto& call : Calls("AsfCommand")) commands.push_back(call.a);
@@ -302,7 +301,7 @@ TEST_F(ConversionRunTest, WindowsMediaGoesThroughTheAsfWriter)
 TEST_F(ConversionRunTest, APspMovieGetsItsThumbnailAndTheNextNumber)
 {
     editionIndex = 3;
-    run.StartConversion();
+    run.StartConversion({});
     ASSERT_EQ(run.converting, 1);
     EXPECT_EQ(OutputSettings.outputPath, outputFolder + "MAQ10001.MP4");
     EXPECT_EQ(pspFileNumber, 10002);
@@ -328,14 +327,14 @@ TEST_F(ConversionRunTest, OnlyACompletedRunOfMoreThanHalfAnHourShutsDown)
                           Case{PackHmsf(0, 30, 2, 5), false, 1}}) {
         power.calls.clear();
         owner.outcome.reset();
-        owner.core->title = 1;
-        owner.core->totalTime = c.total;
-        run.StartConversion();
+        owner.core->Edit()->title = 1;
+        owner.core->Edit()->totalTime = c.total;
+        run.StartConversion({});
         ASSERT_EQ(run.converting, 1);
         if (c.stopByUser) {
             run.StopConversion();
         } else {
-            owner.core->title = 2;
+            owner.core->Edit()->title = 2;
             ASSERT_TRUE(WaitForEnd());
         }
         EXPECT_EQ(power.calls.size(), c.powerOffs) << run.conversionDuration;

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include "app/VideoAreaInput.h"
 #include "dvd/CDvdMpcCore.h"
 #include "dvd/CVirtualClock.h"
 #include "tests/support/TestDiscs.h"
@@ -53,12 +54,25 @@ struct Recorder : IDvdMpcCallback {
     int Count(const std::string& name) const { return static_cast<int>(std::count(calls.begin(), calls.end(), name)); }
 };
 
+// The core with the graph it drives in view, and a status the tests may stage.
+class ProbedCore : public CDvdMpcCore {
+public:
+    using CDvdMpcCore::CDvdMpcCore;
+    using CDvdMpcCore::basicAudio;
+    using CDvdMpcCore::dvdControl;
+    using CDvdMpcCore::hostHidden;
+    using CDvdMpcCore::mediaControl;
+    using CDvdMpcCore::mediaEvents;
+    using CDvdMpcCore::status_;
+    using CDvdMpcCore::stepReady;
+};
+
 class CoreTest : public testing::Test {
 protected:
     void SetUp() override
     {
         host.resize(720, 480);
-        core = std::make_unique<CDvdMpcCore>(&recorder, &host);
+        core = std::make_unique<ProbedCore>(&recorder, &host);
         core->showMessage = [this](const std::string& caption, const std::string& text) {
             shown.push_back(caption + ": " + text);
         };
@@ -82,25 +96,25 @@ protected:
     {
         core->SetDvdPath(test::DiscPath("menu-ntsc"));
         ASSERT_TRUE(core->OpenAndAttach());
-        ASSERT_EQ(core->state, DvdCoreState::Ready);
-        ASSERT_NE(core->clock, nullptr);
+        ASSERT_EQ(core->Status().state, DvdCoreState::Ready);
+        ASSERT_NE(core->Clock(), nullptr);
     }
     void ToMenu()
     {
         OpenMenuDisc();
         ASSERT_EQ(core->Play(), S_OK);
-        ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_VideoManagerMenu; }));
+        ASSERT_TRUE(WaitFor([&] { return core->Status().domain == DVD_DOMAIN_VideoManagerMenu; }));
     }
     void ToTitle2()
     {
         ToMenu();
         ASSERT_TRUE(core->PlayChapterInTitle(2, 1));
-        ASSERT_TRUE(WaitFor([&] { return core->title == 2 && core->domain == DVD_DOMAIN_Title; }));
+        ASSERT_TRUE(WaitFor([&] { return core->Status().title == 2 && core->Status().domain == DVD_DOMAIN_Title; }));
     }
 
     QWidget host;
     Recorder recorder;
-    std::unique_ptr<CDvdMpcCore> core;
+    std::unique_ptr<ProbedCore> core;
     std::vector<std::string> shown;
 };
 
@@ -108,7 +122,7 @@ TEST_F(CoreTest, OpeningWhatIsNoDvdFailsAndLeavesTheCoreWithoutAGraph)
 {
     core->SetDvdPath(testing::TempDir());
     EXPECT_FALSE(core->OpenAndAttach());
-    EXPECT_EQ(core->state, DvdCoreState::None);
+    EXPECT_EQ(core->Status().state, DvdCoreState::None);
     EXPECT_EQ(core->mediaControl, nullptr);
     EXPECT_EQ(core->Play(), E_FAIL);
     EXPECT_FALSE(core->Stop());
@@ -118,7 +132,7 @@ TEST_F(CoreTest, OpeningWhatIsNoDvdFailsAndLeavesTheCoreWithoutAGraph)
     // Without a path the first optical drive is tried.
     core->SetDvdPath("");
     core->Open();
-    EXPECT_EQ(core->dvdPath, "/dev/sr0");
+    EXPECT_EQ(core->Status().dvdPath, "/dev/sr0");
 }
 
 TEST_F(CoreTest, FirstPlayReachesTheMenuAndTheEventsFillTheFields)
@@ -132,39 +146,40 @@ TEST_F(CoreTest, FirstPlayReachesTheMenuAndTheEventsFillTheFields)
     ASSERT_EQ(core->Play(), S_OK);
     EXPECT_FALSE(core->hostHidden);
     EXPECT_TRUE(host.isVisible());
-    EXPECT_EQ(core->state, DvdCoreState::Playing);
-    ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_VideoManagerMenu; }));
-    EXPECT_EQ(core->domainName, "TOP MENU");
-    EXPECT_TRUE(core->inMenu);
+    EXPECT_EQ(core->Status().state, DvdCoreState::Playing);
+    ASSERT_TRUE(WaitFor([&] { return core->Status().domain == DVD_DOMAIN_VideoManagerMenu; }));
+    EXPECT_EQ(core->Status().domainName, "TOP MENU");
+    EXPECT_TRUE(core->Status().inMenu);
 
-    // The Down key over the host moves to the second button, Enter plays its title.
+    // The Down key over the video area moves to the second button, Enter plays its title.
+    VideoAreaInput input(*core);
     QKeyEvent down(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(&host, &down);
     uint32_t buttons = 0, current = 0;
-    ASSERT_TRUE(WaitFor([&] { return Succeeded(core->dvdInfo->GetCurrentButton(&buttons, &current)) && current == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return core->CurrentButton(buttons, current) && current == 2; }));
     QKeyEvent enter(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&host, &enter);
-    ASSERT_TRUE(WaitFor([&] { return core->title == 2 && core->domain == DVD_DOMAIN_Title; }));
-    EXPECT_EQ(core->domainName, "TITLE");
-    EXPECT_FALSE(core->inMenu);
-    EXPECT_EQ(core->titleCount, 2);
-    EXPECT_EQ(core->chapterCount, 3);
-    EXPECT_EQ(core->audioStreamCount, 2);
-    EXPECT_EQ(core->subpictureStreamCount, 2);
-    EXPECT_EQ(core->videoWidth, 720u);
-    EXPECT_EQ(core->videoHeight, 480u);
-    EXPECT_EQ(core->aspectX, 4u);
-    EXPECT_EQ(core->aspectY, 3u);
-    EXPECT_EQ(core->frameRate, 30u);
-    EXPECT_EQ(core->audioChannels, 2);
-    EXPECT_EQ(core->audioFrequency, 48000);
+    ASSERT_TRUE(WaitFor([&] { return core->Status().title == 2 && core->Status().domain == DVD_DOMAIN_Title; }));
+    EXPECT_EQ(core->Status().domainName, "TITLE");
+    EXPECT_FALSE(core->Status().inMenu);
+    EXPECT_EQ(core->Status().titleCount, 2);
+    EXPECT_EQ(core->Status().chapterCount, 3);
+    EXPECT_EQ(core->Status().audioStreamCount, 2);
+    EXPECT_EQ(core->Status().subpictureStreamCount, 2);
+    EXPECT_EQ(core->Status().videoWidth, 720u);
+    EXPECT_EQ(core->Status().videoHeight, 480u);
+    EXPECT_EQ(core->Status().aspectX, 4u);
+    EXPECT_EQ(core->Status().aspectY, 3u);
+    EXPECT_EQ(core->Status().frameRate, 30u);
+    EXPECT_EQ(core->Status().audioChannels, 2);
+    EXPECT_EQ(core->Status().audioFrequency, 48000);
     // 1799 pictures of 1001/30000 s: 60.03 s.
-    EXPECT_EQ(UnpackHmsf(core->totalTime).bMinutes, 1);
-    EXPECT_EQ(UnpackHmsf(core->totalTime).bSeconds, 0);
+    EXPECT_EQ(UnpackHmsf(core->Status().totalTime).bMinutes, 1);
+    EXPECT_EQ(UnpackHmsf(core->Status().totalTime).bSeconds, 0);
     ASSERT_FALSE(recorder.titles.empty());
     EXPECT_EQ(recorder.titles.back(), 2u);
     ASSERT_TRUE(WaitFor([&] { return recorder.Count("time") >= 2; }));
-    EXPECT_EQ(UnpackHmsf(core->currentTime).bHours, 0);
+    EXPECT_EQ(UnpackHmsf(core->Status().currentTime).bHours, 0);
 
     EXPECT_STREQ(core->GetVideoDescription(), "720x480 30Hz 4:3");
     EXPECT_STREQ(core->GetAudioDescription(), "English, AC3");
@@ -174,14 +189,14 @@ TEST_F(CoreTest, FirstPlayReachesTheMenuAndTheEventsFillTheFields)
     EXPECT_FALSE(core->GetAudioLanguageName(7, name));
     EXPECT_EQ(name, " ");
     core->SetSubpictureState(false);
-    EXPECT_EQ(core->subpictureDisabled, 1);
+    EXPECT_EQ(core->Status().subpictureDisabled, 1);
     EXPECT_STREQ(core->GetSubpictureDescription(), "No Select");
     core->SetSubpictureState(true);
     core->SelectSubpictureStream(1);
-    EXPECT_EQ(core->subpictureStream, 1);
+    EXPECT_EQ(core->Status().subpictureStream, 1);
     EXPECT_STREQ(core->GetSubpictureDescription(), "French");
     core->SelectAudioStream(1);
-    EXPECT_EQ(core->audioStream, 1);
+    EXPECT_EQ(core->Status().audioStream, 1);
     std::string drive;
     EXPECT_TRUE(core->GetDvdDrive(drive));
     EXPECT_NE(drive.find("menu-ntsc"), std::string::npos);
@@ -202,9 +217,9 @@ TEST_F(CoreTest, EachTitleCountsAndOffersOnlyTheStreamsItCarries)
     for (const Case& c : {Case{1, 2, 2}, Case{2, 1, 0}, Case{3, 0, 0}}) {
         SCOPED_TRACE(c.title);
         ASSERT_TRUE(core->PlayChapterInTitle(c.title, 1));
-        ASSERT_TRUE(WaitFor([&] { return core->title == static_cast<int32_t>(c.title) && core->domain == DVD_DOMAIN_Title; }));
-        EXPECT_EQ(core->audioStreamCount, c.audio);
-        EXPECT_EQ(core->subpictureStreamCount, c.subtitles);
+        ASSERT_TRUE(WaitFor([&] { return core->Status().title == static_cast<int32_t>(c.title) && core->Status().domain == DVD_DOMAIN_Title; }));
+        EXPECT_EQ(core->Status().audioStreamCount, c.audio);
+        EXPECT_EQ(core->Status().subpictureStreamCount, c.subtitles);
         // A stream the title does not carry is refused by the graph.
         EXPECT_EQ(core->dvdControl->SelectAudioStream(static_cast<uint32_t>(c.audio), DVD_CMD_FLAG_None, nullptr),
                   E_INVALIDARG);
@@ -217,18 +232,18 @@ TEST_F(CoreTest, PlaybackCommandsFollowTheStateTable)
 {
     ToTitle2();
     EXPECT_TRUE(core->Pause());
-    EXPECT_EQ(core->state, DvdCoreState::Paused);
+    EXPECT_EQ(core->Status().state, DvdCoreState::Paused);
     EXPECT_FALSE(core->Pause()) << "Pause fails while paused";
     EXPECT_EQ(core->Play(), S_OK);
-    EXPECT_EQ(core->state, DvdCoreState::Playing);
+    EXPECT_EQ(core->Status().state, DvdCoreState::Playing);
 
     EXPECT_TRUE(core->FastForward());
-    EXPECT_EQ(core->state, DvdCoreState::Scanning);
+    EXPECT_EQ(core->Status().state, DvdCoreState::Scanning);
     EXPECT_EQ(core->Play(), S_OK);
-    EXPECT_EQ(core->state, DvdCoreState::Playing);
+    EXPECT_EQ(core->Status().state, DvdCoreState::Playing);
 
     EXPECT_TRUE(core->StepFrame());
-    EXPECT_EQ(core->state, DvdCoreState::Stepped);
+    EXPECT_EQ(core->Status().state, DvdCoreState::Stepped);
     EXPECT_FALSE(core->stepReady);
     EXPECT_TRUE(core->StepFrame()) << "a step in flight: nothing, and still true";
     ASSERT_TRUE(WaitFor([&] { return core->stepReady; }));
@@ -237,39 +252,39 @@ TEST_F(CoreTest, PlaybackCommandsFollowTheStateTable)
     // Every menu command toggles: the second one resumes the title. (The disc has a title
     // menu and no root menu of its own.)
     EXPECT_TRUE(core->ShowTitleMenu());
-    EXPECT_TRUE(core->inMenu);
-    EXPECT_EQ(core->state, DvdCoreState::Playing);
-    ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_VideoManagerMenu; }));
+    EXPECT_TRUE(core->Status().inMenu);
+    EXPECT_EQ(core->Status().state, DvdCoreState::Playing);
+    ASSERT_TRUE(WaitFor([&] { return core->Status().domain == DVD_DOMAIN_VideoManagerMenu; }));
     EXPECT_TRUE(core->ShowRootMenu());
-    EXPECT_FALSE(core->inMenu);
-    ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_Title; }));
+    EXPECT_FALSE(core->Status().inMenu);
+    ASSERT_TRUE(WaitFor([&] { return core->Status().domain == DVD_DOMAIN_Title; }));
 
     EXPECT_TRUE(core->PlayChapter(3));
-    ASSERT_TRUE(WaitFor([&] { return core->chapter == 3; }));
+    ASSERT_TRUE(WaitFor([&] { return core->Status().chapter == 3; }));
     EXPECT_TRUE(core->PreviousChapter());
-    ASSERT_TRUE(WaitFor([&] { return core->chapter == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return core->Status().chapter == 2; }));
     EXPECT_TRUE(core->PlayAtTime(PackHmsf(0, 0, 45, 0)));
-    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->currentTime).bSeconds >= 45; }));
-    EXPECT_EQ(core->chapter, 3);
+    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->Status().currentTime).bSeconds >= 45; }));
+    EXPECT_EQ(core->Status().chapter, 3);
 
     // Stop resets the navigator: Play starts the disc again from its first-play program.
     EXPECT_TRUE(core->Stop());
-    EXPECT_EQ(core->state, DvdCoreState::Ready);
+    EXPECT_EQ(core->Status().state, DvdCoreState::Ready);
     EXPECT_FALSE(core->ShowRootMenu());
     recorder.domains.clear();
     EXPECT_EQ(core->Play(), S_OK);
-    ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_VideoManagerMenu; }));
+    ASSERT_TRUE(WaitFor([&] { return core->Status().domain == DVD_DOMAIN_VideoManagerMenu; }));
 }
 
 TEST_F(CoreTest, AMenuCalledAtATitlesStartWaitsForTheUser)
 {
     ToTitle2();
     EXPECT_TRUE(core->ShowTitleMenu());
-    ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_VideoManagerMenu; }));
+    ASSERT_TRUE(WaitFor([&] { return core->Status().domain == DVD_DOMAIN_VideoManagerMenu; }));
     Pump(1500ms);
-    EXPECT_EQ(core->domain, DVD_DOMAIN_VideoManagerMenu) << "the menu's still holds";
+    EXPECT_EQ(core->Status().domain, DVD_DOMAIN_VideoManagerMenu) << "the menu's still holds";
     EXPECT_TRUE(core->ShowTitleMenu()) << "and the next menu command resumes the title";
-    ASSERT_TRUE(WaitFor([&] { return core->domain == DVD_DOMAIN_Title && core->title == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return core->Status().domain == DVD_DOMAIN_Title && core->Status().title == 2; }));
 }
 
 TEST_F(CoreTest, ScanningBackwardsRunsTheTitleBackToItsStart)
@@ -278,13 +293,13 @@ TEST_F(CoreTest, ScanningBackwardsRunsTheTitleBackToItsStart)
     // Every reported second, in order (a slow machine may report several between two looks).
     std::vector<int> seconds;
     size_t sinceForwards = 0;
-    recorder.onTime = [&] { seconds.push_back(UnpackHmsf(core->currentTime).bSeconds); };
+    recorder.onTime = [&] { seconds.push_back(UnpackHmsf(core->Status().currentTime).bSeconds); };
     recorder.onRate = [&] { sinceForwards = seconds.size(); };
     ASSERT_TRUE(core->PlayAtTime(PackHmsf(0, 0, 20, 0)));
-    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->currentTime).bSeconds >= 20; }));
+    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->Status().currentTime).bSeconds >= 20; }));
     ASSERT_TRUE(core->FastBackward());
-    EXPECT_EQ(core->state, DvdCoreState::Scanning);
-    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->currentTime).bSeconds <= 12; }, 5s))
+    EXPECT_EQ(core->Status().state, DvdCoreState::Scanning);
+    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->Status().currentTime).bSeconds <= 12; }, 5s))
         << "8x backwards: some seconds of the title per second";
     ASSERT_FALSE(recorder.rates.empty());
     EXPECT_EQ(recorder.rates.back(), -80000);
@@ -367,7 +382,7 @@ TEST_F(CoreTest, ErrorsAndWarningsAreShownAndErrorsStopTheGraph)
                     {EC_DVD_DOMAIN_CHANGE, 9}, {EC_DVD_STILL_ON, 0}, {EC_DVD_STILL_ON, 1}};
     core->mediaEvents = &graph;
     core->mediaControl = &graph;
-    core->inMenu = true;
+    core->status_.inMenu = true;
     EXPECT_EQ(core->HandleGraphEvents(), 0);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], "Error: This DVD-Video disc cannot be played, because it is not\nauthored to play in the current "
@@ -376,9 +391,9 @@ TEST_F(CoreTest, ErrorsAndWarningsAreShownAndErrorsStopTheGraph)
     EXPECT_EQ(graph.stops, 1) << "only a known error stops the graph";
     EXPECT_EQ(recorder.Count("error"), 2);
     EXPECT_EQ(recorder.Count("warning"), 2);
-    EXPECT_EQ(core->domainName, "TITLE") << "an unknown domain";
-    EXPECT_TRUE(core->inMenu) << "an unknown domain leaves inMenu";
-    EXPECT_TRUE(core->stillOn);
+    EXPECT_EQ(core->Status().domainName, "TITLE") << "an unknown domain";
+    EXPECT_TRUE(core->Status().inMenu) << "an unknown domain leaves inMenu";
+    EXPECT_TRUE(core->Status().stillOn);
     core->mediaEvents = nullptr;
     core->mediaControl = nullptr;
 }

@@ -79,15 +79,20 @@ TEST_F(VideoWindowTest, WidePictureShowsLetterboxedInAFourByThreeHost)
     ASSERT_EQ(window->SetWindowPosition(0, 0, 400, 300), S_OK);
     ASSERT_EQ(control->Run(), S_OK);
     ASSERT_TRUE(WaitFor(EC_DVD_TITLE_CHANGE, 1));
-    Pump(300ms);
-    const QImage shot = host.grab().toImage();
-    ASSERT_EQ(shot.size(), QSize(400, 300));
+    // The first picture shows soon after the title starts (later on a loaded machine).
+    QImage shot;
+    int lit = 0;
+    for (int tries = 0; tries < 50 && lit <= 20; ++tries) {
+        Pump(100ms);
+        shot = host.grab().toImage();
+        ASSERT_EQ(shot.size(), QSize(400, 300));
+        lit = 0;
+        for (int x = 0; x < 400; x += 8) lit += qGray(shot.pixel(x, 150)) > 30;
+    }
+    EXPECT_GT(lit, 20) << "the picture between the bars";
     // 16:9 in 400x300: a 400x225 picture with bars of 37 rows above and below.
     EXPECT_EQ(qGray(shot.pixel(200, 10)), 0) << "bar above";
     EXPECT_EQ(qGray(shot.pixel(200, 290)), 0) << "bar below";
-    int lit = 0;
-    for (int x = 0; x < 400; x += 8) lit += qGray(shot.pixel(x, 150)) > 30;
-    EXPECT_GT(lit, 20) << "the picture between the bars";
 }
 
 TEST_F(VideoWindowTest, MousePositionsOverTheHostSelectAndActivateButtons)

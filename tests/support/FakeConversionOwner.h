@@ -1,8 +1,8 @@
 #pragma once
 
 // An owner of a conversion run for unit tests of the run's logic: a DVD core without a graph
-// whose fields the test sets, a prepared answer of the range dialog, and a record of what the
-// run asked the owner to do.
+// whose status the test stages, and a record of what the run asked the owner to do (the end's
+// message as the window would show it included).
 
 #include <memory>
 #include <optional>
@@ -10,19 +10,38 @@
 #include <vector>
 
 #include "conversion/CompletionActions.h"
+#include "conversion/RunResult.h"
+#include "desktop/IPowerControl.h"
 #include "conversion/IConversionOwner.h"
 #include "dvd/CDvdMpcCore.h"
 
 namespace quarn::test {
 
+// A core without a graph whose status a test sets, as the core's event handling would:
+// core.Edit()->title = 2;
+class StagedCore : public CDvdMpcCore {
+public:
+    StagedCore() : CDvdMpcCore(nullptr, nullptr) {}
+
+    class Edit_ {
+    public:
+        explicit Edit_(StagedCore& core) : core_(core) {}
+        ~Edit_() { core_.PublishPlaying(); }
+        DvdStatus* operator->() { return &core_.status_; }
+
+    private:
+        StagedCore& core_;
+    };
+    Edit_ Edit() { return Edit_(*this); }
+};
+
 class FakeConversionOwner : public IConversionOwner {
 public:
-    FakeConversionOwner() : core(std::make_unique<CDvdMpcCore>(nullptr, nullptr)) {}
+    FakeConversionOwner() : core(std::make_unique<StagedCore>()) {}
 
     CDvdMpcCore* Core() override { return core.get(); }
     bool SeekingMainMovie() override { return seeking; }
     void OpenDvd() override { ++openRequests; }
-    bool RunRangeDialog() override { return dialogAnswer; }
     void SetClockMode(uint32_t flags) override { clockModes.push_back(flags); }
     void HoldDelivery(bool hold) override { held = hold; }
     void ShowStartButton(bool start) override { startShown = start; }
@@ -35,17 +54,21 @@ public:
         messages.push_back({text, title, type});
         return 1;
     }
-    void ConversionEnded(RunOutcome result) override { outcome = result; }
+    void ConversionEnded(const RunResult& ended) override
+    {
+        result = ended;
+        outcome = ended.outcome;
+        if (const auto m = MessageFor(ended)) ShowMessage(m->text, m->title, m->type);
+    }
 
     struct Message {
         std::string text;
         std::string title;
         uint32_t type;
     };
-    std::unique_ptr<CDvdMpcCore> core;
+    std::unique_ptr<StagedCore> core;
     bool seeking = false;
     bool held = false;
-    bool dialogAnswer = true;
     bool statusShown = true;
     int openRequests = 0;
     std::vector<uint32_t> clockModes;
@@ -54,6 +77,7 @@ public:
     std::string rangeText, progressText;
     std::vector<Message> messages;
     std::optional<RunOutcome> outcome;
+    std::optional<RunResult> result;
 };
 
 class FakePowerControl : public IPowerControl {

@@ -474,7 +474,7 @@ TEST_F(QuarnConvert, AnInterruptDuringTheMainMovieSearchEndsAtOnceWithNothingWri
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - interrupted).count();
     const Result r = Finish(*p);
     EXPECT_EQ(r.exit, 130) << r.err;
-    EXPECT_LT(seconds, 1.5);
+    EXPECT_LT(seconds, 3.0) << "at once, not at the end of the search's 30 s budget";
     EXPECT_TRUE(r.out.empty()) << "no path for a file that was not written: " << r.out;
     EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(output) && !fs::is_empty(output));

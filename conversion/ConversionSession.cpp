@@ -1,0 +1,279 @@
+#include "conversion/ConversionSession.h"
+
+#include <chrono>
+#include <thread>
+
+#include <QCoreApplication>
+
+#include "conversion/OutputNaming.h"
+#include "dvd/CDvdMpcCore.h"
+#include "dvd/CVirtualClock.h"
+#include "media/graph/DecoderLibrary.h"
+
+namespace quarn {
+
+ConversionSession::ConversionSession(IMediaLibrary& media, IPowerControl& power, ISessionView* view)
+    : view_(view), run_(std::make_unique<ConversionRun>(*this, media, power))
+{
+}
+
+ConversionSession::~ConversionSession()
+{
+    if (run_->converting) run_->StopConversion();
+    // The feed goes before the run it feeds, the core (and its graph) before the feed's buffers.
+    fnStartSendVideoAudioData(nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (core_) core_->Stop();
+    core_.reset();
+    run_.reset();
+}
+
+bool ConversionSession::Open(const std::string& path, QWidget* host)
+{
+    if (run_->converting) return false;
+    auto core = std::make_unique<CDvdMpcCore>(this, host);
+    core->showMessage = [this](const std::string& caption, const std::string& text) {
+        ShowMessage(text, caption, MB_ICONINFORMATION);
+    };
+    core->askYesNo = [this](const std::string& caption, const std::string& text) {
+        return view_ ? view_->AskYesNo(caption, text) : true;
+    };
+    core->SetDvdPath(path);
+    if (!core->OpenAndAttach()) return false;
+    finder_.Cancel();
+    seekingMainMovie_ = false;
+    // The feed of the earlier core stops before that core (and its graph) goes.
+    fnStartSendVideoAudioData(nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (core_) core_->Stop();
+    core_ = std::move(core);
+    SetDiscName(path);
+    // Nothing is queued before a run starts.
+    run_->stopRequested = 1;
+    for (int i = 0; i < 8; ++i) controlBlock_[i] = 0;
+    SetClockMode(kClockNormal);
+    fnStartSendVideoAudioData(ConversionRun::OnVideoFrame, ConversionRun::OnAudioBlock, run_->Scratch1(),
+                              run_->Scratch2(), controlBlock_);
+    return true;
+}
+
+// ---- the main movie ----
+
+void ConversionSession::StartMainMovieSearch(int titleCount)
+{
+    if (!core_) return;
+    finder_.Start(*core_, titleCount);
+    seekingMainMovie_ = true;
+    SetClockMode(kClockFast);
+    core_->Play();
+}
+
+void ConversionSession::EndMainMovieSearch()
+{
+    if (!seekingMainMovie_) return;
+    finder_.Cancel();
+    MainMovieSearchEnded();
+}
+
+void ConversionSession::MainMovieSearchEnded()
+{
+    SetClockMode(kClockNormal);
+    seekingMainMovie_ = false;
+    if (finder_.state() == MainMovieFinder::State::Found) {
+        core_->SetSubpictureState(true);
+        if (view_) view_->MainMovieReached(finder_.Found());
+    }
+}
+
+// ---- runs ----
+
+bool ConversionSession::PlayTitleHeld(int title, const std::function<bool()>& interrupted)
+{
+    if (!core_) return false;
+    HoldDelivery(true);
+    // A title whose data cannot be read at all ends at once: the reader gives up on it.
+    const uint32_t giveUpsBefore = core_->ReadDamage().readStops;
+    auto there = [&] {
+        const DvdStatus status = core_->Status();
+        return status.title == title && status.domain == DVD_DOMAIN_Title;
+    };
+    const bool played = core_->PlayChapterInTitle(static_cast<uint32_t>(title), 1) &&
+                        WaitFor([&] { return there() || core_->ReadDamage().readStops != giveUpsBefore || interrupted(); },
+                                20000) &&
+                        there() && !interrupted();
+    if (!played) HoldDelivery(false);
+    return played;
+}
+
+bool ConversionSession::StartRun(const RangeChoice& choice)
+{
+    result.reset();
+    run_->StartConversion(choice);
+    HoldDelivery(false);
+    return run_->converting == 1;
+}
+
+bool ConversionSession::WaitFor(const std::function<bool()>& condition, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= end) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// ---- the run's owner ----
+
+void ConversionSession::OpenDvd()
+{
+    if (view_) view_->OpenDvd();
+}
+
+void ConversionSession::SetClockMode(uint32_t flags)
+{
+    quarn::SetClockMode(flags, clockFlags_, controlBlock_, core_ ? core_->Clock() : nullptr);
+}
+
+void ConversionSession::ShowStartButton(bool start)
+{
+    if (view_) view_->ShowStartButton(start);
+}
+
+void ConversionSession::ShowPlayButton(bool play)
+{
+    if (view_) view_->ShowPlayButton(play);
+}
+
+bool ConversionSession::StatusViewShown()
+{
+    return view_ && view_->StatusViewShown();
+}
+
+void ConversionSession::SetRangeText(const std::string& text)
+{
+    if (view_) view_->SetRangeText(text);
+}
+
+void ConversionSession::SetProgressText(const std::string& text)
+{
+    if (view_) view_->SetProgressText(text);
+}
+
+int ConversionSession::ShowMessage(const std::string& text, const std::string& title, uint32_t type)
+{
+    if (view_) return view_->ShowMessage(text, title, type);
+    messages.push_back({text, title, type});
+    if (onMessage) onMessage(messages.back());
+    return 1;
+}
+
+void ConversionSession::ConversionEnded(const RunResult& ended)
+{
+    result = ended;
+    if (view_) view_->ConversionEnded(ended);
+}
+
+// ---- the core's reports ----
+
+void ConversionSession::OnTimeChanged()
+{
+    if (finder_.Searching()) {
+        finder_.OnTimeChanged();
+        if (!finder_.Searching()) MainMovieSearchEnded();
+    }
+    run_->UpdateProgress();
+    if (onTime) onTime();
+    if (view_) view_->OnTimeChanged();
+}
+
+void ConversionSession::OnTitleChanged(uint32_t title)
+{
+    run_->ResetRange(core_ ? core_->Status().totalTime : 0);
+    SetBaseName(static_cast<int>(title));
+    if (view_) view_->OnTitleChanged(title);
+}
+
+void ConversionSession::OnButtonChanged()
+{
+    if (finder_.Searching()) {
+        finder_.OnButtonChanged();
+        if (!finder_.Searching()) MainMovieSearchEnded();
+    }
+    if (view_) view_->OnButtonChanged();
+}
+
+void ConversionSession::OnOperationProhibited()
+{
+    if (view_) view_->OnOperationProhibited();
+}
+
+void ConversionSession::OnVideoWindowClose()
+{
+    if (view_) view_->OnVideoWindowClose();
+}
+
+DefaultRecord ConversionSession::GetDefaultRecord()
+{
+    return view_ ? view_->GetDefaultRecord() : DefaultRecord{};
+}
+
+void ConversionSession::OnVideoRightClick()
+{
+    if (view_) view_->OnVideoRightClick();
+}
+
+void ConversionSession::OnDomainChanged(uint32_t domain)
+{
+    if (finder_.Searching()) {
+        finder_.OnDomainChanged(static_cast<int>(domain));
+        if (!finder_.Searching()) MainMovieSearchEnded();
+    }
+    if (view_) view_->OnDomainChanged(domain);
+}
+
+void ConversionSession::OnChapterStarted(uint32_t chapter)
+{
+    if (view_) view_->OnChapterStarted(chapter);
+}
+
+void ConversionSession::OnSubpictureChanged()
+{
+    if (view_) view_->OnSubpictureChanged();
+}
+
+void ConversionSession::OnAudioChanged()
+{
+    if (view_) view_->OnAudioChanged();
+}
+
+void ConversionSession::OnAngleChanged()
+{
+    if (view_) view_->OnAngleChanged();
+}
+
+void ConversionSession::OnAnglesAvailable()
+{
+    if (view_) view_->OnAnglesAvailable();
+}
+
+void ConversionSession::OnValidOperationsChanged()
+{
+    if (view_) view_->OnValidOperationsChanged();
+}
+
+void ConversionSession::OnPlaybackError()
+{
+    if (view_) view_->OnPlaybackError();
+}
+
+void ConversionSession::OnPlaybackWarning()
+{
+    if (view_) view_->OnPlaybackWarning();
+}
+
+void ConversionSession::OnRateChanged(uint32_t rate)
+{
+    if (view_) view_->OnRateChanged(rate);
+}
+
+}  // namespace quarn

@@ -1,0 +1,40 @@
+#pragma once
+
+// What a window adds to a conversion session: the buttons and texts it shows for a run, its
+// message boxes, its Open command, and the DVD core's reports. Every call comes on the GUI
+// thread. The defaults do nothing: the command-line converter has no window.
+
+#include <cstdint>
+#include <string>
+
+#include "conversion/RunResult.h"
+#include "dvd/IDvdMpcCallback.h"
+
+namespace quarn {
+
+class ISessionView : public IDvdMpcCallback {
+public:
+    // Start shown and Stop hidden (true), or the other way round.
+    virtual void ShowStartButton(bool /*start*/) {}
+    // Play shown and Pause hidden (true), or the other way round.
+    virtual void ShowPlayButton(bool /*play*/) {}
+    virtual bool StatusViewShown() { return false; }
+    virtual void SetRangeText(const std::string& /*text*/) {}
+    virtual void SetProgressText(const std::string& /*text*/) {}
+    // A message box (types: the MB_ flags of IConversionOwner.h); the button pressed.
+    virtual int ShowMessage(const std::string& /*text*/, const std::string& /*title*/, uint32_t /*type*/) { return 1; }
+    // The core asks whether to accept a parental level change.
+    virtual bool AskYesNo(const std::string& /*caption*/, const std::string& /*text*/) { return true; }
+    // Start without a DVD: the window's Open command.
+    virtual void OpenDvd() {}
+    // The fast run after opening reached the main movie (normal speed again, subtitles shown):
+    // the window asks for the range and starts the conversion.
+    virtual void MainMovieReached(int /*title*/) {}
+    // A run ended; the window tells the user (MessageFor) and may start another.
+    virtual void ConversionEnded(const RunResult& /*result*/) {}
+
+protected:
+    ~ISessionView() = default;
+};
+
+}  // namespace quarn

@@ -1,0 +1,20 @@
+#pragma once
+
+// What the user chose for a run before it starts: the range, how the picture is fitted, and the
+// audio and subtitle streams. The range dialog fills one; the converter builds one from its
+// options.
+
+#include <cstdint>
+
+namespace quarn {
+
+struct RangeChoice {
+    int mode = 0;              // recordMode: 0 from the current position to the end, 1 a range
+    uint32_t start = 0;        // mode 1: HMSF timecodes
+    uint32_t end = 0;
+    int aspect = 0;            // aspectMode: 0 stretch, 1 pad, 2 crop
+    int audio = -1;            // audio stream, -1: leave as it is
+    int subtitle = -2;         // subpicture stream, -1: off, -2: leave as it is
+};
+
+}  // namespace quarn

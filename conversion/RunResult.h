@@ -1,0 +1,32 @@
+#pragma once
+
+// How a conversion run ended, as a value: the window turns it into its message box, the
+// command-line converter into its lines and exit code.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace quarn {
+
+enum class RunOutcome { Completed, Stopped, Failed };
+
+struct RunResult {
+    RunOutcome outcome = RunOutcome::Completed;
+    std::string path;    // the run's output file
+    // Failed: why (may be empty). Completed: what of the range the disc could not give, empty
+    // when everything was read. Stopped: empty.
+    std::string reason;
+};
+
+// A message box: its text, title and type (the MB_ flags of IConversionOwner.h).
+struct RunMessage {
+    std::string text;
+    std::string title;
+    uint32_t type = 0;
+};
+
+// What the window tells the user at a run's end; none for a user's stop.
+std::optional<RunMessage> MessageFor(const RunResult& result);
+
+}  // namespace quarn
