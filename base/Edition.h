@@ -28,6 +28,8 @@ extern const std::array<EditionRow, kEditionCount> kEditionRows;
 
 // Host of the maker's web site, which also serves the update check's version file.
 inline constexpr std::string_view kMakerHost = "www.quarn-media.example";
+// The maker's support address, shown and opened by the about dialog.
+inline constexpr std::string_view kSupportMail = "support@quarn-media.example";
 
 // The edition of this process: assigned once at start-up, read-only afterwards
 // (tests assign it to exercise other rows).

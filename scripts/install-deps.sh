@@ -22,6 +22,8 @@ packages=(
   python3 ffmpeg dvdauthor fonts-dejavu-core genisoimage
   # CJK glyphs for the interface's texts
   fonts-wqy-microhei
+  # a sans-serif with the metrics the skin is laid out for (Arial's, close to Tahoma's)
+  fonts-liberation2
 )
 
 missing=()

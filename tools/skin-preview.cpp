@@ -1,0 +1,151 @@
+// skin-preview: shows the skin with its controls in place, to look at it while it is drawn:
+// the main window's layout (edition N), a message box, or the about dialog. With --grab FILE
+// it writes a picture of the window instead of showing it (QT_SCALE_FACTOR=2 for 200 %).
+//   skin-preview main [EDITION] [--grab FILE]
+//   skin-preview message [--grab FILE]
+//   skin-preview about [--grab FILE]
+
+#include <cstdio>
+#include <string>
+
+#include <QApplication>
+#include <QBitmap>
+#include <QPainter>
+#include <QTimer>
+
+#include "base/Edition.h"
+#include "base/Settings.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CAlphaCtrl.h"
+#include "ui/CBitSlider.h"
+#include "ui/CButtonST.h"
+#include "ui/MessageBoxDlg.h"
+#include "ui/SkStatic.h"
+#include "ui/SkinResources.h"
+
+namespace {
+
+using namespace quarn;
+
+class Preview : public QWidget {
+public:
+    explicit Preview(int edition) : QWidget(nullptr, Qt::FramelessWindowHint), skin_(SkinPixmap(310 + edition))
+    {
+        resize(612, 496);
+        // The shape: everything that is not pure green.
+        const QImage image = skin_.toImage().scaled(612, 496);
+        setMask(QBitmap::fromImage(image.createMaskFromColor(qRgb(0, 255, 0), Qt::MaskOutColor)));
+        const char* texts[] = {"打开", "导航", "播放", "输出", "选项", "状态"};
+        for (int i = 0; i < 6; ++i) {
+            auto* b = new CButtonST(this);
+            b->setText(QString::fromUtf8(texts[i]));
+            b->UseParentBackground();
+            b->SetHoverFrame(false);
+            b->SetStateColor(CButtonST::TextNormal, Qt::black);
+            b->SetStateColor(CButtonST::TextFocus, Qt::black);
+            b->SetStateColor(CButtonST::TextHover, QColor(175, 5, 5));
+            b->SetStateColor(CButtonST::BackHover, QColor(175, 5, 5));
+            b->setGeometry(25 + i * 65, 62, 70, 16);
+        }
+        struct Image {
+            int x, y, size, hover, normal;
+            bool visible;
+        };
+        for (const Image& i : {Image{530, 11, 20, 260, 261, true}, Image{552, 11, 20, 151, 152, true},
+                               Image{574, 11, 20, 149, 150, true}, Image{35, 413, 32, 341, 340, true},
+                               Image{70, 413, 32, 249, 248, true}, Image{105, 409, 40, 241, 240, true},
+                               Image{148, 409, 40, 245, 244, true}, Image{191, 413, 32, 247, 246, true},
+                               Image{226, 413, 32, 255, 254, true}, Image{434, 417, 63, 147, 148, true}}) {
+            auto* b = new CButtonST(this);
+            b->SetIconPair(i.hover, i.normal);
+            b->UseParentBackground();
+            b->SetHoverFrame(false);
+            b->setGeometry(i.x, i.y, i.size, i.size);
+        }
+        auto* sound = new CButtonST(this, true);
+        sound->SetIconPair(342, 343);
+        sound->UseParentBackground();
+        sound->SetHoverFrame(false);
+        sound->SetChecked(true);
+        sound->setGeometry(270, 422, 19, 19);
+        auto* version = new SkStatic(this);
+        version->setText("Version " + QString::fromStdString(versionText));
+        version->setGeometry(415, 26, 150, 18);
+        auto* time = new SkStatic(this);
+        time->setText("00:12:34/01:45:00");
+        time->setGeometry(500, 386, 120, 13);
+        auto* idle = new CAlphaCtrl(this);
+        idle->move(15, 95);
+        idle->SetBitmap(319 + edition, 1);
+        auto* seek = new CBitSlider(this);
+        seek->setGeometry(22, 380, 470, 25);
+        seek->CreateThumb(137, 15, 9);
+        seek->SetTrackBitmaps(138, 139);
+        seek->thumbOffset = 8;
+        seek->SetRange(0, 6300);
+        seek->SetPosition(754);
+        auto* volume = new CBitSlider(this);
+        volume->setGeometry(290, 416, 100, 25);
+        volume->CreateThumb(346, 15, 9);
+        volume->SetTrackBitmaps(344, 345);
+        volume->thumbOffset = 10;
+        volume->SetTipMode(CBitSlider::PercentTip);
+        volume->SetPosition(50);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(rect(), skin_);
+    }
+
+private:
+    QPixmap skin_;
+};
+
+void Grab(QWidget& window, const QString& file)
+{
+    // The fade has run, every control has painted.
+    QTimer::singleShot(400, [&window, file] {
+        const QPixmap picture = window.grab();
+        if (!picture.save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+        QApplication::quit();
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    InitSkin();
+    QStringList args = app.arguments().mid(1);
+    QString grab;
+    if (const int at = static_cast<int>(args.indexOf("--grab")); at >= 0 && at + 1 < args.size()) {
+        grab = args[at + 1];
+        args.remove(at, 2);
+    }
+    const QString what = args.value(0, "main");
+    if (what == "main") {
+        editionIndex = args.value(1, QString::number(kBuildEditionIndex)).toInt();
+        versionText = "2009.01.01";
+        Preview window(editionIndex);
+        window.show();
+        if (!grab.isEmpty()) Grab(window, grab);
+        return app.exec();
+    }
+    if (what == "about") {
+        versionText = "2009.01.01";
+        CAboutDlg dialog;
+        dialog.show();
+        if (!grab.isEmpty()) Grab(dialog, grab);
+        return app.exec();
+    }
+    MessageBoxDlg box("转换失败!\n\n输出文件: /home/user/Videos/MY_MOVIE_Title01.avi\n\n"
+                      "The encoder could not write the file: No space left on device",
+                      "错误", kMbIconError);
+    box.show();
+    if (!grab.isEmpty()) Grab(box, grab);
+    return app.exec();
+}

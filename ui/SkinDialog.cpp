@@ -1,0 +1,84 @@
+#include "ui/SkinDialog.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include "ui/SkinResources.h"
+
+namespace quarn {
+
+void PaintDialogBackground(QPainter& painter, const QSize& size)
+{
+    const SkinResources& skin = Skin();
+    const QRectF whole(0, 0, size.width(), size.height());
+    if (!skin.dialogBackground.isNull()) painter.drawPixmap(whole, skin.dialogBackground, QRectF(skin.dialogBackground.rect()));
+    if (!skin.dialogHeader.isNull()) {
+        const double height = skin.dialogHeader.deviceIndependentSize().height();
+        painter.drawPixmap(QRectF(0, 0, size.width(), height), skin.dialogHeader, QRectF(skin.dialogHeader.rect()));
+    }
+    painter.setPen(QColor(96, 96, 96));
+    painter.drawLine(0, 0, size.width() - 1, 0);
+    painter.drawLine(0, 0, 0, size.height() - 1);
+    painter.setPen(QColor(179, 179, 179));
+    painter.drawLine(0, size.height() - 1, size.width() - 1, size.height() - 1);
+    painter.drawLine(size.width() - 1, 0, size.width() - 1, size.height() - 1);
+}
+
+QFont TemplateFont()
+{
+    QFont font = SkinFont();
+    font.setPixelSize(11);  // 8 points at 96 dots per inch
+    return font;
+}
+
+QSize DialogUnitsToPixels(const QSize& units, const QFont& font)
+{
+    // A dialog unit is a quarter of the font's average character width across, an eighth of
+    // its height down.
+    const QFontMetricsF metrics(font);
+    const double average = metrics.horizontalAdvance(
+                               QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52.0;
+    const double height = metrics.height();
+    return QSize(static_cast<int>(units.width() * average / 4.0 + 0.5), static_cast<int>(units.height() * height / 8.0 + 0.5));
+}
+
+SkinDialog::SkinDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setFont(SkinFont());
+}
+
+void SkinDialog::CloseDialog()
+{
+    reject();
+}
+
+void SkinDialog::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    PaintDialogBackground(painter, size());
+}
+
+void SkinDialog::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton) return QDialog::mousePressEvent(event);
+    // The window manager moves the window where it can; elsewhere the dialog follows itself.
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void SkinDialog::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_) move(event->globalPosition().toPoint() - dragOffset_);
+    QDialog::mouseMoveEvent(event);
+}
+
+void SkinDialog::mouseReleaseEvent(QMouseEvent* event)
+{
+    dragging_ = false;
+    QDialog::mouseReleaseEvent(event);
+}
+
+}  // namespace quarn
