@@ -34,7 +34,7 @@ public:
         resize(612, 496);
         // The shape: everything that is not pure green.
         const QImage image = skin_.toImage().scaled(612, 496);
-        setMask(QBitmap::fromImage(image.createMaskFromColor(qRgb(0, 255, 0), Qt::MaskOutColor)));
+        setMask(QBitmap::fromImage(image.createMaskFromColor(qRgb(0, 255, 0), Qt::MaskInColor)));
         const char* texts[] = {"打开", "导航", "播放", "输出", "选项", "状态"};
         for (int i = 0; i < 6; ++i) {
             auto* b = new CButtonST(this);
@@ -73,6 +73,9 @@ public:
         version->setGeometry(415, 26, 150, 18);
         auto* time = new SkStatic(this);
         time->setText("00:12:34/01:45:00");
+        QFont digits = time->font();
+        digits.setPixelSize(11);  // the time fits the tray
+        time->setFont(digits);
         time->setGeometry(500, 386, 120, 13);
         auto* idle = new CAlphaCtrl(this);
         idle->move(15, 95);

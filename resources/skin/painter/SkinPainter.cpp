@@ -592,7 +592,7 @@ void MainSkin(int edition)
         // The video well.
         Recess(p, QRectF(13, 93, 586, 281), 4, QColor(6, 8, 12));
         // Transport panel: a soft lighter tray, the slider grooves sit on it.
-        Recess(p, QRectF(14, 378, 584, 30), 6, Vertical(QRectF(14, 378, 584, 30), QColor(236, 239, 244), QColor(250, 251, 253)));
+        Recess(p, QRectF(14, 378, 592, 30), 6, Vertical(QRectF(14, 378, 592, 30), QColor(236, 239, 244), QColor(250, 251, 253)));
         Recess(p, QRectF(26, 410, 380, 42), 21, Vertical(QRectF(26, 410, 380, 42), QColor(232, 236, 242), QColor(250, 251, 253)));
         // The start button's socket, ringed in the edition's colour.
         p.setPen(Qt::NoPen);

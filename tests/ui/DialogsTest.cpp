@@ -1,0 +1,255 @@
+// The dialog frame, the message box, links and the about dialog, as real widgets: sizes and
+// answers of the message box, the frame's pictures where it puts them, the main skin's shape,
+// and links opened through a recording URL handler (no program is started).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBitmap>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include "base/Edition.h"
+#include "base/Settings.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CButtonST.h"
+#include "ui/CHyperLink.h"
+#include "ui/MessageBoxDlg.h"
+#include "ui/SkIcon.h"
+#include "ui/SkStatic.h"
+#include "ui/SkinResources.h"
+
+namespace quarn {
+
+// Receives the addresses the desktop would have opened.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> urls;
+
+public Q_SLOTS:
+    void open(const QUrl& url) { urls << url; }
+};
+
+namespace {
+
+template <typename T>
+T* Control(QWidget& dialog, int number)
+{
+    return dialog.findChild<T*>(QString::number(number));
+}
+
+TEST(MessageBox, LaysOutItsTextAndOffersTheButtonsOfItsType)
+{
+    struct Case {
+        QString text, title;
+        uint32_t type;
+        QString caption, first, second;  // second empty: hidden
+        int icon;
+    };
+    const Case cases[] = {
+        {"转换已成功完成!", "信息", kMbOk, "信息", "OK", "", 132},
+        {"正在转换中，确定真的要停止转换吗?", "问题", kMbYesNo, "问题", "Yes", "No", 132},
+        {"x", "", kMbOk, "Information", "OK", "", 132},
+        {"x", "", kMbYesNo | kMbIconInformation, "Information", "Yes", "No", 132},
+        {"x", "", kMbIconError, "Error", "OK", "", 131},
+        {"x", "", kMbIconWarning, "Warning", "OK", "", 129},
+        {"x", "", kMbIconQuestion | kMbOkCancel, "Question", "OK", "Cancel", 130},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " / " + std::to_string(c.type));
+        MessageBoxDlg box(c.text, c.title, c.type);
+        EXPECT_EQ(Control<SkStatic>(box, 1049)->text(), c.caption);
+        EXPECT_EQ(Control<CButtonST>(box, 1)->text(), c.first);
+        EXPECT_EQ(Control<CButtonST>(box, 2)->isHidden(), c.second.isEmpty());
+        if (!c.second.isEmpty()) EXPECT_EQ(Control<CButtonST>(box, 2)->text(), c.second);
+        EXPECT_EQ(Control<SkIcon>(box, 1052)->Icon().toImage(), SkinPixmap(c.icon).toImage());
+    }
+
+    // The layout arithmetic: width = widest line + 70 (at least 180), height = lines + 102.
+    const MessageBoxDlg small("OK?", "信息", kMbOk);
+    EXPECT_EQ(small.width(), 180) << "a short line gives the narrowest box";
+    const QString twoLines = "A line of some length here\nand a longer second line, much longer than the first";
+    const MessageBoxDlg two(twoLines, "信息", kMbOk);
+    const QFontMetrics metrics(SkinFont());
+    const int w = metrics.horizontalAdvance("and a longer second line, much longer than the first") + 10;
+    EXPECT_EQ(two.width(), std::max(180, w + 60));
+    EXPECT_EQ(two.height(), 2 * (metrics.height() + 1) + 102);
+    const auto* label = Control<SkStatic>(const_cast<MessageBoxDlg&>(two), 1051);
+    EXPECT_EQ(label->geometry(), QRect(36, (two.height() - (2 * (metrics.height() + 1) + 2)) / 2, w + 10,
+                                       2 * (metrics.height() + 1) + 2));
+    EXPECT_EQ(Control<CButtonST>(const_cast<MessageBoxDlg&>(two), 1)->geometry(),
+              QRect(two.width() / 2 - 35, two.height() - 40, 70, 20));
+    EXPECT_EQ(Control<CButtonST>(const_cast<MessageBoxDlg&>(two), 1050)->geometry(), QRect(two.width() - 32, 5, 18, 18));
+}
+
+TEST(MessageBox, WrapsALongLineWithoutLosingAnyOfIt)
+{
+    const QString path = "/home/user/Videos/" + QString(120, QChar('x')) + "/MOVIE_Title01.avi";
+    const QString text = "输出文件: " + path + "\n\n" + QString("很长的一句话").repeated(30);
+    const MessageBoxDlg box(text, "错误", kMbIconError);
+    EXPECT_LE(box.width(), MessageBoxDlg::kMaxLineWidth + 70);
+    EXPECT_GT(box.Lines().size(), 4);
+    QString joined = box.Lines().join("");
+    joined.remove(' ');
+    QString expected = text;
+    expected.remove('\n').remove(' ');
+    EXPECT_EQ(joined, expected) << "every character is shown";
+}
+
+TEST(MessageBox, AnswersByButtonKeyAndClose)
+{
+    struct Case {
+        uint32_t type;
+        const char* how;
+        int result;
+    };
+    for (const Case& c : {Case{kMbOk, "enter", kIdOk}, Case{kMbOk, "escape", kIdCancel}, Case{kMbOk, "close", kIdCancel},
+                          Case{kMbOk, "first", kIdOk}, Case{kMbYesNo, "enter", kIdYes}, Case{kMbYesNo, "first", kIdYes},
+                          Case{kMbYesNo, "second", kIdNo}, Case{kMbYesNo, "escape", kIdNo}, Case{kMbYesNo, "close", kIdNo},
+                          Case{kMbYesNo | kMbIconInformation, "space on second", kIdNo}}) {
+        SCOPED_TRACE(std::string(c.how) + " " + std::to_string(c.type));
+        MessageBoxDlg box("Really?", "问题", c.type);
+        box.show();
+        const std::string how = c.how;
+        if (how == "enter") QTest::keyClick(&box, Qt::Key_Return);
+        if (how == "escape") QTest::keyClick(&box, Qt::Key_Escape);
+        if (how == "close") QTest::mouseClick(Control<CButtonST>(box, 1050), Qt::LeftButton);
+        if (how == "first") QTest::mouseClick(Control<CButtonST>(box, 1), Qt::LeftButton);
+        if (how == "second") QTest::mouseClick(Control<CButtonST>(box, 2), Qt::LeftButton);
+        if (how == "space on second") {
+            Control<CButtonST>(box, 2)->setFocus();
+            QTest::keyClick(Control<CButtonST>(box, 2), Qt::Key_Space);
+        }
+        EXPECT_EQ(box.Result(), c.result);
+        EXPECT_FALSE(box.isVisible());
+    }
+    // ShowMessage runs the box modally and returns its answer.
+    QTimer::singleShot(50, [] {
+        if (QWidget* box = QApplication::activeModalWidget()) QTest::keyClick(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(ShowMessage(std::string("转换已成功完成!"), std::string("信息"), kMbOk), kIdOk);
+}
+
+TEST(DialogFrame, PaintsTheHeaderAndBackgroundPicturesAndTheTwoColouredFrame)
+{
+    MessageBoxDlg box("Some text for the frame", "信息", kMbOk);
+    box.show();
+    const QImage shot = box.grab().toImage();
+    const int w = shot.width(), h = shot.height();
+    EXPECT_EQ(shot.pixelColor(0, 0), QColor(96, 96, 96));
+    EXPECT_EQ(shot.pixelColor(0, h / 2), QColor(96, 96, 96));
+    EXPECT_EQ(shot.pixelColor(w - 1, h - 1), QColor(179, 179, 179));
+    EXPECT_EQ(shot.pixelColor(w / 2, h - 1), QColor(179, 179, 179));
+    // The header picture over the top 25 rows (its slate line on row 23), the background below.
+    const QImage header = SkinPixmap(175).toImage();
+    const QImage background = SkinPixmap(176).toImage();
+    const int x = w - 60;  // clear of the caption and the close button
+    EXPECT_EQ(shot.pixelColor(x, 23), header.pixelColor(186, 23));
+    EXPECT_EQ(shot.pixelColor(x, 2), header.pixelColor(186, 2));
+    const QColor below = shot.pixelColor(x, h - 5);
+    const QColor expected = background.pixelColor(186, background.height() - 3);
+    EXPECT_LE(std::abs(below.lightness() - expected.lightness()), 4) << "the background, stretched";
+}
+
+TEST(MainSkin, EveryEditionsSkinIsCutAlongPureGreen)
+{
+    for (int edition = 0; edition < kEditionCount; ++edition) {
+        SCOPED_TRACE(edition);
+        const QImage skinImage = SkinPixmap(310 + edition).toImage();
+        ASSERT_EQ(skinImage.size(), QSize(612, 496));
+        const QBitmap mask = QBitmap::fromImage(skinImage.createMaskFromColor(qRgb(0, 255, 0), Qt::MaskInColor));
+        const QRegion shape(mask);
+        EXPECT_FALSE(shape.contains(QPoint(0, 0))) << "a rounded corner is outside";
+        EXPECT_FALSE(shape.contains(QPoint(611, 495)));
+        for (const QPoint& inside : {QPoint(306, 248), QPoint(20, 2), QPoint(300, 494), QPoint(1, 250)}) {
+            EXPECT_TRUE(shape.contains(inside)) << inside.x() << "," << inside.y();
+        }
+        // The picture's 2x version is there for high-density screens.
+        EXPECT_EQ(QImage(QString(":/skin/%1@2x.png").arg(310 + edition)).size(), QSize(1224, 992));
+    }
+}
+
+class Links : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDesktopServices::setUrlHandler("https", &recorder, "open");
+        QDesktopServices::setUrlHandler("mailto", &recorder, "open");
+    }
+    void TearDown() override
+    {
+        QDesktopServices::unsetUrlHandler("https");
+        QDesktopServices::unsetUrlHandler("mailto");
+    }
+    UrlRecorder recorder;
+};
+
+TEST_F(Links, OpenLinkHandsWebAndMailAddressesToTheDesktop)
+{
+    EXPECT_GT(OpenLink("www.quarn-media.example"), 32);
+    EXPECT_GT(OpenLink("support@quarn-media.example"), 32);
+    EXPECT_GT(OpenLink("https://www.quarn-media.example/dvd-to-pocketpc/"), 32);
+    ASSERT_EQ(recorder.urls.size(), 3);
+    EXPECT_EQ(recorder.urls[0], QUrl("https://www.quarn-media.example"));
+    EXPECT_EQ(recorder.urls[1], QUrl("mailto:support@quarn-media.example"));
+    EXPECT_EQ(recorder.urls[2], QUrl("https://www.quarn-media.example/dvd-to-pocketpc/"));
+    EXPECT_EQ(OpenLink("/no/such/file.html"), 2) << "a local file that is not there";
+    EXPECT_EQ(recorder.urls.size(), 3);
+    EXPECT_EQ(OpenLinkError(2), "Unable to open hyperlink:\n\nThe specified file was not found.");
+    EXPECT_EQ(OpenLinkError(7), "Unable to open hyperlink:\n\nUnknown Error (7) occurred.");
+}
+
+TEST_F(Links, ALinkOpensItsTargetOnAClickAndShowsItVisited)
+{
+    QWidget window;
+    window.resize(400, 100);
+    auto* link = new CHyperLink(&window);
+    link->setGeometry(20, 20, 300, 30);
+    link->setText("主页: www.quarn-media.example");
+    EXPECT_EQ(link->LinkTarget(), "主页: www.quarn-media.example") << "without a target, the text";
+    link->SetLinkTarget("www.quarn-media.example");
+    EXPECT_EQ(link->toolTip(), "www.quarn-media.example");
+    EXPECT_EQ(link->geometry().left(), 20) << "a left-aligned link keeps its left edge";
+    EXPECT_LT(link->width(), 300) << "and is as wide as its text";
+    auto* centred = new CHyperLink(&window, Qt::AlignHCenter);
+    centred->setGeometry(20, 60, 300, 30);
+    centred->setText("centred");
+    EXPECT_NEAR(centred->geometry().center().x(), 170, 1) << "a centred one shrinks equally on both sides";
+    window.show();
+    EXPECT_EQ(link->CurrentColour(), QColor(0, 0, 238));
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(recorder.urls.size(), 1);
+    EXPECT_EQ(recorder.urls[0], QUrl("https://www.quarn-media.example"));
+    EXPECT_TRUE(link->Visited());
+    EXPECT_EQ(link->CurrentColour(), QColor(85, 26, 139));
+}
+
+TEST_F(Links, TheAboutDialogNamesTheProductAndLinksToTheMaker)
+{
+    editionIndex = 7;
+    versionText = "2009.01.01";
+    CAboutDlg about;
+    EXPECT_EQ(Control<SkStatic>(about, 1074)->text(), "关于...");
+    EXPECT_EQ(Control<SkStatic>(about, 1075)->text(), "Quarn DVD to PPC Converter 2009.01.01");
+    EXPECT_EQ(about.HomeLink()->LinkTarget(), "www.quarn-media.example");
+    EXPECT_TRUE(about.HomeLink()->text().startsWith("主页: "));
+    EXPECT_EQ(about.SupportLink()->LinkTarget(), "support@quarn-media.example");
+    EXPECT_TRUE(about.SupportLink()->text().startsWith("技术支持 : "));
+    about.show();
+    QTest::mouseClick(about.SupportLink(), Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_EQ(recorder.urls.size(), 1);
+    EXPECT_EQ(recorder.urls[0], QUrl("mailto:support@quarn-media.example"));
+    QTest::keyClick(&about, Qt::Key_Escape);
+    EXPECT_FALSE(about.isVisible());
+    editionIndex = kBuildEditionIndex;
+}
+
+}  // namespace
+}  // namespace quarn
+
+#include "DialogsTest.moc"
