@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "tests/ui/HoverEvents.h"
 #include "ui/BitmapStrip.h"
 #include "ui/CBitSlider.h"
 #include "ui/CBitWnd.h"
@@ -68,14 +69,12 @@ TEST(BitmapStrip, CutsFramesAcrossOrDownAndDrawsTheOneAsked)
 
 void Enter(QWidget& w)
 {
-    QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), w.mapToGlobal(QPointF(1, 1)));
-    QApplication::sendEvent(&w, &enter);
+    test::Hover(w, true);
 }
 
 void Leave(QWidget& w)
 {
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(&w, &leave);
+    test::Hover(w, false);
 }
 
 TEST(CBitWnd, ShowsTheFrameOfItsStateAndLatchesInToggleMode)

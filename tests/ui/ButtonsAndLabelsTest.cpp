@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "tests/ui/HoverEvents.h"
 #include "ui/CAlphaCtrl.h"
 #include "ui/CButtonST.h"
 #include "ui/CReadOnlyEdit.h"
@@ -17,16 +18,7 @@
 namespace quarn {
 namespace {
 
-void Hover(QWidget& w, bool on)
-{
-    if (on) {
-        QEnterEvent enter(QPointF(1, 1), QPointF(1, 1), w.mapToGlobal(QPointF(1, 1)));
-        QApplication::sendEvent(&w, &enter);
-    } else {
-        QEvent leave(QEvent::Leave);
-        QApplication::sendEvent(&w, &leave);
-    }
-}
+using test::Hover;
 
 TEST(CButtonST, ShowsTheHoverPictureUnderTheMouseWhilePressedAndWhileTicked)
 {
