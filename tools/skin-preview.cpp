@@ -4,6 +4,8 @@
 //   skin-preview main [EDITION] [--grab FILE]
 //   skin-preview message [--grab FILE]
 //   skin-preview about [--grab FILE]
+//   skin-preview controls [--grab FILE]    drop-down lists (one open), fields, the range slider
+//   skin-preview fields [--grab FILE]      the same with every list closed
 
 #include <cstdio>
 #include <string>
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QBitmap>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include "base/Edition.h"
@@ -18,6 +21,10 @@
 #include "ui/CAboutDlg.h"
 #include "ui/CAlphaCtrl.h"
 #include "ui/CBitSlider.h"
+#include "ui/CRangeSlider.h"
+#include "ui/SkComboBox.h"
+#include "ui/SkEdit.h"
+#include "ui/SkinDialog.h"
 #include "ui/CButtonST.h"
 #include "ui/MessageBoxDlg.h"
 #include "ui/SkStatic.h"
@@ -136,6 +143,62 @@ int main(int argc, char** argv)
         Preview window(editionIndex);
         window.show();
         if (!grab.isEmpty()) Grab(window, grab);
+        return app.exec();
+    }
+    if (what == "controls" || what == "fields") {
+        SkinDialog dialog;
+        dialog.resize(380, 260);
+        auto* caption = new SkStatic(&dialog);
+        caption->SetBold(true);
+        caption->setText("输出设置...");
+        caption->setGeometry(8, 6, 120, 15);
+        const char* labels[] = {"视频编码", "视频大小", "帧率", "章节"};
+        for (int i = 0; i < 4; ++i) {
+            auto* label = new SkStatic(&dialog);
+            label->setText(QString::fromUtf8(labels[i]));
+            label->setGeometry(20, 40 + i * 30, 70, 15);
+        }
+        auto* codec = new SkComboBox(&dialog);
+        for (const char* item : {"xvid", "mpeg4", "h264"}) codec->AddString(item);
+        codec->SetCurSel(0);
+        codec->setGeometry(100, 38, 150, 18);
+        auto* size = new SkComboBox(&dialog);
+        for (int i = 0; i < 30; ++i) size->AddString(QString("%1x%2").arg(160 + i * 16).arg(120 + i * 12));
+        size->SetCurSel(4);
+        size->setGeometry(100, 68, 150, 18);
+        auto* rate = new SkComboBox(&dialog);
+        rate->AddString("29.97");
+        rate->SetCurSel(0);
+        rate->setGeometry(100, 98, 150, 18);
+        rate->setEnabled(false);
+        auto* number = new SkEdit(&dialog);
+        number->SetEditText("10001");
+        number->setGeometry(100, 128, 150, 18);
+        auto* disabled = new SkEdit(&dialog);
+        disabled->SetEditText("12.5");
+        disabled->setGeometry(260, 128, 90, 18);
+        disabled->setEnabled(false);
+        auto* range = new CRangeSlider(&dialog);
+        range->setGeometry(20, 175, 340, 11);
+        range->SetBounds(1, 5400);
+        range->SetSelection(600, 3000);
+        dialog.show();
+        number->setFocus();
+        if (what == "controls") {
+            QTimer::singleShot(100, size, [size] {
+                size->List().DropDown();
+                size->ListKey(Qt::Key_Down);
+            });
+        }
+        if (!grab.isEmpty()) {
+            QTimer::singleShot(900, [&dialog, size, grab] {
+                // The dialog with its open list: the screen's picture of both.
+                QPixmap picture = dialog.screen()->grabWindow(0);
+                if (picture.isNull() || picture.toImage().pixelColor(10, 10) == QColor(0, 0, 0, 0)) picture = dialog.grab();
+                picture.save(grab);
+                QApplication::quit();
+            });
+        }
         return app.exec();
     }
     if (what == "about") {

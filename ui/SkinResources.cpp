@@ -1,6 +1,6 @@
 #include "ui/SkinResources.h"
 
-#include <QHash>
+#include <QPainter>
 
 namespace quarn {
 
@@ -36,6 +36,16 @@ QPixmap SkinPixmap(int number)
 {
     // QPixmap finds the "@2x" file itself when the screen asks for it.
     return QPixmap(QString(":/skin/%1.png").arg(number));
+}
+
+void DrawSkinFace(QPainter& painter, const QPixmap& face, int width, int height)
+{
+    if (face.isNull()) return;
+    painter.drawPixmap(QRectF(0, 0, width, height), face, QRectF(QPointF(0, 0), QSizeF(face.size())));
+    const qreal ratio = face.devicePixelRatio();
+    const QRectF cap(0, 0, ratio, ratio);
+    painter.drawPixmap(QRectF(0, 0, 1, height), face, cap);
+    painter.drawPixmap(QRectF(width - 1, 0, 1, height), face, cap);
 }
 
 QFont SkinFont(bool bold)

@@ -8,6 +8,8 @@
 #include <QFont>
 #include <QPixmap>
 
+class QPainter;
+
 namespace quarn {
 
 // The eight class-wide defaults of the skinned drop-down list, in the order of its fields.
@@ -40,6 +42,10 @@ void FreeSkin();
 
 // A picture of the skin by its number; an empty pixmap when there is none.
 QPixmap SkinPixmap(int number);
+
+// A face whose width follows the control: the picture stretched over width × height, its left
+// and right columns redrawn from its top-left pixel (one-pixel end caps).
+void DrawSkinFace(QPainter& painter, const QPixmap& face, int width, int height);
 
 // The controls' font: 13 pixels high, Tahoma's metrics where it exists, with a sans-serif that
 // has the interface's Chinese glyphs after it; bold for titles.
