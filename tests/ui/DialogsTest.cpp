@@ -156,6 +156,23 @@ TEST(DialogFrame, PaintsTheHeaderAndBackgroundPicturesAndTheTwoColouredFrame)
     EXPECT_LE(std::abs(below.lightness() - expected.lightness()), 4) << "the background, stretched";
 }
 
+TEST(DialogFrame, DraggingTheEmptySurfaceMovesTheDialog)
+{
+    MessageBoxDlg box("Drag me", "信息", kMbOk);
+    box.show();
+    box.move(100, 100);
+    QApplication::processEvents();
+    const QPoint start = box.pos();
+    const QPoint grab(box.width() - 20, box.height() / 2);  // no control there
+    ASSERT_EQ(box.childAt(grab), nullptr);
+    QTest::mousePress(&box, Qt::LeftButton, {}, grab);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(30, 20)), box.mapToGlobal(QPointF(grab + QPoint(30, 20))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&box, &move);
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, grab + QPoint(30, 20));
+    EXPECT_EQ(box.pos(), start + QPoint(30, 20));
+}
+
 TEST(MainSkin, EveryEditionsSkinIsCutAlongPureGreen)
 {
     for (int edition = 0; edition < kEditionCount; ++edition) {
