@@ -1,7 +1,5 @@
 #include "ui/CAboutDlg.h"
 
-#include <QKeyEvent>
-
 #include "base/Edition.h"
 #include "base/Settings.h"
 #include "ui/CButtonST.h"
@@ -76,16 +74,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : SkinDialog(parent)
     okButton_->SetStateColor(CButtonST::TextHover, QColor(49, 66, 97));
     okButton_->setGeometry((size.width() - 92) / 2, size.height() - 38, 92, 27);
     connect(okButton_, &QAbstractButton::clicked, this, &QDialog::accept);
+    SetEnterAction([this] { accept(); });
     okButton_->setFocus();
 }
-
-void CAboutDlg::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        accept();
-        return;
-    }
-    SkinDialog::keyPressEvent(event);
-}
-
 }  // namespace quarn

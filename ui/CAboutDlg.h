@@ -21,9 +21,6 @@ public:
     CHyperLink* HomeLink() const { return homeLink_; }
     CHyperLink* SupportLink() const { return supportLink_; }
 
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-
 private:
     CButtonST* okButton_;
     SkStatic* caption_;

@@ -250,7 +250,9 @@ void CButtonST::paintEvent(QPaintEvent*)
         painter.setFont(font());
         QRect area = TextArea();
         if (pressed && !checkBox_) area.translate(pressedShift_);
-        const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+        // A check box's caption reads from its tick, as in every other program.
+        const int flags = (checkBox_ ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter) | Qt::TextWordWrap;
+        if (checkBox_) area.setLeft(area.left() + gap_.x() + 2);
         if (isEnabled()) {
             painter.setPen((hover_ || pressed) ? colours_[TextHover] : focused ? colours_[TextFocus] : colours_[TextNormal]);
             painter.drawText(area, flags, text());

@@ -150,6 +150,9 @@ void SkComboBox::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right:
         if (count > 0) SelectAndNotify(current_ < 0 || current_ >= count - 1 ? 0 : current_ + 1);
         break;
+    case Qt::Key_Escape:
+        QWidget::keyPressEvent(event);  // the dialog's Cancel: a closed list has nothing to close
+        break;
     default:
         break;  // swallowed
     }

@@ -306,6 +306,9 @@ void SkEdit::keyPressEvent(QKeyEvent* event)
         moveTo(length);
     } else if (key == Qt::Key_Shift || key == Qt::Key_Control) {
         return;
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape) {
+        QWidget::keyPressEvent(event);  // the dialog's OK and Cancel
+        return;
     } else if (!control && !event->text().isEmpty()) {
         const QString kept = Filter(event->text());
         if (!kept.isEmpty()) InsertText(kept);

@@ -1,6 +1,7 @@
 #include "ui/SkinDialog.h"
 
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWindow>
@@ -52,6 +53,15 @@ SkinDialog::SkinDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
 void SkinDialog::CloseDialog()
 {
     reject();
+}
+
+void SkinDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (enterAction_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        enterAction_();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void SkinDialog::paintEvent(QPaintEvent*)

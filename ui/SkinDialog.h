@@ -5,6 +5,8 @@
 // frame; the dialog is moved by dragging any point of its surface, and its close control ends
 // it as Escape does.
 
+#include <functional>
+
 #include <QDialog>
 #include <QPoint>
 
@@ -28,14 +30,18 @@ public:
 
     // Ends the dialog as Escape does (reject).
     void CloseDialog();
+    // What Enter does: the dialog's OK steps (unset: nothing beyond Qt's own handling).
+    void SetEnterAction(std::function<void()> action) { enterAction_ = std::move(action); }
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    std::function<void()> enterAction_;
     bool dragging_ = false;
     QPoint dragOffset_;
 };

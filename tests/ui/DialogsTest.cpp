@@ -66,7 +66,9 @@ TEST(MessageBox, LaysOutItsTextAndOffersTheButtonsOfItsType)
         EXPECT_EQ(Control<SkStatic>(box, 1049)->text(), c.caption);
         EXPECT_EQ(Control<CButtonST>(box, 1)->text(), c.first);
         EXPECT_EQ(Control<CButtonST>(box, 2)->isHidden(), c.second.isEmpty());
-        if (!c.second.isEmpty()) EXPECT_EQ(Control<CButtonST>(box, 2)->text(), c.second);
+        if (!c.second.isEmpty()) {
+            EXPECT_EQ(Control<CButtonST>(box, 2)->text(), c.second);
+        }
         EXPECT_EQ(Control<SkIcon>(box, 1052)->Icon().toImage(), SkinPixmap(c.icon).toImage());
     }
 

@@ -1,0 +1,66 @@
+#include "update/CUpdateInfoDlg.h"
+
+#include <QCoreApplication>
+
+#include "base/Edition.h"
+#include "ui/CButtonST.h"
+#include "ui/CHyperLink.h"
+#include "ui/DialogParts.h"
+#include "ui/SkStatic.h"
+
+namespace quarn {
+
+namespace {
+
+QString Text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+CUpdateInfoDlg::CUpdateInfoDlg(const QString& newVersion, QWidget* parent) : SkinDialog(parent)
+{
+    setObjectName("115");
+    resize(369, 187);
+    setAccessibleName("Newer version");
+    auto* ok = MakeOkButton(this, 1, QRect(140, 141, 110, 24));
+    connect(ok, &QAbstractButton::clicked, this, [this] {
+        result_ = 1;
+        accept();
+    });
+    auto* close = MakeImageButton(this, 1050, 149, 150, QRect(343, 3, 19, 19), "Close");
+    close->SetStateColor(CButtonST::TextNormal, QColor(49, 66, 97));
+    close->SetStateColor(CButtonST::TextFocus, QColor(49, 66, 97));
+    close->SetStateColor(CButtonST::TextHover, QColor(20, 20, 20));
+    close->SetStateColor(CButtonST::BackHover, QColor(49, 66, 97));
+    close->setFocusPolicy(Qt::NoFocus);
+    connect(close, &QAbstractButton::clicked, this, &SkinDialog::CloseDialog);
+    MakeLabel(this, 1201, QString("Newer version of %1").arg(Text(CurrentEdition().productName)), QRect(49, 40, 260, 15),
+              true);
+    MakeLabel(this, 1200, newVersion.isEmpty() ? QString("Info") : newVersion, QRect(49, 70, 84, 15));
+    MakeLabel(this, 1202, "已经有了.", QRect(135, 70, 80, 15));
+    MakeLabel(this, 1203, "你可以从这里下载:", QRect(49, 100, 150, 15));
+    link_ = new CHyperLink(this);
+    link_->setObjectName("1204");
+    link_->setGeometry(201, 100, 140, 15);
+    link_->setText(Text(kMakerHost));
+    link_->SetLinkTarget("http://" + Text(kMakerHost) + "/");
+    link_->SetUnderlineMode(1);
+    ok->setFocus();
+}
+
+int ShowUpdateDialog(const std::string& newVersion)
+{
+    CUpdateInfoDlg dialog(QString::fromStdString(newVersion));
+    dialog.exec();
+    return dialog.Result();
+}
+
+void AnnounceOnGuiThread(const std::string& newVersion)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [newVersion] { ShowUpdateDialog(newVersion); },
+                              Qt::QueuedConnection);
+}
+
+}  // namespace quarn
