@@ -6,6 +6,7 @@
 //   skin-preview about [--grab FILE]
 //   skin-preview controls [--grab FILE]    drop-down lists (one open), fields, the range slider
 //   skin-preview fields [--grab FILE]      the same with every list closed
+//   skin-preview options|time|title|update [--grab FILE]   the small dialogs
 
 #include <cstdio>
 #include <string>
@@ -16,7 +17,14 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <memory>
+
+#include "app/CSettingDlg.h"
 #include "base/Edition.h"
+#include "dvd/CNumberListDlg.h"
+#include "dvd/CTimeDlg.h"
+#include "media/graph/DvdTypes.h"
+#include "update/CUpdateInfoDlg.h"
 #include "base/Settings.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CAlphaCtrl.h"
@@ -199,6 +207,21 @@ int main(int argc, char** argv)
                 QApplication::quit();
             });
         }
+        return app.exec();
+    }
+    if (what == "options" || what == "time" || what == "title" || what == "update") {
+        DvdStatus status;
+        status.titleCount = 12;
+        status.title = 3;
+        status.currentTime = PackHmsf(1, 12, 34, 0);
+        needFast = 1;
+        std::unique_ptr<QDialog> dialog;
+        if (what == "options") dialog = std::make_unique<CSettingDlg>();
+        if (what == "time") dialog = std::make_unique<CTimeDlg>(&status);
+        if (what == "title") dialog = std::make_unique<CTitleDlg>(status);
+        if (what == "update") dialog = std::make_unique<CUpdateInfoDlg>("2010.05.01");
+        dialog->show();
+        if (!grab.isEmpty()) Grab(*dialog, grab);
         return app.exec();
     }
     if (what == "about") {

@@ -36,7 +36,7 @@ CUpdateInfoDlg::CUpdateInfoDlg(const QString& newVersion, QWidget* parent) : Ski
     close->SetStateColor(CButtonST::BackHover, QColor(49, 66, 97));
     close->setFocusPolicy(Qt::NoFocus);
     connect(close, &QAbstractButton::clicked, this, &SkinDialog::CloseDialog);
-    MakeLabel(this, 1201, QString("Newer version of %1").arg(Text(CurrentEdition().productName)), QRect(49, 40, 260, 15),
+    MakeLabel(this, 1201, QString("Newer version of %1").arg(Text(CurrentEdition().productName)), QRect(49, 40, 310, 15),
               true);
     MakeLabel(this, 1200, newVersion.isEmpty() ? QString("Info") : newVersion, QRect(49, 70, 84, 15));
     MakeLabel(this, 1202, "已经有了.", QRect(135, 70, 80, 15));
