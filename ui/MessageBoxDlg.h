@@ -63,5 +63,9 @@ private:
 
 int ShowMessage(const QString& text, const QString& title, uint32_t type, QWidget* parent = nullptr);
 int ShowMessage(const std::string& text, const std::string& title, uint32_t type, QWidget* parent = nullptr);
+inline int ShowMessage(const char* text, const char* title, uint32_t type, QWidget* parent = nullptr)
+{
+    return ShowMessage(QString::fromUtf8(text), QString::fromUtf8(title), type, parent);
+}
 
 }  // namespace quarn

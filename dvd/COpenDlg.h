@@ -1,0 +1,57 @@
+#pragma once
+
+// Choose what to open: a disc in one of the optical drives, or a DVD folder (or ISO image) on
+// a disk. On OK the choice is the last DVD path the Open command opens.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QTimer>
+
+#include "ui/SkinDialog.h"
+
+namespace quarn {
+
+class CButtonST;
+class IDriveList;
+class SkComboBox;
+class SkEdit;
+
+// The choice of the last OK, for the next opening (and the folder field's start).
+extern std::string lastDvdPath;
+
+class COpenDlg : public SkinDialog {
+    Q_OBJECT
+
+public:
+    COpenDlg(IDriveList& drives, QWidget* parent = nullptr);
+
+    void FillDriveList();
+    void SetDiscMode(bool disc);
+    bool DiscMode() const { return discMode_; }
+    void OnOk();
+    void Browse();
+    // Refills the list when a disc came or went (the dialog does it every 2 seconds).
+    void PollDrives();
+
+private:
+    struct Drive {
+        std::string device;
+        std::string label;
+    };
+
+    IDriveList& drives_;
+    std::vector<Drive> table_;
+    std::vector<int> states_;
+    bool discMode_ = true;
+    SkComboBox* driveList_;
+    SkEdit* folder_;
+    CButtonST* discBox_;
+    CButtonST* folderBox_;
+    CButtonST* reload_;
+    CButtonST* browse_;
+    QTimer poll_;
+};
+
+}  // namespace quarn
