@@ -7,6 +7,7 @@
 //   skin-preview controls [--grab FILE]    drop-down lists (one open), fields, the range slider
 //   skin-preview fields [--grab FILE]      the same with every list closed
 //   skin-preview options|time|title|update [--grab FILE]   the small dialogs
+//   skin-preview output [EDITION] [--grab FILE]            the output settings dialog
 
 #include <cstdio>
 #include <string>
@@ -20,6 +21,9 @@
 #include <memory>
 
 #include "app/CSettingDlg.h"
+#include "base/AppFolder.h"
+#include "profiles/COutputDlg.h"
+#include "profiles/ProfileCatalogue.h"
 #include "base/Edition.h"
 #include "dvd/CNumberListDlg.h"
 #include "dvd/CTimeDlg.h"
@@ -207,6 +211,15 @@ int main(int argc, char** argv)
                 QApplication::quit();
             });
         }
+        return app.exec();
+    }
+    if (what == "output") {
+        editionIndex = args.value(1, QString::number(kBuildEditionIndex)).toInt();
+        InitAppFolder();
+        profileFolder = DataFolder();
+        COutputDlg dialog;
+        dialog.show();
+        if (!grab.isEmpty()) Grab(dialog, grab);
         return app.exec();
     }
     if (what == "options" || what == "time" || what == "title" || what == "update") {

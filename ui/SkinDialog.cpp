@@ -64,10 +64,17 @@ void SkinDialog::keyPressEvent(QKeyEvent* event)
     QDialog::keyPressEvent(event);
 }
 
+void SkinDialog::SetBackgroundPicture(int number)
+{
+    background_ = SkinPixmap(number);
+    update();
+}
+
 void SkinDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    PaintDialogBackground(painter, size());
+    if (!background_.isNull()) painter.drawPixmap(QRectF(rect()), background_, QRectF(background_.rect()));
+    else PaintDialogBackground(painter, size());
 }
 
 void SkinDialog::mousePressEvent(QMouseEvent* event)

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <QDialog>
+#include <QPixmap>
 #include <QPoint>
 
 class QPainter;
@@ -30,6 +31,8 @@ public:
 
     // Ends the dialog as Escape does (reject).
     void CloseDialog();
+    // A picture of its own stretched over the whole dialog instead of the common frame.
+    void SetBackgroundPicture(int number);
     // What Enter does: the dialog's OK steps (unset: nothing beyond Qt's own handling).
     void SetEnterAction(std::function<void()> action) { enterAction_ = std::move(action); }
 
@@ -42,6 +45,7 @@ protected:
 
 private:
     std::function<void()> enterAction_;
+    QPixmap background_;
     bool dragging_ = false;
     QPoint dragOffset_;
 };

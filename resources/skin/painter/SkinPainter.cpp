@@ -830,7 +830,7 @@ void Pictures()
         p.fillRect(QRectF(0, 0, 690, 25), Vertical(QRectF(0, 0, 690, 25), QColor(255, 255, 255), QColor(222, 228, 237)));
         p.fillRect(QRectF(0, 24, 690, 1), WithAlpha(kSlate, 110));
         // The panel the edition picture sits on.
-        Recess(p, QRectF(22, 60, 176, 220), 10, Vertical(QRectF(22, 60, 176, 220), QColor(236, 240, 245), QColor(250, 251, 253)));
+        Recess(p, QRectF(16, 60, 172, 220), 10, Vertical(QRectF(16, 60, 172, 220), QColor(236, 240, 245), QColor(250, 251, 253)));
         p.setPen(QPen(QColor(96, 96, 96), 1));
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(0.5, 0.5, 689, 359));
