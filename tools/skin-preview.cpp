@@ -8,6 +8,7 @@
 //   skin-preview fields [--grab FILE]      the same with every list closed
 //   skin-preview options|time|title|update [--grab FILE]   the small dialogs
 //   skin-preview output [EDITION] [--grab FILE]            the output settings dialog
+//   skin-preview record DVD [--grab FILE]                  the range dialog over a DVD's second title
 
 #include <cstdio>
 #include <string>
@@ -16,11 +17,14 @@
 #include <QBitmap>
 #include <QPainter>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 #include <memory>
 
 #include "app/CSettingDlg.h"
+#include "conversion/CRecordDlg.h"
+#include "dvd/CDvdMpcCore.h"
 #include "base/AppFolder.h"
 #include "profiles/COutputDlg.h"
 #include "profiles/ProfileCatalogue.h"
@@ -211,6 +215,26 @@ int main(int argc, char** argv)
                 QApplication::quit();
             });
         }
+        return app.exec();
+    }
+    if (what == "record") {
+        // A DVD playing its second title, as at a conversion's start.
+        CDvdMpcCore core(nullptr, nullptr);
+        core.SetDvdPath(args.value(1).toStdString());
+        if (!core.OpenAndAttach() || core.Play() != S_OK) return 1;
+        for (int i = 0; i < 500 && core.Status().domain == 0; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+        core.PlayChapterInTitle(2, 1);
+        for (int i = 0; i < 500 && core.Status().currentTime == 0; ++i) {
+            QApplication::processEvents();
+            QThread::msleep(10);
+        }
+        recordMode = 1;
+        CRecordDlg dialog(core);
+        dialog.show();
+        if (!grab.isEmpty()) Grab(dialog, grab);
         return app.exec();
     }
     if (what == "output") {

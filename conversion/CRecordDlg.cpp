@@ -1,0 +1,232 @@
+#include "conversion/CRecordDlg.h"
+
+#include "base/Settings.h"
+#include "conversion/EncoderArguments.h"
+#include "dvd/CDvdMpcCore.h"
+#include "ui/CButtonST.h"
+#include "ui/CRangeSlider.h"
+#include "ui/DialogParts.h"
+#include "ui/MessageBoxDlg.h"
+#include "ui/SkComboBox.h"
+#include "ui/SkEdit.h"
+#include "ui/SkStatic.h"
+
+namespace quarn {
+
+namespace {
+
+int Seconds(uint32_t timecode)
+{
+    const DVD_HMSF_TIMECODE t = UnpackHmsf(timecode);
+    return t.bHours * 3600 + t.bMinutes * 60 + t.bSeconds;
+}
+
+}  // namespace
+
+CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent), core_(core)
+{
+    setObjectName("112");
+    resize(500, 342);
+    setAccessibleName("转换设置");
+    MakeLabel(this, 1074, "打开DVD目录...", QRect(6, 8, 160, 15), true);
+    MakeLabel(this, 1207, "宽高比", QRect(26, 40, 88, 15));
+    MakeLabel(this, 1208, "DVD音轨", QRect(26, 70, 88, 15));
+    MakeLabel(this, 1209, "DVD 字幕", QRect(26, 100, 88, 15));
+    auto list = [this](int number, int y) {
+        auto* combo = new SkComboBox(this);
+        combo->setObjectName(QString::number(number));
+        combo->setGeometry(122, y, 250, 18);
+        return combo;
+    };
+    aspect_ = list(1033, 40);
+    audio_ = list(1205, 70);
+    subtitles_ = list(1206, 100);
+    wholeBox_ = MakeCheckBox(this, 1160, "从当前时间开始到电影结束", QRect(25, 150, 440, 15));
+    rangeBox_ = MakeCheckBox(this, 1166, "设置转换开始时间和结束时间", QRect(25, 180, 350, 15));
+    auto* length = MakeLabel(this, 1157, "", QRect(425, 190, 80, 15));
+    slider_ = new CRangeSlider(this);
+    slider_->setObjectName("1001");
+    slider_->setGeometry(25, 210, 450, 11);
+    MakeLabel(this, 1161, "从:", QRect(25, 240, 70, 15));
+    MakeLabel(this, 1162, "到", QRect(260, 240, 70, 15));
+    const int xs[6] = {95, 140, 185, 330, 375, 420};
+    const int unitNumbers[6] = {1163, 1164, 1165, 1167, 1168, 1169};
+    const char* units[3] = {"H", "M", "S"};
+    for (int i = 0; i < 6; ++i) {
+        auto* field = new SkEdit(this);
+        field->setObjectName(QString::number(1170 + i));
+        field->SetAccepted("0123456789");
+        field->setGeometry(xs[i], 238, 30, 18);
+        connect(field, &SkEdit::changed, this, &CRecordDlg::OnFieldChanged);
+        fields_[static_cast<size_t>(i)] = field;
+        MakeLabel(this, unitNumbers[i], units[i % 3], QRect(xs[i] + 31, 240, 15, 15));
+    }
+    auto* ok = MakeOkButton(this, 1, QRect(145, 300, 96, 27));
+    auto* cancel = MakeCancelButton(this, 2, QRect(265, 300, 96, 27));
+    connect(ok, &QAbstractButton::clicked, this, &CRecordDlg::OnOk);
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(wholeBox_, &QAbstractButton::clicked, this, [this] { SetMode(0); });
+    connect(rangeBox_, &QAbstractButton::clicked, this, [this] { SetMode(1); });
+    connect(slider_, &CRangeSlider::rangeChanged, this, [this] { OnSliderMoved(); });
+    connect(audio_, &SkComboBox::selectionChanged, this, [this] { ApplyAudio(); });
+    connect(subtitles_, &SkComboBox::selectionChanged, this, [this] { ApplySubtitle(); });
+    SetEnterAction([this] { OnOk(); });
+
+    for (const char* mode : {"伸展为输出尺寸", "保留DVD画面的宽高比", "裁剪DVD画面以适应输出尺寸的宽高比"}) {
+        aspect_->AddString(QString::fromUtf8(mode));
+    }
+    aspect_->SetCurSel(0);
+
+    const DvdStatus status = core_.Status();
+    for (uint32_t stream = 0; stream < 8; ++stream) {
+        std::string name;
+        core_.GetAudioLanguageName(stream, name);
+        if (name.size() <= 1) break;
+        audio_->AddString(QString::fromStdString(name));
+    }
+    hasAudio_ = audio_->Count() > 0;
+    if (!hasAudio_) {
+        audio_->AddString("没有音频");
+        audio_->SetCurSel(0);
+    } else {
+        audio_->SetCurSel(status.audioStream);
+    }
+
+    subtitles_->AddString("隐藏字幕");
+    if (status.subpictureDisabled == 1) subtitles_->SetCurSel(0);
+    if (status.subpictureStreamCount > 0) {
+        for (int stream = 0; stream < status.subpictureStreamCount; ++stream) {
+            std::string name;
+            core_.GetSubpictureLanguageName(static_cast<uint32_t>(stream), name);
+            subtitles_->AddString(QString::fromStdString(name));
+        }
+        if (status.subpictureDisabled != 1) subtitles_->SetCurSel(status.subpictureStream + 1);
+    } else {
+        subtitles_->AddString("没有字幕");
+    }
+
+    titleLength_ = status.totalTime;
+    const DVD_HMSF_TIMECODE total = UnpackHmsf(titleLength_);
+    length->setText(QString::asprintf("%02d:%02d:%02d", total.bHours, total.bMinutes, total.bSeconds));
+    updating_ = true;
+    slider_->SetBounds(1, Seconds(titleLength_));
+    slider_->SetSelection(Seconds(status.currentTime), Seconds(titleLength_));
+    WriteFields(Seconds(status.currentTime), Seconds(titleLength_));
+    updating_ = false;
+    SetMode(recordMode == 0 ? 0 : 1);
+}
+
+void CRecordDlg::SetMode(int mode)
+{
+    mode_ = mode;
+    wholeBox_->SetChecked(mode == 0);
+    rangeBox_->SetChecked(mode != 0);
+    for (SkEdit* field : fields_) field->setEnabled(mode != 0);
+    if (mode != 0) fields_[0]->setFocus();
+}
+
+void CRecordDlg::WriteFields(int start, int end)
+{
+    const bool wasUpdating = updating_;
+    updating_ = true;
+    const int values[2] = {start, end};
+    for (int half = 0; half < 2; ++half) {
+        const int s = values[half];
+        fields_[static_cast<size_t>(half * 3)]->SetEditText(QString::asprintf("%02d", s / 3600));
+        fields_[static_cast<size_t>(half * 3 + 1)]->SetEditText(QString::asprintf("%02d", s % 3600 / 60));
+        fields_[static_cast<size_t>(half * 3 + 2)]->SetEditText(QString::asprintf("%02d", s % 60));
+    }
+    updating_ = wasUpdating;
+}
+
+void CRecordDlg::OnSliderMoved()
+{
+    double left = 0, right = 0;
+    slider_->GetSelection(left, right);
+    if (right - left < 1) right = left + 1;
+    WriteFields(static_cast<int>(left), static_cast<int>(right));
+}
+
+bool CRecordDlg::ReadSeconds(int first, int& seconds, int hms[3]) const
+{
+    for (int i = 0; i < 3; ++i) {
+        const QString text = fields_[static_cast<size_t>(first + i)]->GetEditText();
+        if (text.isEmpty()) return false;
+        hms[i] = text.toInt();
+    }
+    seconds = hms[0] * 3600 + hms[1] * 60 + hms[2];
+    return true;
+}
+
+void CRecordDlg::Warn(const char* text)
+{
+    ShowMessage(text, "警告", kMbOk, this);
+}
+
+void CRecordDlg::OnFieldChanged()
+{
+    if (updating_) return;
+    int start = 0, end = 0, startHms[3], endHms[3];
+    if (!ReadSeconds(0, start, startHms) || !ReadSeconds(3, end, endHms)) return;
+    const int length = Seconds(titleLength_);
+    if (start >= length) Warn("错误：开始时间大于电影长度");
+    else if (end > length) Warn("错误：结束时间大于电影长度");
+    else if (start >= end) Warn("错误：开始时间大于结束时间");
+    else slider_->SetSelection(start, end);
+}
+
+void CRecordDlg::ApplyAudio()
+{
+    if (hasAudio_) core_.SelectAudioStream(static_cast<uint32_t>(audio_->GetCurSel()));
+}
+
+void CRecordDlg::ApplySubtitle()
+{
+    const int index = subtitles_->GetCurSel();
+    if (index == 0) {
+        core_.SetSubpictureState(false);
+    } else if (index > 0 && core_.Status().subpictureStreamCount > 0) {
+        core_.SetSubpictureState(true);
+        core_.SelectSubpictureStream(static_cast<uint32_t>(index - 1));
+    }
+}
+
+void CRecordDlg::OnOk()
+{
+    RangeChoice choice;
+    choice.mode = wholeBox_->IsChecked() ? 0 : 1;
+    recordMode = choice.mode;
+    WriteSetting("\\Output", "Record Mode", std::to_string(recordMode));
+    if (choice.mode == 1) {
+        int start = 0, end = 0, s[3], e[3];
+        if (!ReadSeconds(0, start, s) || !ReadSeconds(3, end, e)) return;  // silently stays open
+        const int length = Seconds(titleLength_);
+        // Frame bytes are equal (10): the whole seconds decide. An empty range (start equal to
+        // end) would convert nothing, so it is refused like a start after the end.
+        if (start >= end) {
+            Warn("错误：开始时间大于结束时间");
+            return;
+        }
+        if (start > length || (start == length && 10 > UnpackHmsf(titleLength_).bFrames)) {
+            Warn("错误：开始时间大于电影长度");
+            return;
+        }
+        if (end > length || (end == length && 10 > UnpackHmsf(titleLength_).bFrames)) {
+            Warn("错误：结束时间大于电影长度");
+            return;
+        }
+        choice.start = PackHmsf(s[0], s[1], s[2], 10);
+        choice.end = PackHmsf(e[0], e[1], e[2], 10);
+    }
+    choice.aspect = aspect_->GetCurSel();
+    aspectMode = choice.aspect;
+    ApplyAudio();
+    ApplySubtitle();
+    choice.audio = hasAudio_ ? audio_->GetCurSel() : -1;
+    const int subtitle = subtitles_->GetCurSel();
+    choice.subtitle = subtitle == 0 ? -1 : (core_.Status().subpictureStreamCount > 0 ? subtitle - 1 : -2);
+    choice_ = choice;
+    accept();
+}
+
+}  // namespace quarn

@@ -1,0 +1,65 @@
+#pragma once
+
+// What to convert and how, asked at every conversion start: from the playing position to the
+// title's end, or a start and an end (a two-thumb slider and six time fields kept in step);
+// how the picture is fitted; the audio track and subtitle, applied to the playing DVD at once.
+// OK gives the choice as a RangeChoice for the run.
+
+#include <array>
+
+#include "conversion/RangeChoice.h"
+#include "ui/SkinDialog.h"
+
+namespace quarn {
+
+class CButtonST;
+class CDvdMpcCore;
+class CRangeSlider;
+class SkComboBox;
+class SkEdit;
+
+class CRecordDlg : public SkinDialog {
+    Q_OBJECT
+
+public:
+    explicit CRecordDlg(CDvdMpcCore& core, QWidget* parent = nullptr);
+
+    // Valid after OK.
+    const RangeChoice& Choice() const { return choice_; }
+
+    void SetMode(int mode);
+    int Mode() const { return mode_; }
+    void OnOk();
+
+    SkComboBox* AspectList() const { return aspect_; }
+    SkComboBox* AudioList() const { return audio_; }
+    SkComboBox* SubtitleList() const { return subtitles_; }
+    CRangeSlider* Slider() const { return slider_; }
+    SkEdit* TimeField(int index) const { return fields_[static_cast<size_t>(index)]; }
+
+private:
+    void OnSliderMoved();
+    void OnFieldChanged();
+    void ApplyAudio();
+    void ApplySubtitle();
+    void WriteFields(int start, int end);
+    // Seconds of the three start (first = 0) or end (first = 3) fields; false when one is empty.
+    bool ReadSeconds(int first, int& seconds, int hms[3]) const;
+    void Warn(const char* text);
+
+    CDvdMpcCore& core_;
+    SkComboBox* aspect_;
+    SkComboBox* audio_;
+    SkComboBox* subtitles_;
+    CButtonST* wholeBox_;
+    CButtonST* rangeBox_;
+    CRangeSlider* slider_;
+    std::array<SkEdit*, 6> fields_{};
+    uint32_t titleLength_ = 0;
+    bool hasAudio_ = false;
+    bool updating_ = false;
+    int mode_ = 0;
+    RangeChoice choice_;
+};
+
+}  // namespace quarn

@@ -1,0 +1,198 @@
+// The conversion range dialog against a real core playing a fixture disc: its lists, the
+// fields and the slider kept in step, the messages while typing and at OK, and the streams
+// applied to the playing DVD at once.
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "base/Settings.h"
+#include "conversion/CRecordDlg.h"
+#include "dvd/CDvdMpcCore.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestDiscs.h"
+#include "ui/CButtonST.h"
+#include "ui/CRangeSlider.h"
+#include "ui/SkComboBox.h"
+#include "ui/SkEdit.h"
+#include "ui/SkStatic.h"
+
+namespace quarn {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        QApplication::processEvents();
+        std::this_thread::sleep_for(2ms);
+    }
+    return true;
+}
+
+// Answers every message box shown while it lives with Enter, keeping what they said.
+class MessageCatcher {
+public:
+    MessageCatcher()
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* box = QApplication::activeModalWidget();
+            if (!box || box->objectName() != "105") return;
+            if (auto* label = box->findChild<SkStatic*>("1051")) said.push_back(label->text());
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        timer_.start(5);
+    }
+    std::vector<QString> said;
+
+private:
+    QTimer timer_;
+};
+
+class RangeDialog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        recordMode = 0;
+        core = std::make_unique<CDvdMpcCore>(nullptr, nullptr);
+        core->SetDvdPath(test::DiscPath("menu-ntsc"));
+        ASSERT_TRUE(core->OpenAndAttach());
+        ASSERT_EQ(core->Play(), S_OK);
+        ASSERT_TRUE(WaitFor([&] { return core->Status().domain != 0; }));
+        ASSERT_TRUE(core->PlayChapterInTitle(2, 1));
+        ASSERT_TRUE(WaitFor([&] { return core->Status().title == 2 && core->Status().currentTime != 0; }));
+    }
+    void TearDown() override { core.reset(); }
+    void Type(CRecordDlg& dialog, int field, const char* text)
+    {
+        SkEdit* edit = dialog.TimeField(field);
+        edit->SetEditText("");
+        edit->setFocus();
+        QTest::keyClicks(edit, text);
+        QApplication::processEvents();
+    }
+
+    test::TempHome home;
+    std::unique_ptr<CDvdMpcCore> core;
+};
+
+TEST_F(RangeDialog, ListsTheTitlesStreamsAndOpensOnThePlayingPosition)
+{
+    CRecordDlg dialog(*core);
+    EXPECT_EQ(dialog.AspectList()->Count(), 3);
+    EXPECT_EQ(dialog.AspectList()->GetCurSel(), 0);
+    EXPECT_EQ(dialog.AudioList()->Count(), 2);
+    EXPECT_EQ(dialog.AudioList()->GetCurSel(), core->Status().audioStream);
+    ASSERT_EQ(dialog.SubtitleList()->Count(), 3);
+    EXPECT_EQ(dialog.SubtitleList()->GetLBText(0), "隐藏字幕");
+    EXPECT_EQ(dialog.findChild<SkStatic*>("1157")->text(), "00:01:00");
+    EXPECT_EQ(dialog.Mode(), 0);
+    EXPECT_FALSE(dialog.TimeField(0)->isEnabled()) << "mode 0: the fields rest";
+    EXPECT_EQ(dialog.TimeField(3)->GetEditText() + dialog.TimeField(4)->GetEditText() + dialog.TimeField(5)->GetEditText(),
+              "000100");
+    EXPECT_EQ(dialog.Slider()->Maximum(), 60);
+}
+
+TEST_F(RangeDialog, TypingAndTheSliderStayInStepAndBadTimesAreSaidAtOnce)
+{
+    MessageCatcher messages;
+    CRecordDlg dialog(*core);
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<CButtonST*>("1166"), Qt::LeftButton);
+    ASSERT_EQ(dialog.Mode(), 1);
+    // Filled without a word in between (each keystroke is checked, and halfway times are wrong),
+    // then one field typed.
+    const char* times[6] = {"00", "00", "10", "00", "00", "3"};
+    for (int i = 0; i < 6; ++i) dialog.TimeField(i)->SetEditText(times[i]);
+    QTest::keyClick(dialog.TimeField(5), Qt::Key_End);
+    QTest::keyClicks(dialog.TimeField(5), "0");
+    QApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return dialog.Slider()->Left() == 10 && dialog.Slider()->Right() == 30; }, 2s));
+    EXPECT_TRUE(messages.said.empty());
+    Type(dialog, 0, "1");  // an hour in a one-minute title
+    ASSERT_TRUE(WaitFor([&] { return !messages.said.empty(); }, 2s));
+    EXPECT_EQ(messages.said.back(), "错误：开始时间大于电影长度");
+    dialog.TimeField(0)->SetEditText("00");
+    dialog.TimeField(2)->SetEditText("3");
+    dialog.TimeField(2)->setFocus();
+    QTest::keyClick(dialog.TimeField(2), Qt::Key_End);
+    QTest::keyClicks(dialog.TimeField(2), "0");
+    QApplication::processEvents();
+    ASSERT_TRUE(WaitFor([&] { return messages.said.back() == "错误：开始时间大于结束时间"; }, 2s))
+        << "equal is refused while typing; said: " << messages.said.back().toStdString() << " of " << messages.said.size();
+
+    // The thumbs dragged together show an end one second after the start.
+    dialog.Slider()->grab();  // painted: the thumbs have their places
+    const QPoint grab = dialog.Slider()->LeftThumbRect().center();
+    QTest::mousePress(dialog.Slider(), Qt::LeftButton, {}, grab);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(400, 0)),
+                     dialog.Slider()->mapToGlobal(QPointF(grab + QPoint(400, 0))), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(dialog.Slider(), &move);
+    QTest::mouseRelease(dialog.Slider(), Qt::LeftButton, {}, grab + QPoint(400, 0));
+    const int right = static_cast<int>(dialog.Slider()->Right());
+    EXPECT_EQ(static_cast<int>(dialog.Slider()->Left()), right);
+    EXPECT_EQ(dialog.TimeField(2)->GetEditText(), QString::asprintf("%02d", right));
+    EXPECT_EQ(dialog.TimeField(5)->GetEditText(), QString::asprintf("%02d", right + 1));
+
+    // OK with a field emptied stays open and says nothing.
+    const size_t before = messages.said.size();
+    dialog.TimeField(4)->SetEditText("");
+    dialog.OnOk();
+    QApplication::processEvents();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(messages.said.size(), before);
+
+    // OK with an empty range is refused: a conversion of nothing is not started.
+    dialog.TimeField(4)->SetEditText("00");
+    dialog.TimeField(2)->SetEditText("20");
+    dialog.TimeField(5)->SetEditText("20");
+    dialog.OnOk();
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(messages.said.back(), "错误：开始时间大于结束时间");
+
+    dialog.TimeField(5)->SetEditText("45");
+    dialog.OnOk();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.Choice().mode, 1);
+    EXPECT_EQ(dialog.Choice().start, PackHmsf(0, 0, 20, 10));
+    EXPECT_EQ(dialog.Choice().end, PackHmsf(0, 0, 45, 10));
+    EXPECT_EQ(recordMode, 1);
+}
+
+TEST_F(RangeDialog, HidingSubtitlesReachesTheDvdAtOnceEvenWhenCancelled)
+{
+    {
+        CRecordDlg dialog(*core);
+        dialog.show();
+        dialog.SubtitleList()->SelectAndNotify(2);
+        QApplication::processEvents();
+        EXPECT_EQ(core->Status().subpictureDisabled, 0);
+        EXPECT_TRUE(WaitFor([&] { return core->Status().subpictureStream == 1; }, 3s));
+        dialog.SubtitleList()->SelectAndNotify(0);
+        QApplication::processEvents();
+        QTest::mouseClick(dialog.findChild<CButtonST*>("2"), Qt::LeftButton);
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    }
+    EXPECT_EQ(core->Status().subpictureDisabled, 1) << "applied at once, kept after Cancel";
+    CRecordDlg again(*core);
+    EXPECT_EQ(again.SubtitleList()->GetCurSel(), 0) << "the dialog shows them hidden";
+    again.show();
+    again.AspectList()->SetCurSel(2);
+    again.OnOk();
+    EXPECT_EQ(again.Choice().mode, 0);
+    EXPECT_EQ(again.Choice().aspect, 2);
+    EXPECT_EQ(again.Choice().subtitle, -1);
+}
+
+}  // namespace
+}  // namespace quarn
