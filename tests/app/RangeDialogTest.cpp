@@ -17,6 +17,7 @@
 #include "dvd/CDvdMpcCore.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestDiscs.h"
+#include "tests/support/WaitFor.h"
 #include "ui/CButtonST.h"
 #include "ui/CRangeSlider.h"
 #include "ui/SkComboBox.h"
@@ -28,16 +29,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(2ms);
-    }
-    return true;
-}
+using test::WaitFor;
 
 // Answers every message box shown while it lives with Enter, keeping what they said.
 class MessageCatcher {

@@ -20,6 +20,7 @@
 #include "dvd/CDvdMpcCore.h"
 #include "dvd/CVirtualClock.h"
 #include "tests/support/TestDiscs.h"
+#include "tests/support/WaitFor.h"
 
 namespace quarn {
 namespace {
@@ -80,13 +81,7 @@ protected:
     void TearDown() override { core.reset(); }
     bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 10s)
     {
-        const auto end = std::chrono::steady_clock::now() + timeout;
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > end) return false;
-            QApplication::processEvents();
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
+        return test::WaitFor(condition, timeout);
     }
     void Pump(std::chrono::milliseconds time)
     {

@@ -1,0 +1,851 @@
+#include "app/CQuarnMediaDlg.h"
+
+#include <cmath>
+#include <filesystem>
+
+#include <QApplication>
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+
+#include "app/CSettingDlg.h"
+#include "app/CStatusDlg.h"
+#include "app/VideoAreaInput.h"
+#include "base/Edition.h"
+#include "base/Settings.h"
+#include "conversion/CRecordDlg.h"
+#include "conversion/ConversionSession.h"
+#include "conversion/OutputNaming.h"
+#include "dvd/CDvdMpcCore.h"
+#include "dvd/CNumberListDlg.h"
+#include "dvd/COpenDlg.h"
+#include "dvd/CTimeDlg.h"
+#include "media/graph/DvdDisc.h"
+#include "profiles/COutputDlg.h"
+#include "profiles/OutputSettings.h"
+#include "ui/CAboutDlg.h"
+#include "ui/CAlphaCtrl.h"
+#include "ui/CBitSlider.h"
+#include "ui/CButtonST.h"
+#include "ui/CHyperLink.h"
+#include "ui/CRangeSlider.h"
+#include "ui/DialogParts.h"
+#include "ui/MessageBoxDlg.h"
+#include "ui/SkStatic.h"
+#include "ui/SkinResources.h"
+#include "update/CUpdateInfoDlg.h"
+
+namespace quarn {
+
+namespace {
+
+QString Text(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString Hms(uint32_t timecode)
+{
+    const DVD_HMSF_TIMECODE t = UnpackHmsf(timecode);
+    return QString::asprintf("%02d:%02d:%02d", t.bHours, t.bMinutes, t.bSeconds);
+}
+
+int SecondsOf(uint32_t timecode)
+{
+    const DVD_HMSF_TIMECODE t = UnpackHmsf(timecode);
+    return t.bHours * 3600 + t.bMinutes * 60 + t.bSeconds;
+}
+
+// Menu commands.
+enum : int {
+    kTitleMenu = 32778, kGoToChapter = 32779, kRootMenu = 32781, kSubpictureMenu = 32782, kAudioMenu = 32783,
+    kAngleMenu = 32784, kChapterMenu = 32785, kNextChapter = 32787, kPreviousChapter = 32788, kPlay = 32789,
+    kPause = 32790, kStop = 32791, kNextFrame = 32792, kPlayFromTime = 32793, kFastForward = 32794,
+    kFastBackward = 32795, kGoToTitle = 32797, kNoAudio = 32800, kAudioFirst = 32801, kAudioLast = 32808,
+    kSubtitlesToggle = 32900, kNoSubtitles = 33000, kSubtitleFirst = 33001, kSubtitleLast = 33032,
+};
+
+}  // namespace
+
+CQuarnMediaDlg::CQuarnMediaDlg(IPowerControl* power, IDriveList* drives)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), power_(power ? *power : logind_),
+      drives_(drives ? *drives : systemDrives_), background_(SkinPixmap(310 + editionIndex))
+{
+    setObjectName("102");
+    setWindowTitle(Text(CurrentEdition().productName));
+    setWindowIcon(QIcon(SkinPixmap(301 + editionIndex)));
+    setGeometry(0, 0, 612, 496);
+    setFixedSize(612, 496);
+    setFocusPolicy(Qt::StrongFocus);
+    // The shape: every pixel of the skin that is not pure green.
+    if (!background_.isNull()) {
+        const QImage shape = background_.toImage().scaled(612, 496);
+        setMask(QBitmap::fromImage(shape.createMaskFromColor(qRgb(0, 255, 0), Qt::MaskInColor)));
+    }
+
+    TextButton(1003, "打开", QRect(25, 62, 70, 16), "Open dvd movie");
+    TextButton(1005, "导航", QRect(90, 62, 70, 16));
+    TextButton(1018, "播放", QRect(155, 62, 70, 16));
+    TextButton(1004, "输出", QRect(220, 62, 70, 16));
+    TextButton(1017, "选项", QRect(285, 62, 70, 16));
+    TextButton(1016, "状态", QRect(350, 62, 70, 16));
+    ImageButton(1013, 260, 261, QRect(530, 11, 20, 20), "About ...");
+    ImageButton(1011, 151, 152, QRect(552, 11, 20, 20), "Minimize");
+    ImageButton(1012, 149, 150, QRect(574, 11, 20, 20), "Close");
+    auto* version = MakeLabel(this, 1057, QString("版本 %1").arg(QString::fromStdString(versionText)),
+                              QRect(415, 26, 150, 18));
+    version->show();
+    videoHost_ = new QWidget(this);
+    videoHost_->setObjectName("1000");
+    videoHost_->setGeometry(16, 96, 580, 275);
+    videoHost_->setAutoFillBackground(true);
+    QPalette black;
+    black.setColor(QPalette::Window, Qt::black);
+    videoHost_->setPalette(black);
+    videoHost_->hide();
+    idle_ = new CAlphaCtrl(this);
+    idle_->setObjectName("1056");
+    idle_->setGeometry(15, 95, 581, 276);
+    idle_->SetBitmap(319 + editionIndex, 50);
+    seek_ = new CBitSlider(this);
+    seek_->setObjectName("1046");
+    seek_->setGeometry(22, 380, 470, 25);
+    seek_->CreateThumb(137, 15, 9);
+    seek_->SetTrackBitmaps(138, 139);
+    seek_->thumbOffset = 8;
+    seek_->SetRange(0, 100);
+    seek_->setCursor(Qt::PointingHandCursor);
+    seek_->setAccessibleName("Seek");
+    connect(seek_, &CBitSlider::released, this, &CQuarnMediaDlg::OnSeekReleased);
+    auto* unused = new CRangeSlider(this);
+    unused->setObjectName("1001");
+    unused->setGeometry(80, 385, 560, 11);
+    unused->hide();
+    timeLabel_ = MakeLabel(this, 1080, "00:00:00", QRect(500, 386, 120, 13));
+    QFont digits = timeLabel_->font();
+    digits.setPixelSize(11);  // the two times fit the seek tray
+    timeLabel_->setFont(digits);
+    totalLabel_ = MakeLabel(this, 1081, "", QRect(548, 386, 60, 13));
+    totalLabel_->hide();
+    ImageButton(1019, 341, 340, QRect(35, 413, 32, 32), "Open dvd movie");
+    ImageButton(1083, 249, 248, QRect(70, 413, 32, 32), "previous chapter");
+    ImageButton(1014, 241, 240, QRect(105, 409, 40, 40), "play");
+    ImageButton(1015, 243, 242, QRect(105, 409, 40, 40), "pause")->hide();
+    ImageButton(16, 245, 244, QRect(148, 409, 40, 40), "stop");
+    ImageButton(1084, 247, 246, QRect(191, 413, 32, 32), "next chapter");
+    ImageButton(1085, 255, 254, QRect(226, 413, 32, 32), "frame step");
+    ImageButton(1086, 251, 250, QRect(226, 413, 32, 32), "fast forward")->hide();
+    ImageButton(1082, 253, 252, QRect(226, 413, 32, 32), "back forward")->hide();
+    ImageButton(1087, 259, 258, QRect(226, 413, 32, 32), "go to root menu")->hide();
+    ImageButton(1088, 257, 256, QRect(226, 413, 32, 32), "go to title menu")->hide();
+    sound_ = new CButtonST(this, true);
+    sound_->setObjectName("1089");
+    sound_->SetIconPair(342, 343);
+    sound_->UseParentBackground();
+    sound_->SetHoverFrame(false);
+    sound_->setGeometry(270, 422, 19, 19);
+    sound_->SetTipText("Sound");
+    sound_->SetChecked(true);
+    connect(sound_, &QAbstractButton::clicked, this, [this] { Command(1089); });
+    volume_ = new CBitSlider(this);
+    volume_->setObjectName("1047");
+    volume_->setGeometry(290, 416, 100, 25);
+    volume_->CreateThumb(346, 15, 9);
+    volume_->SetTrackBitmaps(344, 345);
+    volume_->thumbOffset = 10;
+    volume_->SetRange(0, 100);
+    volume_->SetPosition(50);
+    volume_->SetTipMode(CBitSlider::PercentTip);
+    volume_->setCursor(Qt::PointingHandCursor);
+    volume_->setAccessibleName("Volume");
+    connect(volume_, &CBitSlider::released, this, &CQuarnMediaDlg::OnVolumeReleased);
+    ImageButton(1006, 147, 148, QRect(434, 417, 63, 63), "Start Converting");
+    ImageButton(1007, 146, 145, QRect(434, 417, 63, 63), "Stop Converting")->hide();
+    ImageButton(1010, 141, 142, QRect(424, 425, 36, 36), "Get local help")->hide();
+    BuildMenus();
+
+    session_ = std::make_unique<ConversionSession>(media_, power_, this);
+    if (autoLoad == 1) {
+        startUpTimer_.setSingleShot(true);
+        connect(&startUpTimer_, &QTimer::timeout, this, &CQuarnMediaDlg::StartUpScan);
+        startUpTimer_.start(300);
+    }
+}
+
+CQuarnMediaDlg::~CQuarnMediaDlg()
+{
+    input_.reset();
+    session_.reset();
+    updateCheck_.Wait();
+}
+
+CButtonST* CQuarnMediaDlg::TextButton(int number, const char* text, const QRect& place, const char* tip)
+{
+    auto* button = new CButtonST(this);
+    button->setObjectName(QString::number(number));
+    button->setText(QString::fromUtf8(text));
+    button->UseParentBackground();
+    button->SetHoverFrame(false);
+    button->SetStateColor(CButtonST::TextNormal, Qt::black);
+    button->SetStateColor(CButtonST::TextFocus, Qt::black);
+    button->SetStateColor(CButtonST::TextHover, QColor(175, 5, 5));
+    button->SetStateColor(CButtonST::BackHover, QColor(175, 5, 5));
+    button->setGeometry(place);
+    if (tip) button->SetTipText(tip);
+    connect(button, &QAbstractButton::clicked, this, [this, number] { Command(number); });
+    return button;
+}
+
+CButtonST* CQuarnMediaDlg::ImageButton(int number, int hover, int normal, const QRect& place, const char* tip)
+{
+    auto* button = MakeImageButton(this, number, hover, normal, place, tip ? QString(tip) : QString());
+    button->SetHandCursor(true);
+    connect(button, &QAbstractButton::clicked, this, [this, number] { Command(number); });
+    return button;
+}
+
+void CQuarnMediaDlg::BuildMenus()
+{
+    const QString style =
+        "QMenu { background: #f7f9fc; border: 1px solid #8a92a0; padding: 3px; }"
+        "QMenu::item { padding: 4px 22px 4px 22px; color: #282828; }"
+        "QMenu::item:selected { background: #314261; color: white; }"
+        "QMenu::item:disabled { color: #9aa0aa; }"
+        "QMenu::separator { height: 1px; background: #c8cdd5; margin: 3px 6px; }";
+    dvdPopup_.setStyleSheet(style);
+    dvdPopup_.setFont(SkinFont());
+    audioMenu_ = dvdPopup_.addMenu("音轨");
+    subtitleMenu_ = dvdPopup_.addMenu("字幕");
+    dvdPopup_.addSeparator();
+    struct Item {
+        const char* text;
+        int command;
+    };
+    for (const Item& item : {Item{"标题菜单", kTitleMenu}, Item{"根菜单", kRootMenu}, Item{"字幕菜单", kSubpictureMenu},
+                             Item{"音频菜单", kAudioMenu}, Item{"视角菜单", kAngleMenu}, Item{"章节菜单", kChapterMenu}}) {
+        dvdPopup_.addAction(QString::fromUtf8(item.text), this, [this, c = item.command] { Command(c); });
+    }
+    dvdPopup_.addSeparator();
+    dvdPopup_.addAction("下一个章节", this, [this] { Command(kNextChapter); });
+    dvdPopup_.addAction("上一个章节", this, [this] { Command(kPreviousChapter); });
+    QMenu* goTo = dvdPopup_.addMenu("转到");
+    goTo->addAction("标题...", this, [this] { Command(kGoToTitle); });
+    goTo->addAction("章节...", this, [this] { Command(kGoToChapter); });
+    audioMenu_->addAction("没有音频");
+    subtitleMenu_->addAction("显示字幕");
+    subtitleMenu_->addSeparator();
+    subtitleMenu_->addAction("没有字幕");
+}
+
+void CQuarnMediaDlg::RebuildDvdPopup()
+{
+    CDvdMpcCore* core = Core();
+    audioMenu_->clear();
+    subtitleMenu_->clear();
+    const DvdStatus status = core ? core->Status() : DvdStatus{};
+    if (core && status.audioStreamCount > 0) {
+        for (int i = 0; i < status.audioStreamCount && i < 8; ++i) {
+            std::string name;
+            core->GetAudioLanguageName(static_cast<uint32_t>(i), name);
+            QAction* action = audioMenu_->addAction(QString::fromStdString(name), this, [this, i] { Command(kAudioFirst + i); });
+            action->setCheckable(true);
+            action->setChecked(i == status.audioStream);
+        }
+    } else {
+        audioMenu_->addAction("没有音频");
+    }
+    QAction* hide = subtitleMenu_->addAction("隐藏字幕", this, [this] { Command(kSubtitlesToggle); });
+    hide->setCheckable(true);
+    hide->setChecked(status.subpictureDisabled == 1);
+    subtitleMenu_->addSeparator();
+    if (core && status.subpictureStreamCount > 0) {
+        for (int i = 0; i < status.subpictureStreamCount && i < 32; ++i) {
+            std::string name;
+            core->GetSubpictureLanguageName(static_cast<uint32_t>(i), name);
+            QAction* action =
+                subtitleMenu_->addAction(QString::fromStdString(name), this, [this, i] { Command(kSubtitleFirst + i); });
+            action->setCheckable(true);
+            action->setChecked(status.subpictureDisabled != 1 && i == status.subpictureStream);
+        }
+    } else {
+        subtitleMenu_->addAction("没有字幕");
+    }
+}
+
+void CQuarnMediaDlg::ShowPlayMenu()
+{
+    QMenu menu;
+    menu.setStyleSheet(dvdPopup_.styleSheet());
+    menu.setFont(SkinFont());
+    struct Item {
+        const char* text;
+        int command;
+    };
+    for (const Item& item : {Item{"播放", kPlay}, Item{"暂停", kPause}, Item{"停止", kStop}, Item{"下一帧", kNextFrame},
+                             Item{"播放从时间...", kPlayFromTime}, Item{"快进", kFastForward}, Item{"快退", kFastBackward}}) {
+        menu.addAction(QString::fromUtf8(item.text), this, [this, c = item.command] { Command(c); });
+    }
+    QWidget* button = findChild<QWidget*>("1018");
+    menu.exec(button->mapToGlobal(QPoint(15, button->height())));
+}
+
+CDvdMpcCore* CQuarnMediaDlg::Core() const
+{
+    return session_ ? session_->Core() : nullptr;
+}
+
+bool CQuarnMediaDlg::Converting() const
+{
+    return session_ && session_->Run().converting == 1;
+}
+
+bool CQuarnMediaDlg::Guarded() const
+{
+    return Core() && !Converting();
+}
+
+bool CQuarnMediaDlg::Transport() const
+{
+    return Guarded() && !session_->SeekingMainMovie();
+}
+
+int32_t CQuarnMediaDlg::VolumeFor(int position)
+{
+    if (position <= 0) return -10000;
+    const int32_t v = static_cast<int32_t>((std::log10(static_cast<double>(position)) - 2.0) * 5000);
+    return std::max(-10000, std::min(0, v));
+}
+
+void CQuarnMediaDlg::Command(int number)
+{
+    CDvdMpcCore* core = Core();
+    const bool converting = Converting();
+    auto show = [this](bool play) { ShowPlayButton(play); };
+    switch (number) {
+    case 1003:
+    case 1019:
+        OnOpen();
+        return;
+    case 1004:
+        OnOutputSettings();
+        return;
+    case 1017: {
+        CSettingDlg dialog(this);
+        dialog.exec();
+        return;
+    }
+    case 1016:
+        ToggleStatusView();
+        return;
+    case 1013: {
+        CAboutDlg about(this);
+        about.exec();
+        return;
+    }
+    case 1011:
+        showMinimized();
+        return;
+    case 1012:
+        OnClose();
+        return;
+    case 1006:
+        StartConversion();
+        return;
+    case 1007:
+        StopConversion();
+        return;
+    case 1010:
+        OpenLink(Text(CurrentEdition().webPage));
+        return;
+    case 1005:
+        RebuildDvdPopup();
+        if (QWidget* button = findChild<QWidget*>("1005")) dvdPopup_.popup(button->mapToGlobal(QPoint(10, button->height())));
+        return;
+    case 1018:
+        ShowPlayMenu();
+        return;
+    case 1014:
+    case kPlay:
+        if (converting) {
+            session_->HoldDelivery(false);
+            show(false);
+        } else if (Transport()) {
+            core->Play();
+            session_->SetClockMode(kClockNormal);
+            show(false);
+        }
+        return;
+    case 1015:
+    case kPause:
+        if (converting) {
+            session_->HoldDelivery(true);
+            show(true);
+        } else if (Transport()) {
+            core->Pause();
+            Refresh();
+            show(true);
+        }
+        return;
+    default:
+        break;
+    }
+    // The rest act on an open DVD.
+    if (!core) return;
+    if (number >= kAudioFirst && number <= kAudioLast) {
+        core->SelectAudioStream(static_cast<uint32_t>(number - kAudioFirst));
+        return;
+    }
+    if (number == kSubtitlesToggle) {
+        core->SetSubpictureState(core->Status().subpictureDisabled == 1);
+        return;
+    }
+    if (number >= kSubtitleFirst && number <= kSubtitleLast) {
+        core->SetSubpictureState(true);
+        core->SelectSubpictureStream(static_cast<uint32_t>(number - kSubtitleFirst));
+        return;
+    }
+    if (number == 1089) {
+        if (Guarded()) core->SetMute(sound_->IsChecked() ? 0 : 1);
+        return;
+    }
+    switch (number) {
+    case 16:
+    case kStop:
+        if (!Transport()) return;
+        core->Stop();
+        Refresh();
+        show(true);
+        return;
+    case 1085:
+    case kNextFrame:
+        if (!Transport()) return;
+        core->StepFrame();
+        Refresh();
+        show(true);
+        return;
+    case 1083:
+    case kPreviousChapter:
+        if (Transport()) core->PreviousChapter(), Refresh();
+        return;
+    case 1084:
+    case kNextChapter:
+        if (Transport()) core->NextChapter(), Refresh();
+        return;
+    case 1082:
+    case kFastBackward:
+        if (Transport()) core->FastBackward(), Refresh();
+        return;
+    case 1086:
+    case kFastForward:
+        if (Transport()) core->FastForward(), Refresh();
+        return;
+    default:
+        break;
+    }
+    if (!Guarded()) return;
+    switch (number) {
+    case 1088:
+    case kTitleMenu:
+        core->ShowTitleMenu();
+        break;
+    case 1087:
+    case kRootMenu:
+        core->ShowRootMenu();
+        break;
+    case kSubpictureMenu:
+        core->ShowSubpictureMenu();
+        break;
+    case kAudioMenu:
+        core->ShowAudioMenu();
+        break;
+    case kAngleMenu:
+        core->ShowAngleMenu();
+        break;
+    case kChapterMenu:
+        core->ShowChapterMenu();
+        break;
+    case kGoToTitle: {
+        CTitleDlg dialog(core->Status(), this);
+        if (dialog.exec() == QDialog::Accepted) core->PlayChapterInTitle(static_cast<uint32_t>(dialog.chosenNumber), 1);
+        return;
+    }
+    case kGoToChapter: {
+        if (core->Status().chapterCount <= 1) return;
+        CChapterDlg dialog(core->Status(), this);
+        if (dialog.exec() == QDialog::Accepted) core->PlayChapter(static_cast<uint32_t>(dialog.chosenNumber));
+        return;
+    }
+    case kPlayFromTime: {
+        const DvdStatus status = core->Status();
+        CTimeDlg dialog(&status, this);
+        if (dialog.exec() == QDialog::Accepted) core->PlayAtTime(dialog.chosenTime);
+        return;
+    }
+    default:
+        return;
+    }
+    Refresh();
+}
+
+// ---- opening ----
+
+void CQuarnMediaDlg::OnOpen()
+{
+    if (Converting()) return;
+    updateCheck_.StartOnce(AnnounceOnGuiThread);
+    COpenDlg open(drives_, this);
+    if (open.exec() != QDialog::Accepted) return;
+    OnOutputSettings();
+    OpenDvdPath(lastDvdPath);
+}
+
+void CQuarnMediaDlg::OpenDvd()
+{
+    OnOpen();
+}
+
+bool CQuarnMediaDlg::OpenDvdPath(const std::string& path)
+{
+    if (Converting()) return false;
+    input_.reset();
+    videoHost_->show();
+    if (!session_->Open(path, videoHost_)) {
+        if (!Core()) videoHost_->hide();
+        ::quarn::ShowMessage("打开的目录不是一个有效的DVD电影目录", "警告", kMbIconInformation, this);
+        return false;
+    }
+    idle_->hide();
+    input_ = std::make_unique<VideoAreaInput>(*Core());
+    sound_->SetChecked(true);
+    volume_->SetPosition(100);
+    Core()->SetMute(0);
+    Core()->SetVolume(0);
+    if (needFast == 1) {
+        DvdDisc disc;
+        const int titles = disc.Open(path) ? disc.UsableTitleCount() : 1;
+        session_->StartMainMovieSearch(titles);
+    } else {
+        Core()->Play();
+    }
+    ShowPlayButton(false);
+    if (!statusView_ || !statusViewShown_) ToggleStatusView();
+    statusView_->SetLine(1159, QString("[%1]").arg(QString::fromStdString(discName)));
+    RefreshOutputGroup();
+    return true;
+}
+
+void CQuarnMediaDlg::StartUpScan()
+{
+    // The first drive holding a disc is opened (at most one scan, 300 ms after start-up).
+    for (const std::string& drive : drives_.Drives()) {
+        if (drives_.Label(drive).empty()) continue;
+        lastDvdPath = drive;
+        OpenDvdPath(drive);
+        return;
+    }
+}
+
+void CQuarnMediaDlg::OnOutputSettings()
+{
+    if (Converting()) return;
+    COutputDlg dialog(this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!statusViewShown_) ToggleStatusView();
+    RefreshOutputGroup();
+}
+
+// ---- the status window ----
+
+void CQuarnMediaDlg::ToggleStatusView()
+{
+    if (!statusView_) {
+        statusView_ = new CStatusDlg(this);
+        connect(statusView_, &CStatusDlg::closed, this, [this] { statusViewShown_ = false; });
+    }
+    if (!statusViewShown_) {
+        PlaceStatusView();
+        statusView_->show();
+        statusViewShown_ = true;
+        OnTimeChanged();
+        RefreshOutputGroup();
+    } else {
+        statusView_->hide();
+        statusViewShown_ = false;
+    }
+}
+
+void CQuarnMediaDlg::PlaceStatusView()
+{
+    if (statusView_) statusView_->setGeometry(x() + width(), y() + 1, 220, 340);
+}
+
+void CQuarnMediaDlg::RefreshOutputGroup()
+{
+    if (!statusView_) return;
+    statusView_->SetLine(1111, QString::fromStdString(OutputCaption(editionIndex)));
+    statusView_->SetLine(1105, QString::fromStdString(OutputSettings.videoDescription));
+    statusView_->SetLine(1106, QString::fromStdString(OutputSettings.audioDescription));
+    statusView_->SetLine(1107, QString::fromStdString(outputFolder));
+    if (Core()) statusView_->SetLine(1108, QString::fromStdString(OutputFileNamePreview()));
+}
+
+void CQuarnMediaDlg::WriteTitleLine()
+{
+    if (!statusViewShown_ || !Core()) return;
+    const DvdStatus s = Core()->Status();
+    statusView_->SetLine(1116, QString::asprintf("标题: %02d/%02d [章节: %02d/%02d]", s.title, s.titleCount, s.chapter,
+                                                 s.chapterCount));
+}
+
+QString CQuarnMediaDlg::StateText() const
+{
+    CDvdMpcCore* core = Core();
+    if (!core) return "-";
+    const bool fast = session_->ClockFlags() & kClockFast;
+    switch (core->Status().state) {
+    case DvdCoreState::None:
+        return "-";
+    case DvdCoreState::Ready:
+        return "停止中";
+    case DvdCoreState::Playing:
+        return Converting() ? "正在转换" : fast ? "正在快进到主电影 ..." : "正在播放";
+    case DvdCoreState::Stepped:
+    case DvdCoreState::Paused:
+        return Converting() ? "正在转换" : "暂停中";
+    case DvdCoreState::Scanning:
+        return fast ? "正在快进到主电影 ..." : "快进中 ...";
+    }
+    return "-";
+}
+
+// ---- the core's reports ----
+
+void CQuarnMediaDlg::OnTimeChanged()
+{
+    CDvdMpcCore* core = Core();
+    if (!core) return;
+    const DvdStatus s = core->Status();
+    timeLabel_->setText(Hms(s.currentTime) + "/" + Hms(s.totalTime));
+    const int seconds = SecondsOf(s.currentTime);
+    if (UnpackHmsf(s.currentTime).bSeconds % 5 == 0) seek_->SetPosition(seconds);
+    if (statusViewShown_) {
+        QString state = StateText();
+        if (Converting()) {
+            // Beyond the percentage: how fast, and how long still.
+            ConversionRun& run = session_->Run();
+            const double elapsed = (QDateTime::currentMSecsSinceEpoch() - runStartedMs_) / 1000.0;
+            const double done = run.currentPosition - run.conversionStart;
+            const double speed = elapsed > 0 ? done / elapsed : 0;
+            if (speed > 0) {
+                const int left = static_cast<int>((run.conversionDuration - done) / speed);
+                state += QString::asprintf("  %.1fx, 剩余 %02d:%02d:%02d", speed, left / 3600, left % 3600 / 60, left % 60);
+            }
+        }
+        statusView_->SetLine(1158, state);
+    }
+}
+
+void CQuarnMediaDlg::OnOperationProhibited()
+{
+    ::quarn::ShowMessage("这个操作被禁止", "消息", kMbIconInformation, this);
+}
+
+void CQuarnMediaDlg::OnVideoRightClick()
+{
+    RebuildDvdPopup();
+    dvdPopup_.popup(QCursor::pos());
+}
+
+void CQuarnMediaDlg::OnDomainChanged(uint32_t domain)
+{
+    lastDomain_ = domain;
+    if (!statusViewShown_ || !Core()) return;
+    if ((session_->ClockFlags() & kClockFast) && (domain == 2 || domain == 3)) {
+        statusView_->SetLine(1116, "-");
+        statusView_->SetLine(1104, "-");
+    }
+    statusView_->SetLine(1114, QString::fromStdString(Core()->Status().domainName));
+}
+
+void CQuarnMediaDlg::OnTitleChanged(uint32_t)
+{
+    CDvdMpcCore* core = Core();
+    if (!core) return;
+    const DvdStatus s = core->Status();
+    seek_->SetRange(0, SecondsOf(s.totalTime));
+    totalLabel_->setText(Hms(s.totalTime));
+    timeLabel_->setText("00:00:00/" + Hms(s.totalTime));
+    if (!statusViewShown_) return;
+    WriteTitleLine();
+    statusView_->SetLine(1102, QString::fromUtf8(core->GetVideoDescription()));
+    statusView_->SetLine(1103, QString::fromUtf8(core->GetAudioDescription()));
+    statusView_->SetLine(1104, QString::fromUtf8(core->GetSubpictureDescription()));
+    statusView_->SetLine(1108, QString::fromStdString(OutputFileNamePreview()));
+}
+
+void CQuarnMediaDlg::OnChapterStarted(uint32_t)
+{
+    WriteTitleLine();
+}
+
+void CQuarnMediaDlg::OnSubpictureChanged()
+{
+    if (statusViewShown_ && Core()) statusView_->SetLine(1104, QString::fromUtf8(Core()->GetSubpictureDescription()));
+}
+
+void CQuarnMediaDlg::OnAudioChanged()
+{
+    if (statusViewShown_ && Core()) statusView_->SetLine(1103, QString::fromUtf8(Core()->GetAudioDescription()));
+}
+
+// ---- the bars ----
+
+void CQuarnMediaDlg::OnSeekReleased(int p)
+{
+    if (!Guarded()) return;
+    Core()->PlayAtTime(PackHmsf(p / 3600, p % 3600 / 60, p % 60, 1));
+}
+
+void CQuarnMediaDlg::OnVolumeReleased(int position)
+{
+    if (Guarded()) Core()->SetVolume(VolumeFor(position));
+}
+
+// ---- converting ----
+
+void CQuarnMediaDlg::StartConversion()
+{
+    if (!session_->Run().ReadyToStart()) return;
+    CRecordDlg dialog(*Core(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    runStartedMs_ = QDateTime::currentMSecsSinceEpoch();
+    if (session_->StartRun(dialog.Choice()) && statusViewShown_) {
+        statusView_->SetLine(1108, QString::fromStdString(std::filesystem::path(OutputSettings.outputPath).filename().string()));
+    }
+}
+
+void CQuarnMediaDlg::StopConversion()
+{
+    if (!Converting()) return;
+    if (::quarn::ShowMessage("正在转换中，确定真的要停止转换吗?", "问题", kMbYesNo, this) != kIdYes) return;
+    session_->StopRun();
+    OnTimeChanged();
+}
+
+void CQuarnMediaDlg::MainMovieReached(int)
+{
+    StartConversion();
+}
+
+void CQuarnMediaDlg::ConversionEnded(const RunResult& result)
+{
+    Refresh();
+    if (const auto message = MessageFor(result)) ::quarn::ShowMessage(message->text, message->title, message->type, this);
+}
+
+void CQuarnMediaDlg::ShowStartButton(bool start)
+{
+    findChild<QWidget*>("1006")->setVisible(start);
+    findChild<QWidget*>("1007")->setVisible(!start);
+}
+
+void CQuarnMediaDlg::ShowPlayButton(bool play)
+{
+    findChild<QWidget*>("1014")->setVisible(play);
+    findChild<QWidget*>("1015")->setVisible(!play);
+}
+
+void CQuarnMediaDlg::SetRangeText(const std::string& text)
+{
+    if (statusView_) statusView_->SetLine(1094, QString::fromStdString(text));
+}
+
+void CQuarnMediaDlg::SetProgressText(const std::string& text)
+{
+    if (statusView_) statusView_->SetLine(1093, QString::fromStdString(text));
+}
+
+int CQuarnMediaDlg::ShowMessage(const std::string& text, const std::string& title, uint32_t type)
+{
+    return ::quarn::ShowMessage(text, title, type, this);
+}
+
+bool CQuarnMediaDlg::AskYesNo(const std::string& caption, const std::string& text)
+{
+    return ::quarn::ShowMessage(text, caption, kMbYesNo | kMbIconQuestion, this) == kIdYes;
+}
+
+// ---- the window ----
+
+void CQuarnMediaDlg::OnClose()
+{
+    if (Converting()) {
+        const std::string text = std::string(CurrentEdition().productName) + " 正在转换中, 确定取消转换,退出程序?";
+        if (::quarn::ShowMessage(text, "消息", kMbYesNo | kMbIconInformation, this) != kIdYes) return;
+        session_->StopRun();
+    }
+    if (Core()) Core()->Stop();
+    if (statusView_) statusView_->hide();
+    hide();
+    QApplication::quit();
+}
+
+void CQuarnMediaDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!background_.isNull()) painter.drawPixmap(QRectF(rect()), background_, QRectF(background_.rect()));
+}
+
+void CQuarnMediaDlg::mousePressEvent(QMouseEvent* event)
+{
+    setFocus(Qt::MouseFocusReason);
+    // The top 50 pixels are the caption: the window is dragged there.
+    if (event->button() != Qt::LeftButton || event->position().y() >= 50) return;
+    if (windowHandle() && windowHandle()->startSystemMove()) return;
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - pos();
+}
+
+void CQuarnMediaDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_) move(event->globalPosition().toPoint() - dragOffset_);
+}
+
+void CQuarnMediaDlg::mouseReleaseEvent(QMouseEvent*)
+{
+    dragging_ = false;
+}
+
+void CQuarnMediaDlg::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    if (statusViewShown_) PlaceStatusView();
+}
+
+void CQuarnMediaDlg::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_F1:
+        OpenLink(Text(CurrentEdition().webPage));
+        return;
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return;  // they do not close the window
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void CQuarnMediaDlg::closeEvent(QCloseEvent* event)
+{
+    // Only the close button closes the window; the window manager's close asks the same way.
+    event->ignore();
+    OnClose();
+}
+
+}  // namespace quarn

@@ -1,0 +1,135 @@
+#pragma once
+
+// The program's main window: the skinned 612 × 496 window with the DVD's video, the playback
+// buttons, the seek and volume bars, the text buttons that open the dialogs, the Start and
+// Stop buttons of the conversion, and the status window docked at its right edge. It owns the
+// conversion session (the DVD core, the run) and answers its reports.
+
+#include <memory>
+#include <string>
+
+#include <QMenu>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+#include "conversion/ISessionView.h"
+#include "conversion/MediaLibrary.h"
+#include "desktop/LogindPowerControl.h"
+#include "desktop/SystemDrives.h"
+#include "update/UpdateCheck.h"
+
+namespace quarn {
+
+class CAlphaCtrl;
+class CBitSlider;
+class CButtonST;
+class CDvdMpcCore;
+class CStatusDlg;
+class ConversionSession;
+class SkStatic;
+class VideoAreaInput;
+
+class CQuarnMediaDlg : public QWidget, public ISessionView {
+    Q_OBJECT
+
+public:
+    // power and drives: the machine's by default; tests pass their own.
+    explicit CQuarnMediaDlg(IPowerControl* power = nullptr, IDriveList* drives = nullptr);
+    ~CQuarnMediaDlg() override;
+
+    // A command by its number (buttons and menu items).
+    void Command(int number);
+    // Opens a DVD (device, folder or image) as Part of the Open command does after its dialogs.
+    bool OpenDvdPath(const std::string& path);
+    void StartConversion();
+    void StopConversion();
+    void ToggleStatusView();
+    void RefreshOutputGroup();
+    // The volume bar's position to the core's volume: (log10(p) − 2) × 5000, within −10000 … 0.
+    static int32_t VolumeFor(int position);
+
+    CDvdMpcCore* Core() const;
+    ConversionSession& Session() { return *session_; }
+    CStatusDlg* StatusView() const { return statusView_; }
+    bool StatusViewShown() override { return statusViewShown_; }
+    bool Converting() const;
+    QMenu& DvdPopup() { return dvdPopup_; }
+    // Rebuilds the audio and subtitle submenus from the open DVD's streams.
+    void RebuildDvdPopup();
+
+    // ISessionView
+    void ShowStartButton(bool start) override;
+    void ShowPlayButton(bool play) override;
+    void SetRangeText(const std::string& text) override;
+    void SetProgressText(const std::string& text) override;
+    int ShowMessage(const std::string& text, const std::string& title, uint32_t type) override;
+    bool AskYesNo(const std::string& caption, const std::string& text) override;
+    void OpenDvd() override;
+    void MainMovieReached(int title) override;
+    void ConversionEnded(const RunResult& result) override;
+    void OnTimeChanged() override;
+    void OnOperationProhibited() override;
+    void OnVideoRightClick() override;
+    void OnDomainChanged(uint32_t domain) override;
+    void OnTitleChanged(uint32_t title) override;
+    void OnChapterStarted(uint32_t chapter) override;
+    void OnSubpictureChanged() override;
+    void OnAudioChanged() override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    CButtonST* TextButton(int number, const char* text, const QRect& place, const char* tip = nullptr);
+    CButtonST* ImageButton(int number, int hover, int normal, const QRect& place, const char* tip = nullptr);
+    void BuildMenus();
+    void ShowPlayMenu();
+    void OnOpen();
+    void OnOutputSettings();
+    void OnClose();
+    void OnSeekReleased(int position);
+    void OnVolumeReleased(int position);
+    void StartUpScan();
+    void PlaceStatusView();
+    void WriteTitleLine();
+    bool Guarded() const;
+    bool Transport() const;
+    void Refresh() { OnTimeChanged(); }
+    QString StateText() const;
+
+    MediaLibrary media_;
+    LogindPowerControl logind_;
+    SystemDrives systemDrives_;
+    IPowerControl& power_;
+    IDriveList& drives_;
+    std::unique_ptr<ConversionSession> session_;
+    std::unique_ptr<VideoAreaInput> input_;
+    UpdateCheck updateCheck_;
+    QPixmap background_;
+    QWidget* videoHost_;
+    CAlphaCtrl* idle_;
+    CBitSlider* seek_;
+    CBitSlider* volume_;
+    SkStatic* timeLabel_;
+    SkStatic* totalLabel_;
+    CButtonST* sound_;
+    CStatusDlg* statusView_ = nullptr;
+    bool statusViewShown_ = false;
+    uint32_t lastDomain_ = 0;
+    QMenu dvdPopup_;
+    QMenu* audioMenu_ = nullptr;
+    QMenu* subtitleMenu_ = nullptr;
+    QTimer startUpTimer_;
+    bool dragging_ = false;
+    QPoint dragOffset_;
+    qint64 runStartedMs_ = 0;
+};
+
+}  // namespace quarn

@@ -1,0 +1,72 @@
+#include "app/CStatusDlg.h"
+
+#include <QPainter>
+
+#include "ui/CButtonST.h"
+#include "ui/DialogParts.h"
+#include "ui/SkStatic.h"
+#include "ui/SkinResources.h"
+
+namespace quarn {
+
+namespace {
+
+struct Field {
+    int number;
+    const char* text;
+    QRect place;
+    bool bold;
+};
+
+// The template's texts of the value fields never show: they start empty.
+constexpr Field kFields[] = {
+    {1110, "DVD电影", QRect(10, 30, 120, 15), true},  {1159, "", QRect(70, 30, 175, 15), false},
+    {1113, "区域:", QRect(15, 50, 55, 15), false},    {1114, "", QRect(70, 50, 175, 15), false},
+    {1115, "位置:", QRect(15, 70, 55, 15), false},    {1116, "", QRect(70, 70, 175, 15), false},
+    {1099, "视频:", QRect(15, 90, 55, 15), false},    {1102, "", QRect(70, 90, 175, 15), false},
+    {1100, "音轨:", QRect(15, 110, 55, 15), false},   {1103, "", QRect(70, 110, 175, 15), false},
+    {1101, "字幕:", QRect(15, 130, 55, 15), false},   {1104, "", QRect(70, 130, 175, 15), false},
+    {1111, "输出", QRect(10, 150, 220, 15), true},    {1105, "", QRect(15, 170, 225, 15), false},
+    {1106, "", QRect(15, 190, 225, 15), false},       {1107, "", QRect(15, 210, 225, 15), false},
+    {1108, "", QRect(15, 230, 225, 15), false},       {1109, "转换状态", QRect(10, 250, 120, 15), true},
+    {1088, "转换:", QRect(15, 270, 65, 15), false},   {1094, "", QRect(80, 270, 175, 15), false},
+    {1087, "已完成:", QRect(15, 290, 65, 15), false}, {1093, "", QRect(80, 290, 175, 15), false},
+    {1158, "", QRect(15, 310, 230, 15), false},
+};
+
+}  // namespace
+
+CStatusDlg::CStatusDlg(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus), background_(SkinPixmap(208))
+{
+    setObjectName("103");
+    setWindowTitle("Status");
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    resize(220, 340);
+    for (const Field& f : kFields) MakeLabel(this, f.number, QString::fromUtf8(f.text), f.place, f.bold);
+    auto* close = MakeImageButton(this, 1112, 149, 150, QRect(187, 1, 20, 20), "Close");
+    close->setFocusPolicy(Qt::NoFocus);
+    connect(close, &QAbstractButton::clicked, this, [this] {
+        hide();
+        Q_EMIT closed();
+    });
+}
+
+void CStatusDlg::SetLine(int number, const QString& text)
+{
+    if (auto* label = findChild<SkStatic*>(QString::number(number))) label->setText(text);
+}
+
+QString CStatusDlg::Line(int number) const
+{
+    const auto* label = findChild<SkStatic*>(QString::number(number));
+    return label ? label->text() : QString();
+}
+
+void CStatusDlg::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (!background_.isNull()) painter.drawPixmap(QRectF(rect()), background_, QRectF(background_.rect()));
+}
+
+}  // namespace quarn

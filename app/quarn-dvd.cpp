@@ -1,0 +1,36 @@
+// quarn-dvd: the program a user starts from the desktop. Its start-up: the application folder,
+// the edition's settings and profiles, the skin, the main window; with a path (a disc device, a
+// DVD folder or an ISO image) it opens that DVD at once.
+
+#include <QApplication>
+
+#include "app/CQuarnMediaDlg.h"
+#include "base/AppFolder.h"
+#include "base/Edition.h"
+#include "profiles/OutputSettings.h"
+#include "profiles/ProfileCatalogue.h"
+#include "ui/SkinResources.h"
+
+int main(int argc, char** argv)
+{
+    using namespace quarn;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(CurrentEdition().productName.data(),
+                                                       static_cast<qsizetype>(CurrentEdition().productName.size())));
+    QApplication::setDesktopFileName("quarn-dvd");
+    InitAppFolder();
+    editionIndex = kBuildEditionIndex;
+    LoadSettings();
+    profileFolder = DataFolder();
+    InitSkin();
+    int result = 0;
+    {
+        CQuarnMediaDlg window;
+        window.show();
+        const QStringList args = app.arguments();
+        if (args.size() > 1) window.OpenDvdPath(args.at(1).toStdString());
+        result = app.exec();
+    }
+    FreeSkin();
+    return result;
+}
