@@ -1,0 +1,226 @@
+// The main window against a real core on the fixture discs: its layout, the core's reports on
+// its labels and bars, the commands and their guards, the DVD popup, a conversion started from
+// it, and closing.
+
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBitmap>
+#include <QTest>
+#include <QTimer>
+
+#include "app/CQuarnMediaDlg.h"
+#include "app/CStatusDlg.h"
+#include "base/Edition.h"
+#include "base/Settings.h"
+#include "conversion/ConversionSession.h"
+#include "dvd/CDvdMpcCore.h"
+#include "profiles/OutputSettings.h"
+#include "tests/support/ConversionSettings.h"
+#include "tests/support/FakeConversionOwner.h"
+#include "tests/support/MediaProbe.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestDiscs.h"
+#include "tests/support/WaitFor.h"
+#include "ui/CBitSlider.h"
+#include "ui/CButtonST.h"
+#include "ui/SkStatic.h"
+
+namespace quarn {
+namespace {
+
+using test::WaitFor;
+using namespace std::chrono_literals;
+
+// Answers every modal dialog shown while it lives: message boxes with their first or second
+// button, the range dialog with OK; keeps what the message boxes said.
+class Answerer {
+public:
+    explicit Answerer(bool yes = true) : yes_(yes)
+    {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            if (modal->objectName() == "105") {
+                if (auto* label = modal->findChild<SkStatic*>("1051")) said.push_back(label->text());
+                QTest::mouseClick(modal->findChild<CButtonST*>(yes_ ? "1" : "2"), Qt::LeftButton);
+            } else if (modal->objectName() == "112") {
+                QTest::keyClick(modal, Qt::Key_Return);
+            }
+        });
+        timer_.start(20);
+    }
+    std::vector<QString> said;
+
+private:
+    bool yes_;
+    QTimer timer_;
+};
+
+class MainWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::UseEdition(7, home.path() + "/out/");
+        needFast = 0;
+        autoLoad = 0;
+        window = std::make_unique<CQuarnMediaDlg>(&power);
+        window->show();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        editionIndex = kBuildEditionIndex;
+    }
+    template <typename T>
+    T* Control(int number)
+    {
+        return window->findChild<T*>(QString::number(number));
+    }
+    void OpenTitle(const std::string& disc, int title)
+    {
+        ASSERT_TRUE(window->OpenDvdPath(test::DiscPath(disc)));
+        CDvdMpcCore* core = window->Core();
+        ASSERT_TRUE(WaitFor([&] { return core->Status().domain != 0; }));
+        ASSERT_TRUE(core->PlayChapterInTitle(static_cast<uint32_t>(title), 1));
+        ASSERT_TRUE(WaitFor([&] { return core->Status().title == title && core->Status().currentTime != 0; }));
+    }
+
+    test::TempHome home;
+    test::FakePowerControl power;
+    std::unique_ptr<CQuarnMediaDlg> window;
+};
+
+TEST_F(MainWindow, IsCutFromItsSkinWithEveryControlAtItsPlace)
+{
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 612, 496));
+    const QRegion shape = window->mask();
+    EXPECT_FALSE(shape.contains(QPoint(0, 0))) << "the corner is outside the shape";
+    EXPECT_TRUE(shape.contains(QPoint(306, 248)));
+    struct Place {
+        int number;
+        QRect place;
+        bool visible;
+    };
+    for (const Place& p : {Place{1003, QRect(25, 62, 70, 16), true}, Place{1016, QRect(350, 62, 70, 16), true},
+                           Place{1012, QRect(574, 11, 20, 20), true}, Place{1000, QRect(16, 96, 580, 275), false},
+                           Place{1056, QRect(15, 95, 581, 276), true}, Place{1046, QRect(22, 380, 470, 25), true},
+                           Place{1014, QRect(105, 409, 40, 40), true}, Place{1015, QRect(105, 409, 40, 40), false},
+                           Place{1089, QRect(270, 422, 19, 19), true}, Place{1047, QRect(290, 416, 100, 25), true},
+                           Place{1006, QRect(434, 417, 63, 63), true}, Place{1007, QRect(434, 417, 63, 63), false}}) {
+        QWidget* control = window->findChild<QWidget*>(QString::number(p.number));
+        ASSERT_NE(control, nullptr) << p.number;
+        EXPECT_EQ(control->geometry(), p.place) << p.number;
+        EXPECT_EQ(control->isVisible(), p.visible) << p.number;
+    }
+    EXPECT_EQ(Control<SkStatic>(1057)->text(), "版本 2009.01.01");
+}
+
+TEST_F(MainWindow, TheVolumeBarFollowsTheLogarithm)
+{
+    struct Case {
+        int position;
+        int32_t volume;
+    };
+    for (const Case& c : {Case{100, 0}, Case{10, -5000}, Case{1, -10000}, Case{0, -10000}, Case{50, -1505}}) {
+        EXPECT_EQ(CQuarnMediaDlg::VolumeFor(c.position), c.volume) << c.position;
+    }
+}
+
+TEST_F(MainWindow, WithoutADvdTheCommandsDoNothingAndEscapeDoesNotClose)
+{
+    for (int command : {1014, 1015, 16, 1083, 1084, 1085, 32801, 32900}) window->Command(command);
+    EXPECT_EQ(window->Core(), nullptr);
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindow, OpeningShowsTheDiscAndTheReportsFillTheLabelsAndBars)
+{
+    OpenTitle("menu-ntsc", 2);
+    ASSERT_NE(window->StatusView(), nullptr);
+    EXPECT_TRUE(window->StatusViewShown());
+    CStatusDlg& status = *window->StatusView();
+    EXPECT_EQ(status.geometry(), QRect(612, 1, 220, 340)) << "docked at the right edge";
+    EXPECT_EQ(status.Line(1159), "[menu-ntsc]") << "a folder without a label: its name";
+    EXPECT_FALSE(Control<QWidget>(1056)->isVisible()) << "the idle picture gives way to the video";
+    EXPECT_EQ(Control<CBitSlider>(1046)->Maximum(), 60);
+    EXPECT_TRUE(WaitFor([&] { return status.Line(1116) == "标题: 02/02 [章节: 01/03]"; }));
+    EXPECT_TRUE(status.Line(1102).startsWith("720x480"));
+    EXPECT_TRUE(WaitFor([&] { return Control<SkStatic>(1080)->text().endsWith("/00:01:00"); }));
+    EXPECT_TRUE(WaitFor([&] { return status.Line(1158) == "正在播放"; }));
+    // The seek bar moves in 5-second steps.
+    ASSERT_TRUE(window->Core()->PlayAtTime(PackHmsf(0, 0, 21, 1)));
+    ASSERT_TRUE(WaitFor([&] { return Control<CBitSlider>(1046)->Position() >= 25; }, 15s));
+    EXPECT_EQ(Control<CBitSlider>(1046)->Position() % 5, 0);
+
+    // The status window moves with the main window.
+    window->move(40, 30);
+    QApplication::processEvents();
+    EXPECT_EQ(status.geometry(), QRect(40 + 612, 31, 220, 340));
+}
+
+TEST_F(MainWindow, ThePopupOffersTheTitlesStreamsAndItsItemsReachTheDvd)
+{
+    OpenTitle("menu-ntsc", 2);
+    window->RebuildDvdPopup();
+    QMenu* audio = window->DvdPopup().actions().at(0)->menu();
+    QMenu* subtitles = window->DvdPopup().actions().at(1)->menu();
+    ASSERT_EQ(audio->actions().size(), 2);
+    EXPECT_EQ(subtitles->actions().at(0)->text(), "隐藏字幕");
+    EXPECT_EQ(subtitles->actions().size(), 4) << "hide, a separator and the two streams";
+    audio->actions().at(1)->trigger();
+    EXPECT_TRUE(WaitFor([&] { return window->Core()->Status().audioStream == 1; }));
+    subtitles->actions().at(3)->trigger();
+    EXPECT_TRUE(WaitFor([&] {
+        return window->Core()->Status().subpictureDisabled == 0 && window->Core()->Status().subpictureStream == 1;
+    }));
+}
+
+TEST_F(MainWindow, AConversionStartedFromTheWindowEndsWithItsMessageAndAFile)
+{
+    OpenTitle("menu-ntsc", 2);
+    recordMode = 0;
+    Answerer answer;
+    window->Command(1006);
+    ASSERT_TRUE(window->Converting());
+    EXPECT_FALSE(Control<QWidget>(1006)->isVisible());
+    EXPECT_TRUE(Control<QWidget>(1007)->isVisible());
+    // Transport is ignored while converting; Pause holds the delivery instead.
+    window->Command(16);
+    EXPECT_NE(window->Core()->Status().state, DvdCoreState::Ready);
+    ASSERT_TRUE(WaitFor([&] { return !window->Converting(); }, 120s));
+    ASSERT_TRUE(WaitFor([&] { return !answer.said.empty(); }, 5s));
+    EXPECT_EQ(answer.said.back(), "转换已成功完成!");
+    EXPECT_TRUE(Control<QWidget>(1006)->isVisible());
+    const test::ProbedFile file = test::Probe(OutputSettings.outputPath);
+    ASSERT_TRUE(file.ok) << OutputSettings.outputPath;
+    EXPECT_GT(file.Video()->durationS, 50);
+}
+
+TEST_F(MainWindow, ClosingWhileConvertingAsksAndNoKeepsBoth)
+{
+    OpenTitle("menu-ntsc", 2);
+    {
+        Answerer start;
+        window->Command(1006);
+    }
+    ASSERT_TRUE(window->Converting());
+    {
+        Answerer no(false);
+        window->Command(1012);
+        ASSERT_TRUE(WaitFor([&] { return !no.said.empty(); }, 5s));
+        EXPECT_TRUE(no.said.front().endsWith("正在转换中, 确定取消转换,退出程序?"));
+    }
+    EXPECT_TRUE(window->Converting());
+    EXPECT_TRUE(window->isVisible());
+    Answerer yes;
+    window->Command(1012);
+    EXPECT_FALSE(window->Converting());
+    EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace
+}  // namespace quarn
