@@ -590,7 +590,8 @@ void CQuarnMediaDlg::RefreshOutputGroup()
     statusView_->SetLine(1105, QString::fromStdString(OutputSettings.videoDescription));
     statusView_->SetLine(1106, QString::fromStdString(OutputSettings.audioDescription));
     statusView_->SetLine(1107, QString::fromStdString(outputFolder));
-    if (Core()) statusView_->SetLine(1108, QString::fromStdString(OutputFileNamePreview()));
+    // Before a title plays (a menu) there is no name to show yet.
+    if (Core() && !baseName.empty()) statusView_->SetLine(1108, QString::fromStdString(OutputFileNamePreview()));
 }
 
 void CQuarnMediaDlg::WriteTitleLine()

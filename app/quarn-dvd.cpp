@@ -3,6 +3,7 @@
 // DVD folder or an ISO image) it opens that DVD at once.
 
 #include <QApplication>
+#include <QFileInfo>
 
 #include "app/CQuarnMediaDlg.h"
 #include "base/AppFolder.h"
@@ -18,6 +19,10 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QString::fromUtf8(CurrentEdition().productName.data(),
                                                        static_cast<qsizetype>(CurrentEdition().productName.size())));
     QApplication::setDesktopFileName("quarn-dvd");
+    // The path given is the user's, relative to where they started the program (the start-up
+    // then works in the program's own folder).
+    const QStringList args = app.arguments();
+    const std::string path = args.size() > 1 ? QFileInfo(args.at(1)).absoluteFilePath().toStdString() : std::string();
     InitAppFolder();
     editionIndex = kBuildEditionIndex;
     LoadSettings();
@@ -27,8 +32,7 @@ int main(int argc, char** argv)
     {
         CQuarnMediaDlg window;
         window.show();
-        const QStringList args = app.arguments();
-        if (args.size() > 1) window.OpenDvdPath(args.at(1).toStdString());
+        if (!path.empty()) window.OpenDvdPath(path);
         result = app.exec();
     }
     FreeSkin();

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Sets everything up, builds the program and runs its main job: converting a DVD. A small
-# sample DVD (menus, two titles, two audio languages, subtitles) is authored once, then the
-# command-line converter finds its main movie and converts it with the build's edition
-# defaults into build/converted/.
+# Sets everything up, builds the program and runs its main job on a small sample DVD (menus,
+# two titles, two audio languages, subtitles), authored once: with a display, the program
+# quarn-dvd opens and plays it; without one, the command-line converter finds its main movie
+# and converts it with the build's edition defaults into build/converted/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -10,6 +10,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 python3 tests/fixtures/make_test_dvds.py --out build/sample-discs menu-ntsc >/dev/null
 sample=build/sample-discs/menu-ntsc.iso
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "Starting quarn-dvd on $sample"
+  exec ./build/bin/quarn-dvd "$sample"
+fi
 output="$PWD/build/converted"
 mkdir -p "$output"
 ./build/bin/quarn-convert --list "$sample"
