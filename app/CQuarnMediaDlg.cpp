@@ -169,6 +169,10 @@ CQuarnMediaDlg::CQuarnMediaDlg(IPowerControl* power, IDriveList* drives)
     BuildMenus();
 
     session_ = std::make_unique<ConversionSession>(media_, power_, this);
+    // Discs coming and going: the drives' status every 2 seconds (no busy loop).
+    connect(&driveWatch_, &QTimer::timeout, this, &CQuarnMediaDlg::WatchDrives);
+    WatchDrives();
+    driveWatch_.start(2000);
     if (autoLoad == 1) {
         startUpTimer_.setSingleShot(true);
         connect(&startUpTimer_, &QTimer::timeout, this, &CQuarnMediaDlg::StartUpScan);
@@ -540,12 +544,23 @@ bool CQuarnMediaDlg::OpenDvdPath(const std::string& path)
 
 void CQuarnMediaDlg::StartUpScan()
 {
-    // The first drive holding a disc is opened (at most one scan, 300 ms after start-up).
+    // Each drive in turn until one opens (at most one scan, 300 ms after start-up); the last
+    // DVD path stays as it was.
     for (const std::string& drive : drives_.Drives()) {
-        if (drives_.Label(drive).empty()) continue;
-        lastDvdPath = drive;
-        OpenDvdPath(drive);
-        return;
+        if (OpenDvdPath(drive)) return;
+    }
+}
+
+void CQuarnMediaDlg::WatchDrives()
+{
+    // A disc put into the drive of the last DVD path opens it again (AutoLoad on). Not during
+    // a conversion: reopening would stop the DVD it reads.
+    for (const std::string& drive : drives_.Drives()) {
+        const int state = drives_.DiscState(drive);
+        const auto known = driveStates_.find(drive);
+        const bool arrived = known != driveStates_.end() && known->second != state && !drives_.Label(drive).empty();
+        driveStates_[drive] = state;
+        if (arrived && autoLoad == 1 && drive == lastDvdPath && !Converting()) OpenDvdPath(lastDvdPath);
     }
 }
 

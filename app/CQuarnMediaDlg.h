@@ -5,6 +5,7 @@
 // Stop buttons of the conversion, and the status window docked at its right edge. It owns the
 // conversion session (the DVD core, the run) and answers its reports.
 
+#include <map>
 #include <memory>
 #include <string>
 
@@ -57,6 +58,10 @@ public:
     QMenu& DvdPopup() { return dvdPopup_; }
     // Rebuilds the audio and subtitle submenus from the open DVD's streams.
     void RebuildDvdPopup();
+    // The start-up scan (AutoLoad): each drive in turn until one opens.
+    void StartUpScan();
+    // Looks at the drives (every 2 s): a disc arriving in the last DVD's drive is opened.
+    void WatchDrives();
 
     // ISessionView
     void ShowStartButton(bool start) override;
@@ -96,7 +101,6 @@ private:
     void OnClose();
     void OnSeekReleased(int position);
     void OnVolumeReleased(int position);
-    void StartUpScan();
     void PlaceStatusView();
     void WriteTitleLine();
     bool Guarded() const;
@@ -127,6 +131,8 @@ private:
     QMenu* audioMenu_ = nullptr;
     QMenu* subtitleMenu_ = nullptr;
     QTimer startUpTimer_;
+    QTimer driveWatch_;
+    std::map<std::string, int> driveStates_;
     bool dragging_ = false;
     QPoint dragOffset_;
     qint64 runStartedMs_ = 0;

@@ -28,6 +28,7 @@ CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent),
     setObjectName("112");
     resize(500, 342);
     setAccessibleName("转换设置");
+    setWindowTitle("转换设置");
     MakeLabel(this, 1074, "打开DVD目录...", QRect(6, 8, 160, 15), true);
     MakeLabel(this, 1207, "宽高比", QRect(26, 40, 88, 15));
     MakeLabel(this, 1208, "DVD音轨", QRect(26, 70, 88, 15));

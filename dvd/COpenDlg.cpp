@@ -25,6 +25,7 @@ COpenDlg::COpenDlg(IDriveList& drives, QWidget* parent) : SkinDialog(parent), dr
     setObjectName("109");
     resize(380, 200);
     setAccessibleName("打开DVD目录...");
+    setWindowTitle("打开DVD目录...");
     MakeLabel(this, 1074, "打开DVD目录...", QRect(8, 6, 120, 15), true);
     discBox_ = MakeCheckBox(this, 1120, "从光盘打开...", QRect(30, 35, 150, 15));
     driveList_ = new SkComboBox(this);

@@ -44,6 +44,7 @@ COutputDlg::COutputDlg(QWidget* parent) : SkinDialog(parent)
     resize(690, 360);
     SetBackgroundPicture(349);
     setAccessibleName("输出设置...");
+    setWindowTitle("输出设置...");
     MakeLabel(this, 1074, "输出设置...", QRect(8, 6, 120, 15), true)->hide();
     auto* picture = new CAlphaCtrl(this);
     picture->setObjectName("1056");

@@ -113,6 +113,7 @@ MessageBoxDlg::MessageBoxDlg(const QString& text, const QString& title, uint32_t
     }
     kindIcon_->ReplaceIcon(icon);
     captionLabel_->setText(title.isEmpty() ? kind : title);
+    setWindowTitle(captionLabel_->text());
     lines_ = WrappedLines(text, textLabel_->font(), kMaxLineWidth);
     textLabel_->setText(lines_.join(QLatin1Char('\n')));
     textLabel_->setAccessibleName(text);

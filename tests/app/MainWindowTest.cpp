@@ -3,6 +3,7 @@
 // it, and closing.
 
 #include <filesystem>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,8 @@
 
 #include "app/CQuarnMediaDlg.h"
 #include "app/CStatusDlg.h"
+#include "desktop/IDriveList.h"
+#include "dvd/COpenDlg.h"
 #include "base/Edition.h"
 #include "base/Settings.h"
 #include "conversion/ConversionSession.h"
@@ -220,6 +223,60 @@ TEST_F(MainWindow, ClosingWhileConvertingAsksAndNoKeepsBoth)
     window->Command(1012);
     EXPECT_FALSE(window->Converting());
     EXPECT_FALSE(window->isVisible());
+}
+
+// Drives of the test's own: "drives" that are the fixture discs' folders.
+class FolderDrives : public IDriveList {
+public:
+    std::vector<std::string> Drives() override { return order; }
+    std::string Label(const std::string& drive) override { return labels[drive]; }
+    int DiscState(const std::string& drive) override { return labels[drive].empty() ? 1 : 4; }
+    std::vector<std::string> order;
+    std::map<std::string, std::string> labels;
+};
+
+TEST(MainWindowDrives, StartUpOpensTheFirstDriveThatOpensAndADiscArrivingReopensTheLastOne)
+{
+    test::TempHome home;
+    test::UseEdition(7, home.path() + "/out/");
+    needFast = 0;
+    autoLoad = 1;
+    test::FakePowerControl power;
+    FolderDrives drives;
+    const std::string empty = home.path() + "/no-disc";
+    const std::string disc = test::DiscPath("menu-ntsc");
+    drives.order = {empty, disc};
+    drives.labels = {{empty, ""}, {disc, "MENU"}};
+    {
+        Answerer answer;  // the empty drive's warning
+        CQuarnMediaDlg window(&power, &drives);
+        window.show();
+        window.StartUpScan();
+        EXPECT_NE(window.Core(), nullptr) << "the second drive opened";
+        EXPECT_EQ(window.Core()->Status().dvdPath, disc);
+        ASSERT_EQ(answer.said.size(), 1u);
+        EXPECT_EQ(answer.said[0], "打开的目录不是一个有效的DVD电影目录");
+    }
+    {
+        CQuarnMediaDlg window(&power, &drives);
+        lastDvdPath = disc;
+        drives.labels[disc] = "";
+        window.WatchDrives();
+        EXPECT_EQ(window.Core(), nullptr);
+        drives.labels[disc] = "MENU";  // the disc goes in
+        autoLoad = 0;
+        window.WatchDrives();
+        EXPECT_EQ(window.Core(), nullptr) << "only with AutoLoad on";
+        drives.labels[disc] = "";
+        window.WatchDrives();
+        autoLoad = 1;
+        drives.labels[disc] = "MENU";
+        window.WatchDrives();
+        EXPECT_NE(window.Core(), nullptr) << "the last DVD's drive opens again";
+    }
+    autoLoad = 0;
+    lastDvdPath.clear();
+    editionIndex = kBuildEditionIndex;
 }
 
 }  // namespace
