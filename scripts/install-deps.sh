@@ -24,6 +24,8 @@ packages=(
   fonts-wqy-microhei
   # a sans-serif with the metrics the skin is laid out for (Arial's, close to Tahoma's)
   fonts-liberation2
+  # the desktop test: an X server without a screen, an X input tool, screenshots
+  xvfb xauth xdotool imagemagick
 )
 
 missing=()

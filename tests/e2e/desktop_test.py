@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""The whole program on an X display (Xvfb), driven with a real X input tool (xdotool):
+start quarn-dvd on a fixture disc, find its window and the status window, check the cut-out
+shape and the picture in the video area, play the movie from the disc's menu with the mouse,
+choose the second audio track in the navigation popup, convert from the range dialog, answer
+the success message, and probe the file: its length and the chosen track's tone.
+
+  desktop_test.py --program quarn-dvd --probe media_probe --disc DIR --product NAME
+"""
+import argparse
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+
+def run(*args, env=None, check=True):
+    return subprocess.run(args, env=env, check=check, capture_output=True, text=True).stdout
+
+
+def wait_window(name, env, timeout=30):
+    end = time.time() + timeout
+    while time.time() < end:
+        out = run("xdotool", "search", "--onlyvisible", "--name", name, env=env, check=False).split()
+        if out:
+            return out[0]
+        time.sleep(0.2)
+    return None
+
+
+def geometry(window, env):
+    out = run("xdotool", "getwindowgeometry", window, env=env)
+    x, y = map(int, re.search(r"Position: (-?\d+),(-?\d+)", out).groups())
+    w, h = map(int, re.search(r"Geometry: (\d+)x(\d+)", out).groups())
+    return x, y, w, h
+
+
+def pixel(shot, x, y):
+    out = run("convert", shot, "-format", "%[fx:int(255*r)],%[fx:int(255*g)],%[fx:int(255*b)]",
+              "-crop", f"1x1+{x}+{y}", "info:")
+    return tuple(int(v) for v in out.split(","))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--probe", required=True)
+    parser.add_argument("--disc", required=True)
+    parser.add_argument("--product", required=True)
+    parser.add_argument("--shots", default=None, help="keep the screenshots in this folder")
+    a = parser.parse_args()
+    for tool in ("Xvfb", "xdotool", "convert"):
+        if not shutil.which(tool):
+            print(f"{tool} is missing (scripts/install-deps.sh installs it)")
+            return 1
+
+    work = tempfile.mkdtemp(prefix="quarn-desktop-")
+    shots = a.shots or work
+    out = os.path.join(work, "out")
+    os.makedirs(os.path.join(work, "config", "Quarn"))
+    os.makedirs(out)
+    with open(os.path.join(work, "config", "Quarn", a.product + ".conf"), "w") as conf:
+        conf.write(f"[General]\nNeedFast=0\n[Output]\nOutput%20Folder={out}/\n")
+    display = f":{50 + os.getpid() % 40}"
+    env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=os.path.join(work, "config"), HOME=work)
+    env.pop("QT_QPA_PLATFORM", None)
+    server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    program = None
+    failures = []
+
+    def check(ok, what):
+        print(("ok   " if ok else "FAIL ") + what)
+        if not ok:
+            failures.append(what)
+
+    try:
+        time.sleep(1)
+        program = subprocess.Popen([a.program, a.disc], env=env, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        main = wait_window(a.product, env)
+        check(main is not None, "the main window appears")
+        if main is None:
+            return 1
+        check(geometry(main, env) == (0, 0, 612, 496), "612 x 496 at the top-left corner")
+        status = wait_window("^Status$", env)
+        check(status is not None and geometry(status, env)[:2] == (612, 1), "the status window beside it")
+        time.sleep(3)  # the menu shows
+        shot = os.path.join(shots, "1-menu.png")
+        run("import", "-window", "root", shot, env=env)
+        check(pixel(shot, 1, 1) == (0, 0, 0), "the rounded corner is cut out (the screen shows through)")
+        check(pixel(shot, 306, 2)[1] != 0 or pixel(shot, 306, 2) != (0, 0, 0), "the window's top is there")
+        colours = int(run("convert", shot, "-crop", "560x260+20+100", "+repage", "-format", "%k", "info:"))
+        check(colours > 50, f"the video area shows the disc's picture ({colours} colours)")
+
+        # The menu's second button plays the movie (title 2).
+        run("xdotool", "mousemove", "290", "271", "click", "1", env=env)
+        time.sleep(2)
+        # The navigation popup: the audio submenu, its second track.
+        run("xdotool", "mousemove", "125", "70", "click", "1", env=env)
+        time.sleep(0.7)
+        # The audio submenu (first item), then its second item, with the mouse as a user does.
+        run("xdotool", "mousemove", "140", "92", env=env)
+        time.sleep(0.8)
+        run("xdotool", "mousemove", "250", "92", "mousemove", "265", "114", env=env)
+        time.sleep(0.5)
+        run("xdotool", "click", "1", env=env)
+        time.sleep(1)
+        run("import", "-window", "root", os.path.join(shots, "2-movie.png"), env=env)
+
+        # Start: the range dialog, OK (from the playing second to the title's end).
+        run("xdotool", "mousemove", "465", "448", "click", "1", env=env)
+        dialog = wait_window("转换设置", env, 10)
+        check(dialog is not None, "the range dialog opens")
+        if dialog:
+            run("import", "-window", "root", os.path.join(shots, "3-range.png"), env=env)
+            x, y, w, h = geometry(dialog, env)
+            run("xdotool", "mousemove", str(x + 145 + 48), str(y + 300 + 13), "click", "1", env=env)  # OK
+        done = wait_window("^信息$", env, 180)
+        check(done is not None, "the success message")
+        if done:
+            run("import", "-window", "root", os.path.join(shots, "4-done.png"), env=env)
+            x, y, w, h = geometry(done, env)
+            run("xdotool", "mousemove", str(x + w // 2), str(y + h - 30), "click", "1", env=env)  # OK
+        files = [f for f in os.listdir(out) if f.endswith(".avi")]
+        check(len(files) == 1 and "_Title02" in files[0], f"one file of title 2: {files}")
+        if files:
+            probe = run(a.probe, os.path.join(out, files[0]))
+            print(probe.splitlines()[1] if len(probe.splitlines()) > 1 else probe)
+            video = re.search(r"video .* ([\d.]+) s", probe)
+            tone = re.search(r"tone (\d+) Hz", probe)
+            check(video is not None and 40 < float(video.group(1)) < 61, "the range's length")
+            check(tone is not None and abs(int(tone.group(1)) - 880) < 40, "the second track's tone (880 Hz)")
+    finally:
+        if program:
+            program.kill()
+        server.kill()
+        if not a.shots:
+            shutil.rmtree(work, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
