@@ -399,17 +399,21 @@ void CQuarnMediaDlg::Command(int number)
     }
     // The rest act on an open DVD.
     if (!core) return;
+    // A stream chosen here shows in the status window at once.
     if (number >= kAudioFirst && number <= kAudioLast) {
         core->SelectAudioStream(static_cast<uint32_t>(number - kAudioFirst));
+        OnAudioChanged();
         return;
     }
     if (number == kSubtitlesToggle) {
         core->SetSubpictureState(core->Status().subpictureDisabled == 1);
+        OnSubpictureChanged();
         return;
     }
     if (number >= kSubtitleFirst && number <= kSubtitleLast) {
         core->SetSubpictureState(true);
         core->SelectSubpictureStream(static_cast<uint32_t>(number - kSubtitleFirst));
+        OnSubpictureChanged();
         return;
     }
     if (number == 1089) {

@@ -41,7 +41,7 @@ using namespace std::chrono_literals;
 // button, the range dialog with OK; keeps what the message boxes said.
 class Answerer {
 public:
-    explicit Answerer(bool yes = true) : yes_(yes)
+    explicit Answerer(bool yes = true, bool rangeOk = true) : yes_(yes), rangeOk_(rangeOk)
     {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* modal = QApplication::activeModalWidget();
@@ -50,15 +50,18 @@ public:
                 if (auto* label = modal->findChild<SkStatic*>("1051")) said.push_back(label->text());
                 QTest::mouseClick(modal->findChild<CButtonST*>(yes_ ? "1" : "2"), Qt::LeftButton);
             } else if (modal->objectName() == "112") {
-                QTest::keyClick(modal, Qt::Key_Return);
+                ++rangeDialogs;
+                QTest::keyClick(modal, rangeOk_ ? Qt::Key_Return : Qt::Key_Escape);
             }
         });
         timer_.start(20);
     }
     std::vector<QString> said;
+    int rangeDialogs = 0;
 
 private:
     bool yes_;
+    bool rangeOk_;
     QTimer timer_;
 };
 
@@ -223,6 +226,27 @@ TEST_F(MainWindow, ClosingWhileConvertingAsksAndNoKeepsBoth)
     window->Command(1012);
     EXPECT_FALSE(window->Converting());
     EXPECT_FALSE(window->isVisible());
+}
+
+TEST(MainWindowLong, TheFastRunReachesTheMainMovieAndAsksForItsRange)
+{
+    test::TempHome home;
+    test::UseEdition(7, home.path() + "/out/");
+    needFast = 1;
+    autoLoad = 0;
+    test::FakePowerControl power;
+    CQuarnMediaDlg window(&power);
+    window.show();
+    Answerer answer(true, false);  // the range dialog is cancelled: nothing is converted
+    ASSERT_TRUE(window.OpenDvdPath(test::DiscPath("long-main")));
+    EXPECT_TRUE(window.Session().SeekingMainMovie());
+    ASSERT_TRUE(WaitFor([&] { return answer.rangeDialogs > 0; }, 60s)) << "the conversion start after the fast run";
+    EXPECT_FALSE(window.Session().SeekingMainMovie());
+    EXPECT_EQ(window.Session().ClockFlags(), kClockNormal);
+    EXPECT_EQ(window.Core()->Status().title, 2);
+    EXPECT_FALSE(window.Converting());
+    needFast = 0;
+    editionIndex = kBuildEditionIndex;
 }
 
 // Drives of the test's own: "drives" that are the fixture discs' folders.
