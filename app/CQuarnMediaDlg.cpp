@@ -810,7 +810,8 @@ void CQuarnMediaDlg::OnClose()
     }
     if (Core()) Core()->Stop();
     if (statusView_) statusView_->hide();
-    hide();
+    closing_ = true;
+    close();
     QApplication::quit();
 }
 
@@ -863,9 +864,8 @@ void CQuarnMediaDlg::keyPressEvent(QKeyEvent* event)
 
 void CQuarnMediaDlg::closeEvent(QCloseEvent* event)
 {
-    // Only the close button closes the window; the window manager's close asks the same way.
-    event->ignore();
-    OnClose();
+    // Only the close button (1012) closes the window, with its question while converting.
+    if (!closing_) event->ignore();
 }
 
 }  // namespace quarn

@@ -134,6 +134,7 @@ private:
     QTimer driveWatch_;
     std::map<std::string, int> driveStates_;
     bool dragging_ = false;
+    bool closing_ = false;
     QPoint dragOffset_;
     qint64 runStartedMs_ = 0;
 };

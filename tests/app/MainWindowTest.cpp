@@ -141,6 +141,8 @@ TEST_F(MainWindow, WithoutADvdTheCommandsDoNothingAndEscapeDoesNotClose)
     EXPECT_EQ(window->Core(), nullptr);
     QTest::keyClick(window.get(), Qt::Key_Escape);
     EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->close()) << "the window manager's close does nothing";
+    EXPECT_TRUE(window->isVisible());
 }
 
 TEST_F(MainWindow, OpeningShowsTheDiscAndTheReportsFillTheLabelsAndBars)
