@@ -88,17 +88,37 @@ def main():
         check(geometry(main, env) == (0, 0, 612, 496), "612 x 496 at the top-left corner")
         status = wait_window("^Status$", env)
         check(status is not None and geometry(status, env)[:2] == (612, 1), "the status window beside it")
-        time.sleep(3)  # the menu shows
         shot = os.path.join(shots, "1-menu.png")
-        run("import", "-window", "root", shot, env=env)
-        check(pixel(shot, 1, 1) == (0, 0, 0), "the rounded corner is cut out (the screen shows through)")
-        check(pixel(shot, 306, 2)[1] != 0 or pixel(shot, 306, 2) != (0, 0, 0), "the window's top is there")
-        colours = int(run("convert", shot, "-crop", "560x260+20+100", "+repage", "-format", "%k", "info:"))
-        check(colours > 50, f"the video area shows the disc's picture ({colours} colours)")
 
-        # The menu's second button plays the movie (title 2).
+        def screen():
+            run("import", "-window", "root", shot, env=env)
+
+        def colours():
+            return int(run("convert", shot, "-crop", "560x260+20+100", "+repage", "-format", "%k", "info:"))
+
+        # The menu shows (a slow machine takes its time).
+        end = time.time() + 60
+        screen()
+        while colours() <= 50 and time.time() < end:
+            time.sleep(0.5)
+            screen()
+        time.sleep(1)
+        screen()
+        check(pixel(shot, 1, 1) == (0, 0, 0), "the rounded corner is cut out (the screen shows through)")
+        check(sum(pixel(shot, 306, 20)) > 150, "inside the shape the skin's title band shows")
+        count = colours()
+        check(count > 50, f"the video area shows the disc's picture ({count} colours)")
+
+        # The menu's second button plays the movie (title 2): its colour bars replace the menu's
+        # dark background.
         run("xdotool", "mousemove", "290", "271", "click", "1", env=env)
-        time.sleep(2)
+        end = time.time() + 60
+        screen()
+        while sum(pixel(shot, 240, 150)) < 300 and time.time() < end:
+            time.sleep(0.5)
+            screen()
+        check(sum(pixel(shot, 240, 150)) >= 300, "a click on the menu's button plays the movie")
+        time.sleep(1)
         # The navigation popup: the audio submenu, its second track.
         run("xdotool", "mousemove", "125", "70", "click", "1", env=env)
         time.sleep(0.7)
@@ -132,7 +152,8 @@ def main():
             print(probe.splitlines()[1] if len(probe.splitlines()) > 1 else probe)
             video = re.search(r"video .* ([\d.]+) s", probe)
             tone = re.search(r"tone (\d+) Hz", probe)
-            check(video is not None and 40 < float(video.group(1)) < 61, "the range's length")
+            # From the second that played when Start was pressed to the title's end (60 s).
+            check(video is not None and 15 < float(video.group(1)) < 61, "the range's length")
             check(tone is not None and abs(int(tone.group(1)) - 880) < 40, "the second track's tone (880 Hz)")
     finally:
         if program:
