@@ -67,6 +67,11 @@ def main():
     display = f":{50 + os.getpid() % 40}"
     env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=os.path.join(work, "config"), HOME=work)
     env.pop("QT_QPA_PLATFORM", None)
+    # Under AddressSanitizer: libxkbcommon-x11 (loaded by Qt's X11 platform) hands strndup a
+    # length-bounded key name without a terminating zero, which strict string checks report
+    # though strndup reads no further than the length it was given.
+    if "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
     server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     program = None
