@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 #include "app/CSettingDlg.h"
 #include "app/CStatusDlg.h"
@@ -43,21 +42,10 @@ namespace quarn {
 
 namespace {
 
-QString Text(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString Hms(uint32_t timecode)
 {
     const DVD_HMSF_TIMECODE t = UnpackHmsf(timecode);
     return QString::asprintf("%02d:%02d:%02d", t.bHours, t.bMinutes, t.bSeconds);
-}
-
-int SecondsOf(uint32_t timecode)
-{
-    const DVD_HMSF_TIMECODE t = UnpackHmsf(timecode);
-    return t.bHours * 3600 + t.bMinutes * 60 + t.bSeconds;
 }
 
 // Menu commands.
@@ -76,7 +64,7 @@ CQuarnMediaDlg::CQuarnMediaDlg(IPowerControl* power, IDriveList* drives)
       drives_(drives ? *drives : systemDrives_), background_(SkinPixmap(310 + editionIndex))
 {
     setObjectName("102");
-    setWindowTitle(Text(CurrentEdition().productName));
+    setWindowTitle(Utf8(CurrentEdition().productName));
     setWindowIcon(QIcon(SkinPixmap(301 + editionIndex)));
     setGeometry(0, 0, 612, 496);
     setFixedSize(612, 496);
@@ -363,7 +351,7 @@ void CQuarnMediaDlg::Command(int number)
         StopConversion();
         return;
     case 1010:
-        OpenLink(Text(CurrentEdition().webPage));
+        OpenLink(Utf8(CurrentEdition().webPage));
         return;
     case 1005:
         RebuildDvdPopup();
@@ -650,7 +638,7 @@ void CQuarnMediaDlg::OnTimeChanged()
     if (!core) return;
     const DvdStatus s = core->Status();
     timeLabel_->setText(Hms(s.currentTime) + "/" + Hms(s.totalTime));
-    const int seconds = SecondsOf(s.currentTime);
+    const int seconds = HmsfSeconds(s.currentTime);
     if (UnpackHmsf(s.currentTime).bSeconds % 5 == 0) seek_->SetPosition(seconds);
     if (statusViewShown_) {
         QString state = StateText();
@@ -696,7 +684,7 @@ void CQuarnMediaDlg::OnTitleChanged(uint32_t)
     CDvdMpcCore* core = Core();
     if (!core) return;
     const DvdStatus s = core->Status();
-    seek_->SetRange(0, SecondsOf(s.totalTime));
+    seek_->SetRange(0, HmsfSeconds(s.totalTime));
     totalLabel_->setText(Hms(s.totalTime));
     timeLabel_->setText("00:00:00/" + Hms(s.totalTime));
     if (!statusViewShown_) return;
@@ -826,19 +814,17 @@ void CQuarnMediaDlg::mousePressEvent(QMouseEvent* event)
     setFocus(Qt::MouseFocusReason);
     // The top 50 pixels are the caption: the window is dragged there.
     if (event->button() != Qt::LeftButton || event->position().y() >= 50) return;
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
-    dragging_ = true;
-    dragOffset_ = event->globalPosition().toPoint() - pos();
+    drag_.Press(*this, *event);
 }
 
 void CQuarnMediaDlg::mouseMoveEvent(QMouseEvent* event)
 {
-    if (dragging_) move(event->globalPosition().toPoint() - dragOffset_);
+    drag_.Move(*this, *event);
 }
 
 void CQuarnMediaDlg::mouseReleaseEvent(QMouseEvent*)
 {
-    dragging_ = false;
+    drag_.Release();
 }
 
 void CQuarnMediaDlg::moveEvent(QMoveEvent* event)
@@ -851,7 +837,7 @@ void CQuarnMediaDlg::keyPressEvent(QKeyEvent* event)
 {
     switch (event->key()) {
     case Qt::Key_F1:
-        OpenLink(Text(CurrentEdition().webPage));
+        OpenLink(Utf8(CurrentEdition().webPage));
         return;
     case Qt::Key_Escape:
     case Qt::Key_Return:

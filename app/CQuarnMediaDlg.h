@@ -18,6 +18,7 @@
 #include "conversion/MediaLibrary.h"
 #include "desktop/LogindPowerControl.h"
 #include "desktop/SystemDrives.h"
+#include "ui/WindowDrag.h"
 #include "update/UpdateCheck.h"
 
 namespace quarn {
@@ -133,9 +134,8 @@ private:
     QTimer startUpTimer_;
     QTimer driveWatch_;
     std::map<std::string, int> driveStates_;
-    bool dragging_ = false;
+    WindowDrag drag_;
     bool closing_ = false;
-    QPoint dragOffset_;
     qint64 runStartedMs_ = 0;
 };
 

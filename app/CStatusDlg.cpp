@@ -44,8 +44,7 @@ CStatusDlg::CStatusDlg(QWidget* owner)
     setAttribute(Qt::WA_ShowWithoutActivating);
     resize(220, 340);
     for (const Field& f : kFields) MakeLabel(this, f.number, QString::fromUtf8(f.text), f.place, f.bold);
-    auto* close = MakeImageButton(this, 1112, 149, 150, QRect(187, 1, 20, 20), "Close");
-    close->setFocusPolicy(Qt::NoFocus);
+    auto* close = MakeCloseButton(this, 1112, QRect(187, 1, 20, 20));
     connect(close, &QAbstractButton::clicked, this, [this] {
         hide();
         Q_EMIT closed();

@@ -16,8 +16,7 @@ int main(int argc, char** argv)
 {
     using namespace quarn;
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(CurrentEdition().productName.data(),
-                                                       static_cast<qsizetype>(CurrentEdition().productName.size())));
+    QApplication::setApplicationName(Utf8(CurrentEdition().productName));
     QApplication::setDesktopFileName("quarn-dvd");
     // The path given is the user's, relative to where they started the program (the start-up
     // then works in the program's own folder).

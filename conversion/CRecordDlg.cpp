@@ -15,11 +15,6 @@ namespace quarn {
 
 namespace {
 
-int Seconds(uint32_t timecode)
-{
-    const DVD_HMSF_TIMECODE t = UnpackHmsf(timecode);
-    return t.bHours * 3600 + t.bMinutes * 60 + t.bSeconds;
-}
 
 }  // namespace
 
@@ -110,9 +105,9 @@ CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent),
     const DVD_HMSF_TIMECODE total = UnpackHmsf(titleLength_);
     length->setText(QString::asprintf("%02d:%02d:%02d", total.bHours, total.bMinutes, total.bSeconds));
     updating_ = true;
-    slider_->SetBounds(1, Seconds(titleLength_));
-    slider_->SetSelection(Seconds(status.currentTime), Seconds(titleLength_));
-    WriteFields(Seconds(status.currentTime), Seconds(titleLength_));
+    slider_->SetBounds(1, HmsfSeconds(titleLength_));
+    slider_->SetSelection(HmsfSeconds(status.currentTime), HmsfSeconds(titleLength_));
+    WriteFields(HmsfSeconds(status.currentTime), HmsfSeconds(titleLength_));
     updating_ = false;
     SetMode(recordMode == 0 ? 0 : 1);
 }
@@ -169,7 +164,7 @@ void CRecordDlg::OnFieldChanged()
     if (updating_) return;
     int start = 0, end = 0, startHms[3], endHms[3];
     if (!ReadSeconds(0, start, startHms) || !ReadSeconds(3, end, endHms)) return;
-    const int length = Seconds(titleLength_);
+    const int length = HmsfSeconds(titleLength_);
     if (start >= length) Warn("错误：开始时间大于电影长度");
     else if (end > length) Warn("错误：结束时间大于电影长度");
     else if (start >= end) Warn("错误：开始时间大于结束时间");
@@ -201,7 +196,7 @@ void CRecordDlg::OnOk()
     if (choice.mode == 1) {
         int start = 0, end = 0, s[3], e[3];
         if (!ReadSeconds(0, start, s) || !ReadSeconds(3, end, e)) return;  // silently stays open
-        const int length = Seconds(titleLength_);
+        const int length = HmsfSeconds(titleLength_);
         // Frame bytes are equal (10): the whole seconds decide. An empty range (start equal to
         // end) would convert nothing, so it is refused like a start after the end.
         if (start >= end) {

@@ -47,12 +47,6 @@ constexpr auto kWorkerNap = std::chrono::milliseconds(50);
 std::atomic<ConversionRun*> activeRun{nullptr};
 std::atomic<CDvdMpcCore*> runCore{nullptr};
 
-int32_t HmsfSeconds(uint32_t timecode)
-{
-    const DVD_HMSF_TIMECODE t = UnpackHmsf(timecode);
-    return t.bHours * 3600 + t.bMinutes * 60 + t.bSeconds;
-}
-
 // a is later than b: whole seconds first, then the frame bytes.
 bool HmsfLater(uint32_t a, uint32_t b)
 {

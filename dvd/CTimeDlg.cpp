@@ -6,6 +6,7 @@
 #include "ui/DialogParts.h"
 #include "ui/MessageBoxDlg.h"
 #include "ui/SkEdit.h"
+#include "ui/SkinResources.h"
 
 namespace quarn {
 
@@ -45,8 +46,7 @@ CTimeDlg::CTimeDlg(const DvdStatus* status, QWidget* parent) : SkinDialog(parent
 void CTimeDlg::OnOk()
 {
     int32_t* targets[3] = {&hours, &minutes, &seconds};
-    const QString caption = QString::fromUtf8(CurrentEdition().productName.data(),
-                                              static_cast<qsizetype>(CurrentEdition().productName.size()));
+    const QString caption = Utf8(CurrentEdition().productName);
     for (int i = 0; i < 3; ++i) {
         bool number = false;
         const int value = fields_[i]->GetEditText().trimmed().toInt(&number);

@@ -10,15 +10,6 @@
 
 namespace quarn {
 
-namespace {
-
-QString Text(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 CAboutDlg::CAboutDlg(QWidget* parent) : SkinDialog(parent)
 {
     setObjectName("100");
@@ -41,7 +32,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : SkinDialog(parent)
     product_ = new SkStatic(this);
     product_->setObjectName("1075");
     product_->SetBold(true);
-    product_->setText(QString("%1 %2").arg(Text(CurrentEdition().productName), QString::fromStdString(versionText)));
+    product_->setText(QString("%1 %2").arg(Utf8(CurrentEdition().productName), QString::fromStdString(versionText)));
     product_->setGeometry(left, 44, size.width() - left - 10, 16);
 
     notice_ = new SkStatic(this);
@@ -52,15 +43,15 @@ CAboutDlg::CAboutDlg(QWidget* parent) : SkinDialog(parent)
     homeLink_ = new CHyperLink(this);
     homeLink_->setObjectName("1076");
     homeLink_->setGeometry(left, 94, size.width() - left - 10, 16);
-    homeLink_->setText("主页: " + Text(kMakerHost));
-    homeLink_->SetLinkTarget(Text(kMakerHost));
+    homeLink_->setText("主页: " + Utf8(kMakerHost));
+    homeLink_->SetLinkTarget(Utf8(kMakerHost));
     homeLink_->SetUnderlineMode(1);
 
     supportLink_ = new CHyperLink(this);
     supportLink_->setObjectName("1077");
     supportLink_->setGeometry(left, 116, size.width() - left - 10, 16);
-    supportLink_->setText("技术支持 : " + Text(kSupportMail));
-    supportLink_->SetLinkTarget(Text(kSupportMail));
+    supportLink_->setText("技术支持 : " + Utf8(kSupportMail));
+    supportLink_->SetLinkTarget(Utf8(kSupportMail));
     supportLink_->SetUnderlineMode(1);
 
     okButton_ = new CButtonST(this);

@@ -196,9 +196,7 @@ void CHyperLink::Open()
     update();
     if (!visited_) {
         QApplication::beep();
-        ShowMessage(OpenLinkError(result), QString::fromUtf8(CurrentEdition().productName.data(),
-                                                             static_cast<int>(CurrentEdition().productName.size())),
-                    kMbIconWarning, window());
+        ShowMessage(OpenLinkError(result), Utf8(CurrentEdition().productName), kMbIconWarning, window());
     }
 }
 

@@ -36,15 +36,6 @@ CButtonST* Skinned(CButtonST* button, int number, const QRect& place)
     return button;
 }
 
-CButtonST* AnswerButton(QWidget* parent, int number, const QRect& place, const char* text, int hover, int normal)
-{
-    auto* button = Skinned(new CButtonST(parent), number, place);
-    button->setText(QString::fromUtf8(text));
-    button->SetIconPair(hover, normal);
-    button->SetImageLayout(CButtonST::ImageLeft);
-    return button;
-}
-
 }  // namespace
 
 SkStatic* MakeLabel(QWidget* parent, int number, const QString& text, const QRect& place, bool bold)
@@ -57,14 +48,34 @@ SkStatic* MakeLabel(QWidget* parent, int number, const QString& text, const QRec
     return label;
 }
 
+CButtonST* MakeAnswerButton(QWidget* parent, int number, const QString& text, bool ok, const QRect& place)
+{
+    auto* button = Skinned(new CButtonST(parent), number, place);
+    button->setText(text);
+    button->SetIconPair(ok ? 211 : 213, ok ? 210 : 212);
+    button->SetImageLayout(CButtonST::ImageLeft);
+    return button;
+}
+
 CButtonST* MakeOkButton(QWidget* parent, int number, const QRect& place)
 {
-    return AnswerButton(parent, number, place, "确定", 211, 210);
+    return MakeAnswerButton(parent, number, "确定", true, place);
 }
 
 CButtonST* MakeCancelButton(QWidget* parent, int number, const QRect& place)
 {
-    return AnswerButton(parent, number, place, "取消", 213, 212);
+    return MakeAnswerButton(parent, number, "取消", false, place);
+}
+
+CButtonST* MakeCloseButton(QWidget* parent, int number, const QRect& place)
+{
+    auto* close = MakeImageButton(parent, number, 149, 150, place, "Close");
+    close->SetStateColor(CButtonST::TextNormal, QColor(49, 66, 97));
+    close->SetStateColor(CButtonST::TextFocus, QColor(49, 66, 97));
+    close->SetStateColor(CButtonST::TextHover, QColor(20, 20, 20));
+    close->SetStateColor(CButtonST::BackHover, QColor(49, 66, 97));
+    close->setFocusPolicy(Qt::NoFocus);
+    return close;
 }
 
 CButtonST* MakeImageButton(QWidget* parent, int number, int hover, int normal, const QRect& place, const QString& tip)

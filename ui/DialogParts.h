@@ -15,9 +15,14 @@ class CButtonST;
 class SkStatic;
 
 SkStatic* MakeLabel(QWidget* parent, int number, const QString& text, const QRect& place, bool bold = false);
-// OK (marks 211/210, "确定") or Cancel (marks 213/212, "取消").
+// An answer button: its caption beside the OK mark (211/210) or the Cancel mark (213/212).
+CButtonST* MakeAnswerButton(QWidget* parent, int number, const QString& text, bool ok, const QRect& place = {});
+// OK ("确定") and Cancel ("取消").
 CButtonST* MakeOkButton(QWidget* parent, int number, const QRect& place);
 CButtonST* MakeCancelButton(QWidget* parent, int number, const QRect& place);
+// The close button of a title strip (marks 149/150, the message box's colours), not in the
+// keyboard's tab order.
+CButtonST* MakeCloseButton(QWidget* parent, int number, const QRect& place = {});
 // A picture button over the window's picture (pair by number, no frame).
 CButtonST* MakeImageButton(QWidget* parent, int number, int hover, int normal, const QRect& place,
                            const QString& tip = QString());

@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include "ui/CButtonST.h"
+#include "ui/DialogParts.h"
 #include "ui/SkIcon.h"
 #include "ui/SkStatic.h"
 #include "ui/SkinResources.h"
@@ -42,22 +43,6 @@ QStringList WrappedLines(const QString& text, const QFont& font, int maxWidth)
     return lines;
 }
 
-// An answer button: its caption beside the dialogs' OK or Cancel mark, so it reads as a button.
-CButtonST* AnswerButton(QWidget* parent, int number, const QString& text)
-{
-    auto* button = new CButtonST(parent);
-    button->setObjectName(QString::number(number));
-    button->setText(text);
-    button->SetIconPair(number == 1 ? 211 : 213, number == 1 ? 210 : 212);
-    button->SetImageLayout(CButtonST::ImageLeft);
-    button->UseParentBackground();
-    button->SetHoverFrame(false);
-    button->SetStateColor(CButtonST::TextNormal, QColor(40, 40, 40));
-    button->SetStateColor(CButtonST::TextFocus, QColor(40, 40, 40));
-    button->SetStateColor(CButtonST::TextHover, QColor(49, 66, 97));
-    return button;
-}
-
 }  // namespace
 
 MessageBoxDlg::MessageBoxDlg(const QString& text, const QString& title, uint32_t type, QWidget* parent)
@@ -74,21 +59,10 @@ MessageBoxDlg::MessageBoxDlg(const QString& text, const QString& title, uint32_t
     kindIcon_->setObjectName("1052");
     const bool yesNo = (type & 0x0F) == kMbYesNo;
     const bool two = yesNo || (type & 0x0F) == kMbOkCancel;
-    firstButton_ = AnswerButton(this, 1, yesNo ? "Yes" : "OK");
-    secondButton_ = AnswerButton(this, 2, yesNo ? "No" : "Cancel");
+    firstButton_ = MakeAnswerButton(this, 1, yesNo ? "Yes" : "OK", true);
+    secondButton_ = MakeAnswerButton(this, 2, yesNo ? "No" : "Cancel", false);
     secondButton_->setVisible(two);
-    closeButton_ = new CButtonST(this);
-    closeButton_->setObjectName("1050");
-    closeButton_->SetIconPair(149, 150);
-    closeButton_->UseParentBackground();
-    closeButton_->SetHoverFrame(false);
-    closeButton_->SetImageLayout(CButtonST::ImageAbove);
-    closeButton_->SetStateColor(CButtonST::TextNormal, QColor(49, 66, 97));
-    closeButton_->SetStateColor(CButtonST::TextHover, QColor(20, 20, 20));
-    closeButton_->SetStateColor(CButtonST::TextFocus, QColor(49, 66, 97));
-    closeButton_->SetStateColor(CButtonST::BackHover, QColor(49, 66, 97));
-    closeButton_->SetTipText("Close");
-    closeButton_->setFocusPolicy(Qt::NoFocus);
+    closeButton_ = MakeCloseButton(this, 1050);
     connect(firstButton_, &QAbstractButton::clicked, this, [this] { Answer(true); });
     connect(secondButton_, &QAbstractButton::clicked, this, [this] { Answer(false); });
     connect(closeButton_, &QAbstractButton::clicked, this, [this] { Answer(false); });

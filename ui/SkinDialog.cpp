@@ -4,7 +4,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QWindow>
 
 #include "ui/SkinResources.h"
 
@@ -80,21 +79,18 @@ void SkinDialog::paintEvent(QPaintEvent*)
 void SkinDialog::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton) return QDialog::mousePressEvent(event);
-    // The window manager moves the window where it can; elsewhere the dialog follows itself.
-    if (windowHandle() && windowHandle()->startSystemMove()) return;
-    dragging_ = true;
-    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
+    drag_.Press(*this, *event);
 }
 
 void SkinDialog::mouseMoveEvent(QMouseEvent* event)
 {
-    if (dragging_) move(event->globalPosition().toPoint() - dragOffset_);
+    drag_.Move(*this, *event);
     QDialog::mouseMoveEvent(event);
 }
 
 void SkinDialog::mouseReleaseEvent(QMouseEvent* event)
 {
-    dragging_ = false;
+    drag_.Release();
     QDialog::mouseReleaseEvent(event);
 }
 

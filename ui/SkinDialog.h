@@ -9,6 +9,8 @@
 
 #include <QDialog>
 #include <QPixmap>
+
+#include "ui/WindowDrag.h"
 #include <QPoint>
 
 class QPainter;
@@ -46,8 +48,7 @@ protected:
 private:
     std::function<void()> enterAction_;
     QPixmap background_;
-    bool dragging_ = false;
-    QPoint dragOffset_;
+    WindowDrag drag_;
 };
 
 }  // namespace quarn

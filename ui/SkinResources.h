@@ -7,6 +7,9 @@
 #include <QColor>
 #include <QFont>
 #include <QPixmap>
+#include <QString>
+
+#include <string_view>
 
 class QPainter;
 
@@ -46,6 +49,12 @@ QPixmap SkinPixmap(int number);
 // A face whose width follows the control: the picture stretched over width × height, its left
 // and right columns redrawn from its top-left pixel (one-pixel end caps).
 void DrawSkinFace(QPainter& painter, const QPixmap& face, int width, int height);
+
+// A text of the program's tables (UTF-8) for a widget.
+inline QString Utf8(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // The controls' font: 13 pixels high, Tahoma's metrics where it exists, with a sans-serif that
 // has the interface's Chinese glyphs after it; bold for titles.

@@ -7,17 +7,9 @@
 #include "ui/CHyperLink.h"
 #include "ui/DialogParts.h"
 #include "ui/SkStatic.h"
+#include "ui/SkinResources.h"
 
 namespace quarn {
-
-namespace {
-
-QString Text(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
 
 CUpdateInfoDlg::CUpdateInfoDlg(const QString& newVersion, QWidget* parent) : SkinDialog(parent)
 {
@@ -29,14 +21,9 @@ CUpdateInfoDlg::CUpdateInfoDlg(const QString& newVersion, QWidget* parent) : Ski
         result_ = 1;
         accept();
     });
-    auto* close = MakeImageButton(this, 1050, 149, 150, QRect(343, 3, 19, 19), "Close");
-    close->SetStateColor(CButtonST::TextNormal, QColor(49, 66, 97));
-    close->SetStateColor(CButtonST::TextFocus, QColor(49, 66, 97));
-    close->SetStateColor(CButtonST::TextHover, QColor(20, 20, 20));
-    close->SetStateColor(CButtonST::BackHover, QColor(49, 66, 97));
-    close->setFocusPolicy(Qt::NoFocus);
+    auto* close = MakeCloseButton(this, 1050, QRect(343, 3, 19, 19));
     connect(close, &QAbstractButton::clicked, this, &SkinDialog::CloseDialog);
-    MakeLabel(this, 1201, QString("Newer version of %1").arg(Text(CurrentEdition().productName)), QRect(49, 40, 310, 15),
+    MakeLabel(this, 1201, QString("Newer version of %1").arg(Utf8(CurrentEdition().productName)), QRect(49, 40, 310, 15),
               true);
     MakeLabel(this, 1200, newVersion.isEmpty() ? QString("Info") : newVersion, QRect(49, 70, 84, 15));
     MakeLabel(this, 1202, "已经有了.", QRect(135, 70, 80, 15));
@@ -44,8 +31,8 @@ CUpdateInfoDlg::CUpdateInfoDlg(const QString& newVersion, QWidget* parent) : Ski
     link_ = new CHyperLink(this);
     link_->setObjectName("1204");
     link_->setGeometry(201, 100, 140, 15);
-    link_->setText(Text(kMakerHost));
-    link_->SetLinkTarget("http://" + Text(kMakerHost) + "/");
+    link_->setText(Utf8(kMakerHost));
+    link_->SetLinkTarget("http://" + Utf8(kMakerHost) + "/");
     link_->SetUnderlineMode(1);
     ok->setFocus();
 }

@@ -159,6 +159,13 @@ inline DVD_HMSF_TIMECODE UnpackHmsf(uint32_t v)
             static_cast<uint8_t>(v >> 24)};
 }
 
+// The whole seconds of a timecode (the frame byte dropped).
+inline int32_t HmsfSeconds(uint32_t v)
+{
+    const DVD_HMSF_TIMECODE t = UnpackHmsf(v);
+    return t.bHours * 3600 + t.bMinutes * 60 + t.bSeconds;
+}
+
 enum DVD_TIMECODE_FLAGS : uint32_t {
     DVD_TC_FLAG_25fps = 1,
     DVD_TC_FLAG_30fps = 2,
