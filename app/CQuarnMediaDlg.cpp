@@ -507,10 +507,13 @@ void CQuarnMediaDlg::OpenDvd()
 bool CQuarnMediaDlg::OpenDvdPath(const std::string& path)
 {
     if (Converting()) return false;
+    // The video area's input goes before the core it drives (a successful opening replaces it).
     input_.reset();
     videoHost_->show();
     if (!session_->Open(path, videoHost_)) {
-        if (!Core()) videoHost_->hide();
+        // The DVD that was open stays open, with its keys and mouse.
+        if (Core()) input_ = std::make_unique<VideoAreaInput>(*Core());
+        else videoHost_->hide();
         ::quarn::ShowMessage("打开的目录不是一个有效的DVD电影目录", "警告", kMbIconInformation, this);
         return false;
     }

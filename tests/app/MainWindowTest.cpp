@@ -164,6 +164,16 @@ TEST_F(MainWindow, OpeningShowsTheDiscAndTheReportsFillTheLabelsAndBars)
     ASSERT_TRUE(WaitFor([&] { return Control<CBitSlider>(1046)->Position() >= 25; }, 15s));
     EXPECT_EQ(Control<CBitSlider>(1046)->Position() % 5, 0);
 
+    // A path that is no DVD is refused with the message, and the DVD that was open plays on.
+    {
+        Answerer answer;
+        EXPECT_FALSE(window->OpenDvdPath(home.path()));
+        ASSERT_EQ(answer.said.size(), 1u);
+        EXPECT_EQ(answer.said[0], "打开的目录不是一个有效的DVD电影目录");
+    }
+    ASSERT_NE(window->Core(), nullptr);
+    EXPECT_EQ(window->Core()->Status().title, 2);
+
     // The status window moves with the main window.
     window->move(40, 30);
     QApplication::processEvents();
