@@ -36,7 +36,7 @@ constexpr size_t kScratchBytes = 1048576;
 // gap (or none at all): the worker goes on with what it has instead of waiting for ever.
 constexpr auto kGapWait = std::chrono::milliseconds(200);
 // After the range's last picture, how long the sound may stay away before the run ends without
-// it (a title followed by nothing delivers no sound past its end to say it is over).
+// it, when the graph does not say it has delivered all it read.
 constexpr auto kSoundEndWait = std::chrono::milliseconds(1000);
 // The longest the worker sleeps with nothing to take: an arrival, a new clock advise or a stop
 // wakes it sooner. The timeout covers what wakes nobody: a decoder waiting for a time the clock
@@ -571,6 +571,10 @@ void ConversionRun::Worker()
     since = std::chrono::steady_clock::now();
     auto lastAudio = since;
     while (!stopRequested && error.empty()) {
+        // Asked in this order: the range over, then the graph's sound all delivered, then the
+        // counts, so every block delivered before the answer is counted below.
+        const bool overBefore = Finished();
+        const bool soundDelivered = overBefore && core->AudioDelivered();
         const int32_t videoCount = videoQueue.count;
         const int32_t audioCount = audioQueue.count;
         const auto now = std::chrono::steady_clock::now();
@@ -582,7 +586,10 @@ void ConversionRun::Worker()
             continue;
         }
         const bool finished = Finished();
-        const bool soundOver = !expectAudio_ || audioPassedEnd_ || now - lastAudio > kSoundEndWait;
+        // A title followed by nothing delivers no sound past its end to say it is over: once the
+        // pictures are over, the graph having nothing more to deliver says it.
+        const bool soundOver = !expectAudio_ || audioPassedEnd_ || soundDelivered ||
+                               now - lastAudio > kSoundEndWait;
         // One queue is empty. A backed-up one on the other side means a gap in this stream; at
         // the end, what is left is taken.
         const bool videoWaiting = videoCount > videoQueue.capacity / 2 || (videoCount > 0 && !expectAudio_) ||

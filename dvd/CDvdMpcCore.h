@@ -91,6 +91,8 @@ public:
     // The title the graph delivers pictures of now (its own answer, ahead of the reports), 0
     // outside a title. Any thread.
     int32_t CurrentTitle() const;
+    // The graph has delivered all the sound it read (true without a graph). Any thread.
+    bool AudioDelivered() const;
 
     // How the core shows the disc's errors and warnings and asks about parental levels. Unset
     // (a headless core), errors are not shown and parental level changes are refused.

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Times whole DVD conversions side by side: our converter, ffmpeg reading the same VOB with the
-# same settings, and HandBrakeCLI where it has an equivalent (x264/AAC in MP4), on a 2-minute
-# NTSC title with motion and grain (authored once into the build tree). Prints each wall time
-# (best of three), the ratios and each one's peak memory.
-#   tools/benchmark-convert.sh [BUILD_DIR]      (default: build)
+# same settings, and HandBrakeCLI where it has an equivalent (x264/AAC in MP4), on NTSC titles
+# with motion and grain (authored once into the build tree).
+#
+# Runs alternate (ours, ffmpeg, HandBrake, ours, ...) so a change in the machine's load hits all
+# of them alike; the figures are medians. For each output it prints the picture count of every
+# run of ours (they must all agree), the peak memory and the SSIM against the source VOB scaled
+# to the output size (first 60 s, ffmpeg's ssim filter, Lanczos reference). The last part
+# converts a 2- and a 4-minute title to show the cost per minute of title.
+#   tools/benchmark-convert.sh [BUILD_DIR] [ROUNDS]      (defaults: build, 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+rounds=${2:-5}
 convert="$PWD/$build/bin/quarn-convert"
 [ -x "$convert" ] || { echo "build first: $convert is missing" >&2; exit 2; }
 
@@ -20,55 +26,116 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 discs="$build/bench-discs"
-python3 tests/fixtures/make_test_dvds.py --out "$discs" bench-motion >/dev/null
+python3 tests/fixtures/make_test_dvds.py --out "$discs" bench-motion bench-motion-4 >/dev/null
 disc="$PWD/$discs/bench-motion"
+disc4="$PWD/$discs/bench-motion-4"
 vob="$disc/VIDEO_TS/VTS_01_1.VOB"
-seconds=120
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export XDG_CONFIG_HOME="$work/config"  # our converter's settings stay out of the user's
 
-# Best wall time of three runs, and the peak resident memory of that run: "seconds kilobytes".
-best() {
-  local best="" memory=""
-  for _ in 1 2 3; do
-    rm -rf "$work/out"; mkdir -p "$work/out"
-    local start end t
-    start=$(date +%s.%N)
-    if ! /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>"$work/stderr"; then
-      echo "failed: $*" >&2; tail -20 "$work/stderr" >&2; exit 1
-    fi
-    end=$(date +%s.%N)
-    t=$(awk -v a="$start" -v b="$end" 'BEGIN{printf "%.3f", b-a}')
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN{exit !(a<b)}'; then best=$t; memory=$(cat "$work/rss"); fi
-  done
-  echo "$best $memory"
+# One timed run into $work/NAME; appends "seconds kilobytes pictures" to $work/NAME.runs and
+# keeps the output as $work/NAME.out.
+timed() {
+  local name=$1; shift
+  rm -rf "$work/out"; mkdir -p "$work/out"
+  local start end
+  start=$(date +%s.%N)
+  if ! /usr/bin/time -f %M -o "$work/rss" "$@" >/dev/null 2>"$work/stderr"; then
+    echo "failed: $*" >&2; tail -20 "$work/stderr" >&2; exit 1
+  fi
+  end=$(date +%s.%N)
+  local file
+  file=$(find "$work/out" -type f | head -1)
+  local pictures
+  pictures=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
+             -of csv=p=0 "$file")
+  awk -v a="$start" -v b="$end" -v m="$(cat "$work/rss")" -v p="$pictures" \
+    'BEGIN{printf "%.3f %d %d\n", b-a, m, p}' >>"$work/$name.runs"
+  mv "$file" "$work/$name.out"
 }
 
-line() {  # label seconds kB
-  awk -v n="$1" -v t="$2" -v m="$3" -v s="$seconds" \
-    'BEGIN{printf "  %-14s %7.2fs (%5.1fx real time)  peak %5.0f MB\n", n, t, s/t, m/1024}'
+median() {  # column of NAME.runs
+  sort -n -k"$2" "$work/$1.runs" | awk -v c="$2" '{v[NR]=$c} END{print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'
 }
-ratio() {
-  awk -v n="$1" -v a="$2" -v b="$3" -v g="$4" 'BEGIN{printf "  %-30s %.3f   (goal: at most %s)\n", n, a/b, g}'
+peak() { sort -n -k2 "$work/$1.runs" | tail -1 | awk '{print $2}'; }
+pictures() { awk '{printf "%s%s", (NR>1?" ":""), $3}' "$work/$1.runs"; }
+
+ssim() {  # output size
+  ffmpeg -nostdin -hide_banner -i "$work/$1.out" -i "$vob" -filter_complex \
+    "[0:v]setpts=PTS-STARTPTS[a];[1:v]setpts=PTS-STARTPTS,scale=$2:flags=lanczos+accurate_rnd[b];[a][b]ssim=shortest=1" \
+    -t 60 -an -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p' | tail -1
 }
 
-echo "Converting a ${seconds} s NTSC title with motion and grain, $(nproc) cores:"
+line() {  # label name size seconds
+  local t m
+  t=$(median "$2" 1); m=$(peak "$2")
+  awk -v n="$1" -v t="$t" -v m="$m" -v s="$4" -v q="$(ssim "$2" "$3")" \
+    'BEGIN{printf "  %-14s %7.2fs (%5.1fx real time)  peak %4.0f MB  SSIM %s\n", n, t, s/t, m/1024, q}'
+}
+
+failed=0
+goal() {  # label ours other limit
+  local r
+  r=$(awk -v a="$(median "$2" 1)" -v b="$(median "$3" 1)" 'BEGIN{printf "%.3f", a/b}')
+  local verdict="met"
+  awk -v r="$r" -v g="$4" 'BEGIN{exit !(r<=g)}' || { verdict="NOT MET"; failed=1; }
+  printf "  %-30s %s   (goal: at most %s) %s\n" "$1" "$r" "$4" "$verdict"
+}
+quality() {  # ours other size
+  local a b verdict="met"
+  a=$(ssim "$1" "$3"); b=$(ssim "$2" "$3")
+  awk -v a="$a" -v b="$b" 'BEGIN{exit !(a>=b-0.005)}' || { verdict="NOT MET"; failed=1; }
+  printf "  %-30s %+.4f   (goal: at least -0.005) %s\n" "SSIM ours - $2" "$(awk -v a="$a" -v b="$b" 'BEGIN{print a-b}')" "$verdict"
+}
+same_pictures() {
+  local verdict="met"
+  [ "$(awk '{print $3}' "$work/$1.runs" | sort -u | wc -l)" -eq 1 ] || { verdict="NOT MET"; failed=1; }
+  printf "  %-30s %s   (goal: all equal) %s\n" "pictures in each run of ours" "$(pictures "$1")" "$verdict"
+}
+memory() {
+  local verdict="met"
+  [ "$(peak "$1")" -lt $((300 * 1024)) ] || { verdict="NOT MET"; failed=1; }
+  printf "  %-30s %d MB   (goal: under 300 MB) %s\n" "peak memory of ours" $(($(peak "$1") / 1024)) "$verdict"
+}
+
+echo "Converting a 120 s NTSC title with motion and grain, $(nproc) cores, medians of $rounds alternating runs:"
 echo "Pocket PC defaults (xvid 320x240 512 kbit/s, MP3 128 kbit/s, AVI):"
-read -r ours ours_mem < <(best "$convert" --quiet --edition 7 --title 1 --output "$work/out" "$disc")
-read -r ff ff_mem < <(best ffmpeg -nostdin -loglevel error -y -i "$vob" -map 0:v -map 0:a:0 \
-  -c:v libxvid -s 320x240 -b:v 512k -g 150 -c:a libmp3lame -ac 2 -b:a 128k -f avi "$work/out/ffmpeg.avi")
-line ours "$ours" "$ours_mem"; line ffmpeg "$ff" "$ff_mem"
-ratio "ours / ffmpeg" "$ours" "$ff" 0.6
+for _ in $(seq "$rounds"); do
+  timed ours7 "$convert" --quiet --edition 7 --title 1 --output "$work/out" "$disc"
+  timed ffmpeg7 ffmpeg -nostdin -loglevel error -y -i "$vob" -map 0:v -map 0:a:0 \
+    -c:v libxvid -s 320x240 -b:v 512k -g 150 -c:a libmp3lame -ac 2 -b:a 128k -f avi "$work/out/ffmpeg.avi"
+done
+line ours ours7 320:240 120; line ffmpeg ffmpeg7 320:240 120
+goal "ours / ffmpeg" ours7 ffmpeg7 0.55
+quality ours7 ffmpeg7 320:240
+same_pictures ours7
+memory ours7
 
-echo "PSP defaults (x264 480x272 768 kbit/s, AAC 128 kbit/s, MP4):"
-read -r ours ours_mem < <(best "$convert" --quiet --edition 3 --title 1 --output "$work/out" "$disc")
-read -r ff ff_mem < <(best ffmpeg -nostdin -loglevel error -y -i "$vob" -map 0:v -map 0:a:0 \
-  -c:v libx264 -preset veryfast -profile:v main -s 480x272 -b:v 768k -g 150 -c:a aac -ac 2 -b:a 128k \
-  -f mp4 "$work/out/ffmpeg.mp4")
-read -r hb hb_mem < <(best HandBrakeCLI -i "$disc" -t 1 -o "$work/out/handbrake.mp4" -f av_mp4 \
-  -e x264 --encoder-preset veryfast --encoder-profile main -b 768 -w 480 -l 272 --crop 0:0:0:0 \
-  --non-anamorphic --no-keep-display-aspect --no-deinterlace --no-comb-detect -E av_aac -B 128 -6 stereo)
-line ours "$ours" "$ours_mem"; line ffmpeg "$ff" "$ff_mem"; line HandBrakeCLI "$hb" "$hb_mem"
-ratio "ours / ffmpeg" "$ours" "$ff" 0.95
-ratio "ours / HandBrakeCLI" "$ours" "$hb" 0.85
+echo "PSP defaults (x264 veryfast/main 480x272 768 kbit/s, AAC 128 kbit/s, MP4):"
+for _ in $(seq "$rounds"); do
+  timed ours3 "$convert" --quiet --edition 3 --title 1 --output "$work/out" "$disc"
+  timed ffmpeg3 ffmpeg -nostdin -loglevel error -y -i "$vob" -map 0:v -map 0:a:0 \
+    -c:v libx264 -preset veryfast -profile:v main -s 480x272 -b:v 768k -g 150 -c:a aac -ac 2 -b:a 128k \
+    -f mp4 "$work/out/ffmpeg.mp4"
+  timed handbrake3 HandBrakeCLI -i "$disc" -t 1 -o "$work/out/handbrake.mp4" -f av_mp4 \
+    -e x264 --encoder-preset veryfast --encoder-profile main -b 768 -w 480 -l 272 --crop 0:0:0:0 \
+    --non-anamorphic --no-keep-display-aspect --no-deinterlace --no-comb-detect -E av_aac -B 128 -6 stereo
+done
+line ours ours3 480:272 120; line ffmpeg ffmpeg3 480:272 120; line HandBrakeCLI handbrake3 480:272 120
+goal "ours / ffmpeg" ours3 ffmpeg3 0.70
+goal "ours / HandBrakeCLI" ours3 handbrake3 0.80
+quality ours3 ffmpeg3 480:272
+same_pictures ours3
+memory ours3
+
+echo "Cost per minute of title (Pocket PC, ours, medians of $rounds):"
+for _ in $(seq "$rounds"); do
+  timed two "$convert" --quiet --edition 7 --title 1 --output "$work/out" "$disc"
+  timed four "$convert" --quiet --edition 7 --title 1 --output "$work/out" "$disc4"
+done
+two=$(median two 1); four=$(median four 1)
+awk -v a="$two" -v b="$four" 'BEGIN{printf "  2-minute title %6.2fs = %.2fs per minute\n  4-minute title %6.2fs = %.2fs per minute\n", a, a/2, b, b/4}'
+memory four
+
+[ "$failed" -eq 0 ] && echo "All goals met." || echo "Some goals are not met."

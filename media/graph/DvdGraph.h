@@ -121,6 +121,7 @@ public:
     HRESULT GetCurrentButton(uint32_t* available, uint32_t* current) override;
     HRESULT GetDVDDirectory(std::string* path) override;
     HRESULT GetReadDamage(DVD_READ_DAMAGE* damage) override;
+    HRESULT GetAudioDelivered(bool* delivered) override;
     // IVideoFrameStep
     HRESULT Step(uint32_t frames, void* reserved) override;
     // IMediaFilter

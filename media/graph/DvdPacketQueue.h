@@ -57,8 +57,10 @@ public:
     bool Pop(DvdItem& item, const std::function<bool()>& giveUp)
     {
         std::unique_lock lock(mutex_);
+        inHand_ = false;  // the consumer is back: it is done with the item it took before
         changed_.wait(lock, [&] { return !items_.empty() || giveUp(); });
         if (items_.empty()) return false;
+        inHand_ = true;
         item = std::move(items_.front());
         items_.pop_front();
         bytes_ -= item.data.size() + 64;
@@ -98,6 +100,13 @@ public:
         return items_.empty();
     }
 
+    // Nothing queued and the consumer not busy with an item it took: all has been handled.
+    bool Handled() const
+    {
+        std::lock_guard lock(mutex_);
+        return items_.empty() && !inHand_;
+    }
+
     // Wakes all waiters so they re-check their give-up condition.
     void Interrupt()
     {
@@ -123,6 +132,7 @@ private:
     std::condition_variable changed_;
     std::deque<DvdItem> items_;  // guarded by mutex_
     std::size_t bytes_ = 0;      // guarded by mutex_
+    bool inHand_ = false;        // guarded by mutex_
     const std::size_t maxBytes_;
     const int64_t maxSpan90k_;
 };

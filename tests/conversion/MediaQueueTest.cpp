@@ -50,6 +50,7 @@ TEST(MediaQueue, KeepsOrderAcrossTheRingsEndAndRefusesWhatDoesNotFit)
     ASSERT_TRUE(PushNumber(queue, 30));
     queue.Reset();
     EXPECT_EQ(queue.count, 0);
+    EXPECT_EQ(queue.slots[0].data[0], 0) << "a reset queue reads as zeros";
     ASSERT_TRUE(PushNumber(queue, 31));
     EXPECT_EQ(queue.Head().time, 31) << "a reset queue starts from its first slot";
 }
