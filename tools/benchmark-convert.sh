@@ -46,7 +46,7 @@ timed() {
   fi
   end=$(date +%s.%N)
   local file
-  file=$(find "$work/out" -type f | head -1)
+  file=$(find "$work/out" -type f -printf '%s %p\n' | sort -n | tail -1 | cut -d' ' -f2-)  # not a thumbnail
   local pictures
   pictures=$(ffprobe -v error -select_streams v:0 -count_packets -show_entries stream=nb_read_packets \
              -of csv=p=0 "$file")
@@ -61,17 +61,20 @@ median() {  # column of NAME.runs
 peak() { sort -n -k2 "$work/$1.runs" | tail -1 | awk '{print $2}'; }
 pictures() { awk '{printf "%s%s", (NR>1?" ":""), $3}' "$work/$1.runs"; }
 
-ssim() {  # output size
+ssim() {  # against the source scaled to this output's own size
+  local size
+  size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=: "$work/$1.out")
   ffmpeg -nostdin -hide_banner -i "$work/$1.out" -i "$vob" -filter_complex \
-    "[0:v]setpts=PTS-STARTPTS[a];[1:v]setpts=PTS-STARTPTS,scale=$2:flags=lanczos+accurate_rnd[b];[a][b]ssim=shortest=1" \
+    "[0:v]settb=AVTB,setpts=PTS-STARTPTS,setsar=1,format=yuv420p[a];[1:v]settb=AVTB,setpts=PTS-STARTPTS,scale=$size:flags=lanczos+accurate_rnd,setsar=1,format=yuv420p[b];[a][b]ssim=shortest=1" \
     -t 60 -an -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p' | tail -1
 }
 
-line() {  # label name size seconds
+line() {  # label name seconds
   local t m
   t=$(median "$2" 1); m=$(peak "$2")
-  awk -v n="$1" -v t="$t" -v m="$m" -v s="$4" -v q="$(ssim "$2" "$3")" \
-    'BEGIN{printf "  %-14s %7.2fs (%5.1fx real time)  peak %4.0f MB  SSIM %s\n", n, t, s/t, m/1024, q}'
+  awk -v n="$1" -v t="$t" -v m="$m" -v s="$3" -v q="$(ssim "$2")" \
+    -v d="$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$work/$2.out")" \
+    'BEGIN{printf "  %-14s %7.2fs (%5.1fx real time)  peak %4.0f MB  %s SSIM %s\n", n, t, s/t, m/1024, d, q}'
 }
 
 failed=0
@@ -82,11 +85,11 @@ goal() {  # label ours other limit
   awk -v r="$r" -v g="$4" 'BEGIN{exit !(r<=g)}' || { verdict="NOT MET"; failed=1; }
   printf "  %-30s %s   (goal: at most %s) %s\n" "$1" "$r" "$4" "$verdict"
 }
-quality() {  # ours other size
+quality() {  # ours other
   local a b verdict="met"
-  a=$(ssim "$1" "$3"); b=$(ssim "$2" "$3")
+  a=$(ssim "$1"); b=$(ssim "$2")
   awk -v a="$a" -v b="$b" 'BEGIN{exit !(a>=b-0.005)}' || { verdict="NOT MET"; failed=1; }
-  printf "  %-30s %+.4f   (goal: at least -0.005) %s\n" "SSIM ours - $2" "$(awk -v a="$a" -v b="$b" 'BEGIN{print a-b}')" "$verdict"
+  printf "  %-30s %+.4f   (goal: at least -0.005) %s\n" "SSIM ours - ${2%[0-9]}" "$(awk -v a="$a" -v b="$b" 'BEGIN{print a-b}')" "$verdict"
 }
 same_pictures() {
   local verdict="met"
@@ -106,9 +109,9 @@ for _ in $(seq "$rounds"); do
   timed ffmpeg7 ffmpeg -nostdin -loglevel error -y -i "$vob" -map 0:v -map 0:a:0 \
     -c:v libxvid -s 320x240 -b:v 512k -g 150 -c:a libmp3lame -ac 2 -b:a 128k -f avi "$work/out/ffmpeg.avi"
 done
-line ours ours7 320:240 120; line ffmpeg ffmpeg7 320:240 120
+line ours ours7 120; line ffmpeg ffmpeg7 120
 goal "ours / ffmpeg" ours7 ffmpeg7 0.55
-quality ours7 ffmpeg7 320:240
+quality ours7 ffmpeg7
 same_pictures ours7
 memory ours7
 
@@ -122,10 +125,10 @@ for _ in $(seq "$rounds"); do
     -e x264 --encoder-preset veryfast --encoder-profile main -b 768 -w 480 -l 272 --crop 0:0:0:0 \
     --non-anamorphic --no-keep-display-aspect --no-deinterlace --no-comb-detect -E av_aac -B 128 -6 stereo
 done
-line ours ours3 480:272 120; line ffmpeg ffmpeg3 480:272 120; line HandBrakeCLI handbrake3 480:272 120
+line ours ours3 120; line ffmpeg ffmpeg3 120; line HandBrakeCLI handbrake3 120
 goal "ours / ffmpeg" ours3 ffmpeg3 0.70
 goal "ours / HandBrakeCLI" ours3 handbrake3 0.80
-quality ours3 ffmpeg3 480:272
+quality ours3 ffmpeg3
 same_pictures ours3
 memory ours3
 
