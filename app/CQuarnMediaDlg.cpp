@@ -57,11 +57,19 @@ enum : int {
     kSubtitlesToggle = 32900, kNoSubtitles = 33000, kSubtitleFirst = 33001, kSubtitleLast = 33032,
 };
 
+// The one given, else the program's own.
+template <typename Interface, typename Own>
+Interface& Either(Interface* given, Own& own)
+{
+    if (given) return *given;
+    return own;
+}
+
 }  // namespace
 
 CQuarnMediaDlg::CQuarnMediaDlg(IPowerControl* power, IDriveList* drives)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), power_(power ? *power : logind_),
-      drives_(drives ? *drives : systemDrives_), background_(SkinPixmap(310 + editionIndex))
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), power_(Either(power, logind_)),
+      drives_(Either(drives, systemDrives_)), background_(SkinPixmap(310 + editionIndex))
 {
     setObjectName("102");
     setWindowTitle(Utf8(CurrentEdition().productName));
@@ -75,16 +83,16 @@ CQuarnMediaDlg::CQuarnMediaDlg(IPowerControl* power, IDriveList* drives)
         setMask(QBitmap::fromImage(shape.createMaskFromColor(qRgb(0, 255, 0), Qt::MaskInColor)));
     }
 
-    TextButton(1003, "打开", QRect(25, 62, 70, 16), "Open dvd movie");
-    TextButton(1005, "导航", QRect(90, 62, 70, 16));
-    TextButton(1018, "播放", QRect(155, 62, 70, 16));
-    TextButton(1004, "输出", QRect(220, 62, 70, 16));
-    TextButton(1017, "选项", QRect(285, 62, 70, 16));
-    TextButton(1016, "状态", QRect(350, 62, 70, 16));
+    TextButton(1003, tr("打开"), QRect(25, 62, 70, 16), "Open dvd movie");
+    TextButton(1005, tr("导航"), QRect(90, 62, 70, 16));
+    TextButton(1018, tr("播放"), QRect(155, 62, 70, 16));
+    TextButton(1004, tr("输出"), QRect(220, 62, 70, 16));
+    TextButton(1017, tr("选项"), QRect(285, 62, 70, 16));
+    TextButton(1016, tr("状态"), QRect(350, 62, 70, 16));
     ImageButton(1013, 260, 261, QRect(530, 11, 20, 20), "About ...");
     ImageButton(1011, 151, 152, QRect(552, 11, 20, 20), "Minimize");
     ImageButton(1012, 149, 150, QRect(574, 11, 20, 20), "Close");
-    auto* version = MakeLabel(this, 1057, QString("版本 %1").arg(QString::fromStdString(versionText)),
+    auto* version = MakeLabel(this, 1057, tr("版本 %1").arg(QString::fromStdString(versionText)),
                               QRect(415, 26, 150, 18));
     version->show();
     videoHost_ = new QWidget(this);
@@ -175,11 +183,11 @@ CQuarnMediaDlg::~CQuarnMediaDlg()
     updateCheck_.Wait();
 }
 
-CButtonST* CQuarnMediaDlg::TextButton(int number, const char* text, const QRect& place, const char* tip)
+CButtonST* CQuarnMediaDlg::TextButton(int number, const QString& text, const QRect& place, const char* tip)
 {
     auto* button = new CButtonST(this);
     button->setObjectName(QString::number(number));
-    button->setText(QString::fromUtf8(text));
+    button->setText(text);
     button->UseParentBackground();
     button->SetHoverFrame(false);
     button->SetStateColor(CButtonST::TextNormal, Qt::black);
@@ -210,27 +218,27 @@ void CQuarnMediaDlg::BuildMenus()
         "QMenu::separator { height: 1px; background: #c8cdd5; margin: 3px 6px; }";
     dvdPopup_.setStyleSheet(style);
     dvdPopup_.setFont(SkinFont());
-    audioMenu_ = dvdPopup_.addMenu("音轨");
-    subtitleMenu_ = dvdPopup_.addMenu("字幕");
+    audioMenu_ = dvdPopup_.addMenu(tr("音轨"));
+    subtitleMenu_ = dvdPopup_.addMenu(tr("字幕"));
     dvdPopup_.addSeparator();
     struct Item {
         const char* text;
         int command;
     };
-    for (const Item& item : {Item{"标题菜单", kTitleMenu}, Item{"根菜单", kRootMenu}, Item{"字幕菜单", kSubpictureMenu},
-                             Item{"音频菜单", kAudioMenu}, Item{"视角菜单", kAngleMenu}, Item{"章节菜单", kChapterMenu}}) {
-        dvdPopup_.addAction(QString::fromUtf8(item.text), this, [this, c = item.command] { Command(c); });
+    for (const Item& item : {Item{QT_TR_NOOP("标题菜单"), kTitleMenu}, Item{QT_TR_NOOP("根菜单"), kRootMenu}, Item{QT_TR_NOOP("字幕菜单"), kSubpictureMenu},
+                             Item{QT_TR_NOOP("音频菜单"), kAudioMenu}, Item{QT_TR_NOOP("视角菜单"), kAngleMenu}, Item{QT_TR_NOOP("章节菜单"), kChapterMenu}}) {
+        dvdPopup_.addAction(tr(item.text), this, [this, c = item.command] { Command(c); });
     }
     dvdPopup_.addSeparator();
-    dvdPopup_.addAction("下一个章节", this, [this] { Command(kNextChapter); });
-    dvdPopup_.addAction("上一个章节", this, [this] { Command(kPreviousChapter); });
-    QMenu* goTo = dvdPopup_.addMenu("转到");
-    goTo->addAction("标题...", this, [this] { Command(kGoToTitle); });
-    goTo->addAction("章节...", this, [this] { Command(kGoToChapter); });
-    audioMenu_->addAction("没有音频");
-    subtitleMenu_->addAction("显示字幕");
+    dvdPopup_.addAction(tr("下一个章节"), this, [this] { Command(kNextChapter); });
+    dvdPopup_.addAction(tr("上一个章节"), this, [this] { Command(kPreviousChapter); });
+    QMenu* goTo = dvdPopup_.addMenu(tr("转到"));
+    goTo->addAction(tr("标题..."), this, [this] { Command(kGoToTitle); });
+    goTo->addAction(tr("章节..."), this, [this] { Command(kGoToChapter); });
+    audioMenu_->addAction(tr("没有音频"));
+    subtitleMenu_->addAction(tr("显示字幕"));
     subtitleMenu_->addSeparator();
-    subtitleMenu_->addAction("没有字幕");
+    subtitleMenu_->addAction(tr("没有字幕"));
 }
 
 void CQuarnMediaDlg::RebuildDvdPopup()
@@ -248,9 +256,9 @@ void CQuarnMediaDlg::RebuildDvdPopup()
             action->setChecked(i == status.audioStream);
         }
     } else {
-        audioMenu_->addAction("没有音频");
+        audioMenu_->addAction(tr("没有音频"));
     }
-    QAction* hide = subtitleMenu_->addAction("隐藏字幕", this, [this] { Command(kSubtitlesToggle); });
+    QAction* hide = subtitleMenu_->addAction(tr("隐藏字幕"), this, [this] { Command(kSubtitlesToggle); });
     hide->setCheckable(true);
     hide->setChecked(status.subpictureDisabled == 1);
     subtitleMenu_->addSeparator();
@@ -264,7 +272,7 @@ void CQuarnMediaDlg::RebuildDvdPopup()
             action->setChecked(status.subpictureDisabled != 1 && i == status.subpictureStream);
         }
     } else {
-        subtitleMenu_->addAction("没有字幕");
+        subtitleMenu_->addAction(tr("没有字幕"));
     }
 }
 
@@ -277,9 +285,9 @@ void CQuarnMediaDlg::ShowPlayMenu()
         const char* text;
         int command;
     };
-    for (const Item& item : {Item{"播放", kPlay}, Item{"暂停", kPause}, Item{"停止", kStop}, Item{"下一帧", kNextFrame},
-                             Item{"播放从时间...", kPlayFromTime}, Item{"快进", kFastForward}, Item{"快退", kFastBackward}}) {
-        menu.addAction(QString::fromUtf8(item.text), this, [this, c = item.command] { Command(c); });
+    for (const Item& item : {Item{QT_TR_NOOP("播放"), kPlay}, Item{QT_TR_NOOP("暂停"), kPause}, Item{QT_TR_NOOP("停止"), kStop}, Item{QT_TR_NOOP("下一帧"), kNextFrame},
+                             Item{QT_TR_NOOP("播放从时间..."), kPlayFromTime}, Item{QT_TR_NOOP("快进"), kFastForward}, Item{QT_TR_NOOP("快退"), kFastBackward}}) {
+        menu.addAction(tr(item.text), this, [this, c = item.command] { Command(c); });
     }
     QWidget* button = findChild<QWidget*>("1018");
     menu.exec(button->mapToGlobal(QPoint(15, button->height())));
@@ -514,7 +522,7 @@ bool CQuarnMediaDlg::OpenDvdPath(const std::string& path)
         // The DVD that was open stays open, with its keys and mouse.
         if (Core()) input_ = std::make_unique<VideoAreaInput>(*Core());
         else videoHost_->hide();
-        ::quarn::ShowMessage("打开的目录不是一个有效的DVD电影目录", "警告", kMbIconInformation, this);
+        ::quarn::ShowMessage(tr("打开的目录不是一个有效的DVD电影目录"), tr("警告"), kMbIconInformation, this);
         return false;
     }
     idle_->hide();
@@ -608,7 +616,7 @@ void CQuarnMediaDlg::WriteTitleLine()
 {
     if (!statusViewShown_ || !Core()) return;
     const DvdStatus s = Core()->Status();
-    statusView_->SetLine(1116, QString::asprintf("标题: %02d/%02d [章节: %02d/%02d]", s.title, s.titleCount, s.chapter,
+    statusView_->SetLine(1116, QString::asprintf(tr("标题: %02d/%02d [章节: %02d/%02d]").toUtf8().constData(), s.title, s.titleCount, s.chapter,
                                                  s.chapterCount));
 }
 
@@ -621,14 +629,14 @@ QString CQuarnMediaDlg::StateText() const
     case DvdCoreState::None:
         return "-";
     case DvdCoreState::Ready:
-        return "停止中";
+        return tr("停止中");
     case DvdCoreState::Playing:
-        return Converting() ? "正在转换" : fast ? "正在快进到主电影 ..." : "正在播放";
+        return Converting() ? tr("正在转换") : fast ? tr("正在快进到主电影 ...") : tr("正在播放");
     case DvdCoreState::Stepped:
     case DvdCoreState::Paused:
-        return Converting() ? "正在转换" : "暂停中";
+        return Converting() ? tr("正在转换") : tr("暂停中");
     case DvdCoreState::Scanning:
-        return fast ? "正在快进到主电影 ..." : "快进中 ...";
+        return fast ? tr("正在快进到主电影 ...") : tr("快进中 ...");
     }
     return "-";
 }
@@ -653,7 +661,7 @@ void CQuarnMediaDlg::OnTimeChanged()
             const double speed = elapsed > 0 ? done / elapsed : 0;
             if (speed > 0) {
                 const int left = static_cast<int>((run.conversionDuration - done) / speed);
-                state += QString::asprintf("  %.1fx, 剩余 %02d:%02d:%02d", speed, left / 3600, left % 3600 / 60, left % 60);
+                state += QString::asprintf(tr("  %.1fx, 剩余 %02d:%02d:%02d").toUtf8().constData(), speed, left / 3600, left % 3600 / 60, left % 60);
             }
         }
         statusView_->SetLine(1158, state);
@@ -662,7 +670,7 @@ void CQuarnMediaDlg::OnTimeChanged()
 
 void CQuarnMediaDlg::OnOperationProhibited()
 {
-    ::quarn::ShowMessage("这个操作被禁止", "消息", kMbIconInformation, this);
+    ::quarn::ShowMessage(tr("这个操作被禁止"), tr("消息"), kMbIconInformation, this);
 }
 
 void CQuarnMediaDlg::OnVideoRightClick()
@@ -742,7 +750,7 @@ void CQuarnMediaDlg::StartConversion()
 void CQuarnMediaDlg::StopConversion()
 {
     if (!Converting()) return;
-    if (::quarn::ShowMessage("正在转换中，确定真的要停止转换吗?", "问题", kMbYesNo, this) != kIdYes) return;
+    if (::quarn::ShowMessage(tr("正在转换中，确定真的要停止转换吗?"), tr("问题"), kMbYesNo, this) != kIdYes) return;
     session_->StopRun();
     OnTimeChanged();
 }
@@ -795,8 +803,8 @@ bool CQuarnMediaDlg::AskYesNo(const std::string& caption, const std::string& tex
 void CQuarnMediaDlg::OnClose()
 {
     if (Converting()) {
-        const std::string text = std::string(CurrentEdition().productName) + " 正在转换中, 确定取消转换,退出程序?";
-        if (::quarn::ShowMessage(text, "消息", kMbYesNo | kMbIconInformation, this) != kIdYes) return;
+        const QString text = Utf8(CurrentEdition().productName) + tr(" 正在转换中, 确定取消转换,退出程序?");
+        if (::quarn::ShowMessage(text, tr("消息"), kMbYesNo | kMbIconInformation, this) != kIdYes) return;
         session_->StopRun();
     }
     if (Core()) Core()->Stop();

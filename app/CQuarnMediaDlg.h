@@ -93,7 +93,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    CButtonST* TextButton(int number, const char* text, const QRect& place, const char* tip = nullptr);
+    CButtonST* TextButton(int number, const QString& text, const QRect& place, const char* tip = nullptr);
     CButtonST* ImageButton(int number, int hover, int normal, const QRect& place, const char* tip = nullptr);
     void BuildMenus();
     void ShowPlayMenu();

@@ -10,11 +10,11 @@ CSettingDlg::CSettingDlg(QWidget* parent) : SkinDialog(parent)
 {
     setObjectName("107");
     resize(374, 189);
-    setAccessibleName("选项");
-    MakeLabel(this, 1074, "选项...", QRect(5, 5, 200, 15), true);
-    shutDown_ = MakeCheckBox(this, 1040, "转换完成后自动关机", QRect(25, 45, 320, 15));
-    fastForward_ = MakeCheckBox(this, 1044, "打开DVD电影目录后自动快进到主电影段", QRect(25, 75, 320, 15));
-    autoLoad_ = MakeCheckBox(this, 1045, "程序运行后自动加载DVD电影光碟", QRect(25, 105, 320, 15));
+    setAccessibleName(tr("选项"));
+    MakeLabel(this, 1074, tr("选项..."), QRect(5, 5, 200, 15), true);
+    shutDown_ = MakeCheckBox(this, 1040, tr("转换完成后自动关机"), QRect(25, 45, 320, 15));
+    fastForward_ = MakeCheckBox(this, 1044, tr("打开DVD电影目录后自动快进到主电影段"), QRect(25, 75, 320, 15));
+    autoLoad_ = MakeCheckBox(this, 1045, tr("程序运行后自动加载DVD电影光碟"), QRect(25, 105, 320, 15));
     MakeEtchedLine(this, QRect(20, 135, 330, 1));
     auto* ok = MakeOkButton(this, 1041, QRect(85, 150, 92, 27));
     auto* cancel = MakeCancelButton(this, 1042, QRect(205, 150, 92, 27));

@@ -20,17 +20,17 @@ struct Field {
 
 // The template's texts of the value fields never show: they start empty.
 constexpr Field kFields[] = {
-    {1110, "DVD电影", QRect(10, 30, 120, 15), true},  {1159, "", QRect(70, 30, 175, 15), false},
-    {1113, "区域:", QRect(15, 50, 55, 15), false},    {1114, "", QRect(70, 50, 175, 15), false},
-    {1115, "位置:", QRect(15, 70, 55, 15), false},    {1116, "", QRect(70, 70, 175, 15), false},
-    {1099, "视频:", QRect(15, 90, 55, 15), false},    {1102, "", QRect(70, 90, 175, 15), false},
-    {1100, "音轨:", QRect(15, 110, 55, 15), false},   {1103, "", QRect(70, 110, 175, 15), false},
-    {1101, "字幕:", QRect(15, 130, 55, 15), false},   {1104, "", QRect(70, 130, 175, 15), false},
-    {1111, "输出", QRect(10, 150, 220, 15), true},    {1105, "", QRect(15, 170, 225, 15), false},
+    {1110, QT_TRANSLATE_NOOP("quarn::CStatusDlg", "DVD电影"), QRect(10, 30, 120, 15), true},  {1159, "", QRect(70, 30, 175, 15), false},
+    {1113, QT_TRANSLATE_NOOP("quarn::CStatusDlg", "区域:"), QRect(15, 50, 55, 15), false},    {1114, "", QRect(70, 50, 175, 15), false},
+    {1115, QT_TRANSLATE_NOOP("quarn::CStatusDlg", "位置:"), QRect(15, 70, 55, 15), false},    {1116, "", QRect(70, 70, 175, 15), false},
+    {1099, QT_TRANSLATE_NOOP("quarn::CStatusDlg", "视频:"), QRect(15, 90, 55, 15), false},    {1102, "", QRect(70, 90, 175, 15), false},
+    {1100, QT_TRANSLATE_NOOP("quarn::CStatusDlg", "音轨:"), QRect(15, 110, 55, 15), false},   {1103, "", QRect(70, 110, 175, 15), false},
+    {1101, QT_TRANSLATE_NOOP("quarn::CStatusDlg", "字幕:"), QRect(15, 130, 55, 15), false},   {1104, "", QRect(70, 130, 175, 15), false},
+    {1111, QT_TRANSLATE_NOOP("quarn::CStatusDlg", "输出"), QRect(10, 150, 220, 15), true},    {1105, "", QRect(15, 170, 225, 15), false},
     {1106, "", QRect(15, 190, 225, 15), false},       {1107, "", QRect(15, 210, 225, 15), false},
-    {1108, "", QRect(15, 230, 225, 15), false},       {1109, "转换状态", QRect(10, 250, 120, 15), true},
-    {1088, "转换:", QRect(15, 270, 65, 15), false},   {1094, "", QRect(80, 270, 175, 15), false},
-    {1087, "已完成:", QRect(15, 290, 65, 15), false}, {1093, "", QRect(80, 290, 175, 15), false},
+    {1108, "", QRect(15, 230, 225, 15), false},       {1109, QT_TRANSLATE_NOOP("quarn::CStatusDlg", "转换状态"), QRect(10, 250, 120, 15), true},
+    {1088, QT_TRANSLATE_NOOP("quarn::CStatusDlg", "转换:"), QRect(15, 270, 65, 15), false},   {1094, "", QRect(80, 270, 175, 15), false},
+    {1087, QT_TRANSLATE_NOOP("quarn::CStatusDlg", "已完成:"), QRect(15, 290, 65, 15), false}, {1093, "", QRect(80, 290, 175, 15), false},
     {1158, "", QRect(15, 310, 230, 15), false},
 };
 
@@ -43,7 +43,7 @@ CStatusDlg::CStatusDlg(QWidget* owner)
     setWindowTitle("Status");
     setAttribute(Qt::WA_ShowWithoutActivating);
     resize(220, 340);
-    for (const Field& f : kFields) MakeLabel(this, f.number, QString::fromUtf8(f.text), f.place, f.bold);
+    for (const Field& f : kFields) MakeLabel(this, f.number, tr(f.text), f.place, f.bold);
     auto* close = MakeCloseButton(this, 1112, QRect(187, 1, 20, 20));
     connect(close, &QAbstractButton::clicked, this, [this] {
         hide();

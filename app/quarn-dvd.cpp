@@ -8,6 +8,7 @@
 #include "app/CQuarnMediaDlg.h"
 #include "base/AppFolder.h"
 #include "base/Edition.h"
+#include "base/Translation.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"
 #include "ui/SkinResources.h"
@@ -16,6 +17,7 @@ int main(int argc, char** argv)
 {
     using namespace quarn;
     QApplication app(argc, argv);
+    InstallTranslation();
     QApplication::setApplicationName(Utf8(CurrentEdition().productName));
     QApplication::setDesktopFileName("quarn-dvd");
     // The path given is the user's, relative to where they started the program (the start-up

@@ -23,6 +23,12 @@ foreach(component Core Gui Widgets Network Test DBus Multimedia)
   endif()
 endforeach()
 
+# The translations' compiler (lrelease) and its CMake functions.
+find_package(Qt6LinguistTools QUIET)
+if(NOT Qt6LinguistTools_FOUND)
+  quarn_missing("Qt 6 Linguist tools" "qt6-tools-dev")
+endif()
+
 # quarn_pkg(<target suffix> <pkg-config module> <Debian package>) -> imported target Quarn::<suffix>
 function(quarn_pkg name module package)
   pkg_check_modules(QUARN_PKG_${name} QUIET IMPORTED_TARGET GLOBAL ${module})

@@ -22,12 +22,12 @@ CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent),
 {
     setObjectName("112");
     resize(500, 342);
-    setAccessibleName("转换设置");
-    setWindowTitle("转换设置");
-    MakeLabel(this, 1074, "打开DVD目录...", QRect(6, 8, 160, 15), true);
-    MakeLabel(this, 1207, "宽高比", QRect(26, 40, 88, 15));
-    MakeLabel(this, 1208, "DVD音轨", QRect(26, 70, 88, 15));
-    MakeLabel(this, 1209, "DVD 字幕", QRect(26, 100, 88, 15));
+    setAccessibleName(tr("转换设置"));
+    setWindowTitle(tr("转换设置"));
+    MakeLabel(this, 1074, tr("打开DVD目录..."), QRect(6, 8, 160, 15), true);
+    MakeLabel(this, 1207, tr("宽高比"), QRect(26, 40, 88, 15));
+    MakeLabel(this, 1208, tr("DVD音轨"), QRect(26, 70, 88, 15));
+    MakeLabel(this, 1209, tr("DVD 字幕"), QRect(26, 100, 88, 15));
     auto list = [this](int number, int y) {
         auto* combo = new SkComboBox(this);
         combo->setObjectName(QString::number(number));
@@ -37,14 +37,14 @@ CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent),
     aspect_ = list(1033, 40);
     audio_ = list(1205, 70);
     subtitles_ = list(1206, 100);
-    wholeBox_ = MakeCheckBox(this, 1160, "从当前时间开始到电影结束", QRect(25, 150, 440, 15));
-    rangeBox_ = MakeCheckBox(this, 1166, "设置转换开始时间和结束时间", QRect(25, 180, 350, 15));
+    wholeBox_ = MakeCheckBox(this, 1160, tr("从当前时间开始到电影结束"), QRect(25, 150, 440, 15));
+    rangeBox_ = MakeCheckBox(this, 1166, tr("设置转换开始时间和结束时间"), QRect(25, 180, 350, 15));
     auto* length = MakeLabel(this, 1157, "", QRect(425, 190, 80, 15));
     slider_ = new CRangeSlider(this);
     slider_->setObjectName("1001");
     slider_->setGeometry(25, 210, 450, 11);
-    MakeLabel(this, 1161, "从:", QRect(25, 240, 70, 15));
-    MakeLabel(this, 1162, "到", QRect(260, 240, 70, 15));
+    MakeLabel(this, 1161, tr("从:"), QRect(25, 240, 70, 15));
+    MakeLabel(this, 1162, tr("到"), QRect(260, 240, 70, 15));
     const int xs[6] = {95, 140, 185, 330, 375, 420};
     const int unitNumbers[6] = {1163, 1164, 1165, 1167, 1168, 1169};
     const char* units[3] = {"H", "M", "S"};
@@ -68,8 +68,8 @@ CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent),
     connect(subtitles_, &SkComboBox::selectionChanged, this, [this] { ApplySubtitle(); });
     SetEnterAction([this] { OnOk(); });
 
-    for (const char* mode : {"伸展为输出尺寸", "保留DVD画面的宽高比", "裁剪DVD画面以适应输出尺寸的宽高比"}) {
-        aspect_->AddString(QString::fromUtf8(mode));
+    for (const char* mode : {QT_TR_NOOP("伸展为输出尺寸"), QT_TR_NOOP("保留DVD画面的宽高比"), QT_TR_NOOP("裁剪DVD画面以适应输出尺寸的宽高比")}) {
+        aspect_->AddString(tr(mode));
     }
     aspect_->SetCurSel(0);
 
@@ -82,13 +82,13 @@ CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent),
     }
     hasAudio_ = audio_->Count() > 0;
     if (!hasAudio_) {
-        audio_->AddString("没有音频");
+        audio_->AddString(tr("没有音频"));
         audio_->SetCurSel(0);
     } else {
         audio_->SetCurSel(status.audioStream);
     }
 
-    subtitles_->AddString("隐藏字幕");
+    subtitles_->AddString(tr("隐藏字幕"));
     if (status.subpictureDisabled == 1) subtitles_->SetCurSel(0);
     if (status.subpictureStreamCount > 0) {
         for (int stream = 0; stream < status.subpictureStreamCount; ++stream) {
@@ -98,7 +98,7 @@ CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent),
         }
         if (status.subpictureDisabled != 1) subtitles_->SetCurSel(status.subpictureStream + 1);
     } else {
-        subtitles_->AddString("没有字幕");
+        subtitles_->AddString(tr("没有字幕"));
     }
 
     titleLength_ = status.totalTime;
@@ -154,9 +154,9 @@ bool CRecordDlg::ReadSeconds(int first, int& seconds, int hms[3]) const
     return true;
 }
 
-void CRecordDlg::Warn(const char* text)
+void CRecordDlg::Warn(const QString& text)
 {
-    ShowMessage(text, "警告", kMbOk, this);
+    ShowMessage(text, tr("警告"), kMbOk, this);
 }
 
 void CRecordDlg::OnFieldChanged()
@@ -165,9 +165,9 @@ void CRecordDlg::OnFieldChanged()
     int start = 0, end = 0, startHms[3], endHms[3];
     if (!ReadSeconds(0, start, startHms) || !ReadSeconds(3, end, endHms)) return;
     const int length = HmsfSeconds(titleLength_);
-    if (start >= length) Warn("错误：开始时间大于电影长度");
-    else if (end > length) Warn("错误：结束时间大于电影长度");
-    else if (start >= end) Warn("错误：开始时间大于结束时间");
+    if (start >= length) Warn(tr("错误：开始时间大于电影长度"));
+    else if (end > length) Warn(tr("错误：结束时间大于电影长度"));
+    else if (start >= end) Warn(tr("错误：开始时间大于结束时间"));
     else slider_->SetSelection(start, end);
 }
 
@@ -200,15 +200,15 @@ void CRecordDlg::OnOk()
         // Frame bytes are equal (10): the whole seconds decide. An empty range (start equal to
         // end) would convert nothing, so it is refused like a start after the end.
         if (start >= end) {
-            Warn("错误：开始时间大于结束时间");
+            Warn(tr("错误：开始时间大于结束时间"));
             return;
         }
         if (start > length || (start == length && 10 > UnpackHmsf(titleLength_).bFrames)) {
-            Warn("错误：开始时间大于电影长度");
+            Warn(tr("错误：开始时间大于电影长度"));
             return;
         }
         if (end > length || (end == length && 10 > UnpackHmsf(titleLength_).bFrames)) {
-            Warn("错误：结束时间大于电影长度");
+            Warn(tr("错误：结束时间大于电影长度"));
             return;
         }
         choice.start = PackHmsf(s[0], s[1], s[2], 10);

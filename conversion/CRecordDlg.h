@@ -45,7 +45,7 @@ private:
     void WriteFields(int start, int end);
     // Seconds of the three start (first = 0) or end (first = 3) fields; false when one is empty.
     bool ReadSeconds(int first, int& seconds, int hms[3]) const;
-    void Warn(const char* text);
+    void Warn(const QString& text);
 
     CDvdMpcCore& core_;
     SkComboBox* aspect_;

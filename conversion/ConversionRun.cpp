@@ -161,7 +161,7 @@ void ConversionRun::ResetQueues()
 void ConversionRun::AbandonStart(const std::string& text)
 {
     owner_.ShowStartButton(true);
-    owner_.ShowMessage(text, "错误", MB_ICONERROR);
+    owner_.ShowMessage(text, tr("错误").toStdString(), MB_ICONERROR);
 }
 
 bool ConversionRun::ReadyToStart()
@@ -173,19 +173,22 @@ bool ConversionRun::ReadyToStart()
     }
     if (converting) return false;
     if (owner_.SeekingMainMovie()) {
-        owner_.ShowMessage("正快进到主电影 , 所以不能开始转换\n\n等到达主电影后, 选择你想要的音道和字幕,\n\n然后点击 start 按钮开始转换.",
-                           "警告", MB_ICONINFORMATION);
+        owner_.ShowMessage(tr("正快进到主电影 , 所以不能开始转换\n\n等到达主电影后, 选择你想要的音道和字幕,\n\n然后点击 start 按钮开始转换.")
+                               .toStdString(),
+                           tr("警告").toStdString(), MB_ICONINFORMATION);
         return false;
     }
     const DvdStatus status = core->Status();
     if (status.state == DvdCoreState::Ready) {
-        owner_.ShowMessage("DVD播放已被停止, 所以不能开始转换，请重新打开DVD电影目录 !", "警告", MB_ICONINFORMATION);
+        owner_.ShowMessage(tr("DVD播放已被停止, 所以不能开始转换，请重新打开DVD电影目录 !").toStdString(),
+                           tr("警告").toStdString(), MB_ICONINFORMATION);
         return false;
     }
     if (status.domain != DVD_DOMAIN_Title) return false;
     // A folder that cannot be made would only fail later, inside the encoder, without a word.
     if (!outputFolder.empty() && !QDir().mkpath(QString::fromStdString(outputFolder))) {
-        owner_.ShowMessage("无法创建输出文件夹:\n\n" + outputFolder, "错误", MB_ICONERROR);
+        owner_.ShowMessage(tr("无法创建输出文件夹:\n\n").toStdString() + outputFolder, tr("错误").toStdString(),
+                           MB_ICONERROR);
         return false;
     }
     return true;
@@ -206,8 +209,8 @@ bool ConversionRun::ApplyChoice(const RangeChoice& choice)
     // A stream the disc refuses ends the start: converting another one would pass it off as
     // the one chosen.
     if (choice.audio >= 0 && !core->SelectAudioStream(static_cast<uint32_t>(choice.audio))) {
-        owner_.ShowMessage("DVD不接受所选的音轨 (" + std::to_string(choice.audio) + "), 转换没有开始。", "错误",
-                           MB_ICONERROR);
+        owner_.ShowMessage(tr("DVD不接受所选的音轨 (%1), 转换没有开始。").arg(choice.audio).toStdString(),
+                           tr("错误").toStdString(), MB_ICONERROR);
         return false;
     }
     bool subtitles = true;
@@ -217,7 +220,7 @@ bool ConversionRun::ApplyChoice(const RangeChoice& choice)
         subtitles = core->SetSubpictureState(true) && core->SelectSubpictureStream(static_cast<uint32_t>(choice.subtitle));
     }
     if (!subtitles) {
-        owner_.ShowMessage("DVD不接受所选的字幕, 转换没有开始。", "错误", MB_ICONERROR);
+        owner_.ShowMessage(tr("DVD不接受所选的字幕, 转换没有开始。").toStdString(), tr("错误").toStdString(), MB_ICONERROR);
         return false;
     }
     return true;
@@ -321,7 +324,7 @@ void ConversionRun::EndRun()
     const bool closed = sink_->Close();
     if (!closed && workerError_.empty()) {
         workerError_ = sink_->Error();
-        if (workerError_.empty()) workerError_ = "输出文件未能完成。";
+        if (workerError_.empty()) workerError_ = tr("输出文件未能完成。").toStdString();
     }
     if (editionIndex == 3 && OutputSettings.format == "psp") MakePspThumbnail(media_);
     ReleaseOutput();  // names nothing was written into
@@ -338,7 +341,7 @@ void ConversionRun::Report(RunOutcome outcome)
         const DVD_READ_DAMAGE damage = ReadDamage();
         const bool unreadable = encodedItems_ == 0 && damage.title == startTitle && damage.giveUps > 0;
         result.outcome = RunOutcome::Failed;
-        result.reason = unreadable ? "DVD上这个标题的内容无法读取。" : workerError_;
+        result.reason = unreadable ? tr("DVD上这个标题的内容无法读取。").toStdString() : workerError_;
     } else if (outcome == RunOutcome::Completed) {
         if (ShouldShutDown(conversionDuration)) ShutDownComputer(1, power_);
         result.reason = DamageText();
@@ -367,15 +370,17 @@ std::string ConversionRun::DamageText() const
     char where[32];
     std::snprintf(where, sizeof where, "%02d:%02d:%02d", static_cast<int>(at / 3600), static_cast<int>(at / 60 % 60),
                   static_cast<int>(at % 60));
-    char text[512];
     if (gaveUp) {
-        std::snprintf(text, sizeof text,
-                      "转换已完成, 但DVD有部分内容无法读取:\n\n约从 %s 起, 标题的其余部分无法读取, 输出文件到此为止。", where);
-    } else {
-        std::snprintf(text, sizeof text, "转换已完成, 但DVD有部分内容无法读取, 已被跳过:\n\n约 %.1f 秒, 约从 %s 起。",
-                      static_cast<double>(lost90k) / 90000.0, where);
+        return QString::asprintf(
+                   tr("转换已完成, 但DVD有部分内容无法读取:\n\n约从 %s 起, 标题的其余部分无法读取, 输出文件到此为止。")
+                       .toUtf8()
+                       .constData(),
+                   where)
+            .toStdString();
     }
-    return text;
+    return QString::asprintf(tr("转换已完成, 但DVD有部分内容无法读取, 已被跳过:\n\n约 %.1f 秒, 约从 %s 起。").toUtf8().constData(),
+                             static_cast<double>(lost90k) / 90000.0, where)
+        .toStdString();
 }
 
 void ConversionRun::FinishRun()

@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include <QCoreApplication>
 #include <QObject>
 
 #include "conversion/IConversionOwner.h"
@@ -35,6 +36,8 @@ class IMediaLibrary;
 class IPowerControl;
 
 class ConversionRun : public QObject {
+    Q_DECLARE_TR_FUNCTIONS(ConversionRun)
+
 public:
     ConversionRun(IConversionOwner& owner, IMediaLibrary& media, IPowerControl& power);
     ~ConversionRun() override;

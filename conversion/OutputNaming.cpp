@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include <QCoreApplication>
+
 #include "base/Edition.h"
 #include "base/WhiteSpace.h"
 #include "base/Settings.h"
@@ -30,7 +32,12 @@ constexpr int kPspEdition = 3;
 constexpr std::size_t kNameMaxBytes = 255;        // NAME_MAX of the usual filesystems
 constexpr std::size_t kPathMaxBytes = PATH_MAX - 1;
 
-const char* kTooLong = "输出文件的路径太长，请选择一个路径较短的输出文件夹。\n";
+std::string Tr(const char* text)
+{
+    return QCoreApplication::translate("OutputNaming", text).toStdString();
+}
+
+const char* kTooLong = QT_TRANSLATE_NOOP("OutputNaming", "输出文件的路径太长，请选择一个路径较短的输出文件夹。\n");
 
 std::string FolderWithSeparator()
 {
@@ -60,7 +67,7 @@ Claim Reserve(const std::string& path, std::string& error)
 
 OutputPathResult CannotCreate(const std::string& path, const std::string& error)
 {
-    return {false, "无法创建输出文件:\n\n" + path + "\n\n" + error};
+    return {false, Tr(QT_TRANSLATE_NOOP("OutputNaming", "无法创建输出文件:\n\n")) + path + "\n\n" + error};
 }
 
 // Removes a file this program reserved and nothing has written into.
@@ -75,7 +82,7 @@ void ReleaseIfEmpty(const std::string& path)
 OutputPathResult CheckLength(const std::string& folder, const std::string& fileName)
 {
     if (fileName.size() > kNameMaxBytes || folder.size() + fileName.size() > kPathMaxBytes) {
-        return {false, kTooLong + folder + fileName};
+        return {false, Tr(kTooLong) + folder + fileName};
     }
     return {};
 }
@@ -134,8 +141,10 @@ OutputPathResult BuildPspPath()
             if (thumbnail == Claim::Failed) return CannotCreate(PspThumbnailPath(movie), error);
         }
         if (number == INT_MAX) {
-            return {false, "PSP 文件编号已用到最大值 " + std::to_string(INT_MAX) +
-                               ", 无法再为新的 PSP 电影命名。\n\n请在输出设置中把 PSP 文件编号改小。"};
+            return {false, QCoreApplication::translate("OutputNaming", "PSP 文件编号已用到最大值 %1, 无法再为新的 PSP 电影命名。\n\n"
+                                                                       "请在输出设置中把 PSP 文件编号改小。")
+                               .arg(INT_MAX)
+                               .toStdString()};
         }
         ++number;
     }
@@ -330,14 +339,20 @@ std::string OutputFileNamePreview()
 std::string OutputCaption(int edition)
 {
     static constexpr std::array<const char*, kEditionCount> kCaptions = {
-        "输出(mpeg-4 avi 视频)", "输出(苹果 iPod 视频)",  "输出(苹果 iPhone 视频)",
-        "输出(索尼 PSP PS3 视频)", "输出(手机 3gp 视频)",   "输出(微软 zune 视频)",
-        "输出(windows media video)", "输出(pocket pc 视频)", "输出(youtube flv)",
+        QT_TRANSLATE_NOOP("OutputNaming", "输出(mpeg-4 avi 视频)"),
+        QT_TRANSLATE_NOOP("OutputNaming", "输出(苹果 iPod 视频)"),
+        QT_TRANSLATE_NOOP("OutputNaming", "输出(苹果 iPhone 视频)"),
+        QT_TRANSLATE_NOOP("OutputNaming", "输出(索尼 PSP PS3 视频)"),
+        QT_TRANSLATE_NOOP("OutputNaming", "输出(手机 3gp 视频)"),
+        QT_TRANSLATE_NOOP("OutputNaming", "输出(微软 zune 视频)"),
+        QT_TRANSLATE_NOOP("OutputNaming", "输出(windows media video)"),
+        QT_TRANSLATE_NOOP("OutputNaming", "输出(pocket pc 视频)"),
+        QT_TRANSLATE_NOOP("OutputNaming", "输出(youtube flv)"),
     };
     if (edition < 0 || edition >= kEditionCount) {
         return {};
     }
-    return kCaptions[static_cast<std::size_t>(edition)];
+    return Tr(kCaptions[static_cast<std::size_t>(edition)]);
 }
 
 }  // namespace quarn

@@ -35,12 +35,12 @@ void CNumberListDlg::OnOk()
 }
 
 CTitleDlg::CTitleDlg(const DvdStatus& status, QWidget* parent)
-    : CNumberListDlg(parent, 113, "播放DVD标题:", "标题:", 1119, "TITLE_%02d", status.titleCount, status.title)
+    : CNumberListDlg(parent, 113, tr("播放DVD标题:"), tr("标题:"), 1119, "TITLE_%02d", status.titleCount, status.title)
 {
 }
 
 CChapterDlg::CChapterDlg(const DvdStatus& status, QWidget* parent)
-    : CNumberListDlg(parent, 114, "播放章节:", "chapter:", 1076, "CHAPTER_%02d", status.chapterCount, status.chapter)
+    : CNumberListDlg(parent, 114, tr("播放章节:"), tr("chapter:"), 1076, "CHAPTER_%02d", status.chapterCount, status.chapter)
 {
 }
 }  // namespace quarn

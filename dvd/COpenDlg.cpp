@@ -24,15 +24,15 @@ COpenDlg::COpenDlg(IDriveList& drives, QWidget* parent) : SkinDialog(parent), dr
 {
     setObjectName("109");
     resize(380, 200);
-    setAccessibleName("打开DVD目录...");
-    setWindowTitle("打开DVD目录...");
-    MakeLabel(this, 1074, "打开DVD目录...", QRect(8, 6, 120, 15), true);
-    discBox_ = MakeCheckBox(this, 1120, "从光盘打开...", QRect(30, 35, 150, 15));
+    setAccessibleName(tr("打开DVD目录..."));
+    setWindowTitle(tr("打开DVD目录..."));
+    MakeLabel(this, 1074, tr("打开DVD目录..."), QRect(8, 6, 120, 15), true);
+    discBox_ = MakeCheckBox(this, 1120, tr("从光盘打开..."), QRect(30, 35, 150, 15));
     driveList_ = new SkComboBox(this);
     driveList_->setObjectName("1118");
     driveList_->setGeometry(35, 60, 280, 18);
     reload_ = MakeImageButton(this, 1127, 215, 214, QRect(317, 56, 25, 25), "Reload device information");
-    folderBox_ = MakeCheckBox(this, 1122, "从硬盘选择DVD电影目录...", QRect(30, 90, 220, 15));
+    folderBox_ = MakeCheckBox(this, 1122, tr("从硬盘选择DVD电影目录..."), QRect(30, 90, 220, 15));
     folder_ = new SkEdit(this);
     folder_->setObjectName("1123");
     folder_->SetAccepted(QString());  // a path: any character
@@ -109,14 +109,14 @@ void COpenDlg::OnOk()
         const int index = driveList_->GetCurSel();
         // No drive at all is no disc either.
         if (index < 0 || index >= static_cast<int>(table_.size()) || table_[static_cast<size_t>(index)].label.empty()) {
-            ShowMessage("盖光驱没有DVD电影光碟 , 打开失败 !", "信息", kMbIconInformation, this);
+            ShowMessage(tr("盖光驱没有DVD电影光碟 , 打开失败 !"), tr("信息"), kMbIconInformation, this);
             return;
         }
         choice = table_[static_cast<size_t>(index)].device;
     } else {
         const QString path = folder_->GetEditText().left(kMaxPath).trimmed();
         if (path.isEmpty()) {
-            ShowMessage("请选择DVD电影目录 !", "信息", kMbIconInformation, this);
+            ShowMessage(tr("请选择DVD电影目录 !"), tr("信息"), kMbIconInformation, this);
             return;
         }
         choice = path.toStdString();

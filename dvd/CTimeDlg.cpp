@@ -14,8 +14,8 @@ CTimeDlg::CTimeDlg(const DvdStatus* status, QWidget* parent) : SkinDialog(parent
 {
     setObjectName("111");
     resize(326, 127);
-    setAccessibleName("定位到时间点...");
-    MakeLabel(this, 1074, "定位到时间点...", QRect(5, 5, 200, 15), true);
+    setAccessibleName(tr("定位到时间点..."));
+    MakeLabel(this, 1074, tr("定位到时间点..."), QRect(5, 5, 200, 15), true);
     MakeLabel(this, 1157, "HH:MM:SS", QRect(40, 42, 70, 15));
     MakeLabel(this, 1066, ":", QRect(150, 40, 10, 20));
     MakeLabel(this, 1067, ":", QRect(200, 40, 10, 20));

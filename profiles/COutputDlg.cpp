@@ -43,14 +43,14 @@ COutputDlg::COutputDlg(QWidget* parent) : SkinDialog(parent)
     setObjectName("104");
     resize(690, 360);
     SetBackgroundPicture(349);
-    setAccessibleName("输出设置...");
-    setWindowTitle("输出设置...");
-    MakeLabel(this, 1074, "输出设置...", QRect(8, 6, 120, 15), true)->hide();
+    setAccessibleName(tr("输出设置..."));
+    setWindowTitle(tr("输出设置..."));
+    MakeLabel(this, 1074, tr("输出设置..."), QRect(8, 6, 120, 15), true)->hide();
     auto* picture = new CAlphaCtrl(this);
     picture->setObjectName("1056");
     picture->move(32, 100);
     picture->SetBitmap(328 + editionIndex, 30);
-    MakeLabel(this, 1017, "输出选择", QRect(230, 70, 80, 15));
+    MakeLabel(this, 1017, tr("输出选择"), QRect(230, 70, 80, 15));
     profileList_ = MakeList(1043, QRect(310, 68, 330, 18));
     MakeList(1028, QRect(310, 68, 330, 18))->hide();  // the template's spare list, never filled
     struct Label {
@@ -58,12 +58,12 @@ COutputDlg::COutputDlg(QWidget* parent) : SkinDialog(parent)
         const char* text;
         QRect place;
     };
-    for (const Label& l : {Label{1018, "视频编码", QRect(230, 100, 80, 15)}, Label{1024, "视频大小", QRect(230, 130, 80, 15)},
-                           Label{1025, "视频质量", QRect(230, 160, 80, 15)}, Label{1019, "帧率", QRect(230, 190, 80, 15)},
-                           Label{1027, "宽高比", QRect(230, 220, 80, 15)}, Label{1020, "音频编码", QRect(440, 100, 80, 15)},
-                           Label{1026, "声道", QRect(440, 130, 80, 15)}, Label{1021, "音频质量", QRect(440, 160, 80, 15)},
-                           Label{1022, "采样率", QRect(440, 190, 80, 15)}, Label{1023, "音量", QRect(440, 220, 80, 15)}}) {
-        MakeLabel(this, l.number, QString::fromUtf8(l.text), l.place);
+    for (const Label& l : {Label{1018, QT_TR_NOOP("视频编码"), QRect(230, 100, 80, 15)}, Label{1024, QT_TR_NOOP("视频大小"), QRect(230, 130, 80, 15)},
+                           Label{1025, QT_TR_NOOP("视频质量"), QRect(230, 160, 80, 15)}, Label{1019, QT_TR_NOOP("帧率"), QRect(230, 190, 80, 15)},
+                           Label{1027, QT_TR_NOOP("宽高比"), QRect(230, 220, 80, 15)}, Label{1020, QT_TR_NOOP("音频编码"), QRect(440, 100, 80, 15)},
+                           Label{1026, QT_TR_NOOP("声道"), QRect(440, 130, 80, 15)}, Label{1021, QT_TR_NOOP("音频质量"), QRect(440, 160, 80, 15)},
+                           Label{1022, QT_TR_NOOP("采样率"), QRect(440, 190, 80, 15)}, Label{1023, QT_TR_NOOP("音量"), QRect(440, 220, 80, 15)}}) {
+        MakeLabel(this, l.number, tr(l.text), l.place);
     }
     for (int key = 0; key < kOptionCount; ++key) {
         options_[static_cast<size_t>(key)] = MakeList(kOptionPlaces[static_cast<size_t>(key)].number,
@@ -73,14 +73,14 @@ COutputDlg::COutputDlg(QWidget* parent) : SkinDialog(parent)
     const bool psp = editionIndex == 3;
     // The separator runs where the PSP number's row is: only the other editions show it.
     MakeEtchedLine(this, QRect(190, 253, 370, 1))->setVisible(!psp);
-    MakeLabel(this, 1144, "PSP文件编号", QRect(230, 248, 80, 15))->setVisible(psp);
+    MakeLabel(this, 1144, tr("PSP文件编号"), QRect(230, 248, 80, 15))->setVisible(psp);
     pspNumber_ = new CReadOnlyEdit(this);
     pspNumber_->setObjectName("1145");
     pspNumber_->setGeometry(310, 246, 120, 18);
     pspNumber_->setMaxLength(5);
     pspNumber_->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), pspNumber_));
     pspNumber_->setVisible(psp);
-    MakeLabel(this, 1159, "输出目录", QRect(230, 280, 80, 15));
+    MakeLabel(this, 1159, tr("输出目录"), QRect(230, 280, 80, 15));
     folder_ = new CReadOnlyEdit(this);
     folder_->setObjectName("1146");
     folder_->setGeometry(310, 278, 300, 18);
@@ -136,7 +136,7 @@ void COutputDlg::OnOk()
     if (editionIndex == 3) {
         const QString number = pspNumber_->text().left(9);
         if (number.size() != 5) {
-            ShowMessage("PSP 文件编号必须是5位数字 !", "警告", kMbIconWarning, this);
+            ShowMessage(tr("PSP 文件编号必须是5位数字 !"), tr("警告"), kMbIconWarning, this);
             return;
         }
         pspFileNumber = number.toInt();
@@ -149,7 +149,7 @@ void COutputDlg::OnOk()
     choice.channelsRow = options_[kAudioChannels]->GetCurSel();
     if (choice.profileRow < 0 || static_cast<size_t>(choice.profileRow) >= profileFormats.size()) {
         // Nothing to store: the edition's profile files are missing.
-        ShowMessage("没有可用的输出设置, 请检查 dvd setting 文件夹。", "错误", kMbIconError, this);
+        ShowMessage(tr("没有可用的输出设置, 请检查 dvd setting 文件夹。"), tr("错误"), kMbIconError, this);
         return;
     }
     outputFolder = folder_->text().left(255).toStdString();

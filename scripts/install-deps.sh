@@ -9,6 +9,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # GUI toolkit and audio output
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
+  # the translations' tools (lrelease, lupdate) and their CMake functions
+  qt6-l10n-tools qt6-tools-dev
   # decode / encode / filters
   libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
   # DVD navigation and AMR-NB audio

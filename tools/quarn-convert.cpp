@@ -18,6 +18,7 @@
 #include <QJsonObject>
 
 #include "base/AppFolder.h"
+#include "base/Translation.h"
 #include "base/Edition.h"
 #include "base/Settings.h"
 #include "conversion/CompletionActions.h"
@@ -306,7 +307,10 @@ int Convert(const Options& options)
     switch (result.outcome) {
     case RunOutcome::Completed:
         // What the disc could not give is said, and the file is kept.
-        if (!result.reason.empty()) std::fprintf(stderr, "\n警告: %s\n", result.reason.c_str());
+        if (!result.reason.empty()) {
+            std::fprintf(stderr, "\n%s: %s\n", QCoreApplication::translate("quarn-convert", "警告").toUtf8().constData(),
+                         result.reason.c_str());
+        }
         std::printf("%s\n", result.path.c_str());
         return kExitOk;
     case RunOutcome::Stopped:
@@ -334,6 +338,7 @@ int main(int argc, char** argv)
     if (!problem.empty()) return Usage(problem);
 
     QCoreApplication app(argc, argv);
+    InstallTranslation();  // the disc's and the run's messages in the terminal's language
     // A DVD's jumps leave the decoder damaged pictures to conceal: not worth a line each.
     av_log_set_level(AV_LOG_FATAL);
     DvdAudioRenderer::SetSilent(true);

@@ -15,12 +15,12 @@ CAboutDlg::CAboutDlg(QWidget* parent) : SkinDialog(parent)
     setObjectName("100");
     const QSize size = DialogUnitsToPixels(QSize(237, 122), TemplateFont());
     resize(size);
-    setAccessibleName("关于...");
+    setAccessibleName(tr("关于..."));
 
     caption_ = new SkStatic(this);
     caption_->setObjectName("1074");
     caption_->SetBold(true);
-    caption_->setText("关于...");
+    caption_->setText(tr("关于..."));
     caption_->setGeometry(8, 6, 200, 15);
 
     icon_ = new SkIcon(this);
@@ -37,26 +37,26 @@ CAboutDlg::CAboutDlg(QWidget* parent) : SkinDialog(parent)
 
     notice_ = new SkStatic(this);
     notice_->setObjectName("1079");
-    notice_->setText("把DVD电影转换为您的设备能播放的视频文件。");
+    notice_->setText(tr("把DVD电影转换为您的设备能播放的视频文件。"));
     notice_->setGeometry(left, 64, size.width() - left - 10, 16);
 
     homeLink_ = new CHyperLink(this);
     homeLink_->setObjectName("1076");
     homeLink_->setGeometry(left, 94, size.width() - left - 10, 16);
-    homeLink_->setText("主页: " + Utf8(kMakerHost));
+    homeLink_->setText(tr("主页: ") + Utf8(kMakerHost));
     homeLink_->SetLinkTarget(Utf8(kMakerHost));
     homeLink_->SetUnderlineMode(1);
 
     supportLink_ = new CHyperLink(this);
     supportLink_->setObjectName("1077");
     supportLink_->setGeometry(left, 116, size.width() - left - 10, 16);
-    supportLink_->setText("技术支持 : " + Utf8(kSupportMail));
+    supportLink_->setText(tr("技术支持 : ") + Utf8(kSupportMail));
     supportLink_->SetLinkTarget(Utf8(kSupportMail));
     supportLink_->SetUnderlineMode(1);
 
     okButton_ = new CButtonST(this);
     okButton_->setObjectName("1");
-    okButton_->setText("确定");
+    okButton_->setText(tr("确定"));
     okButton_->SetIconPair(211, 210);
     okButton_->UseParentBackground();
     okButton_->SetHoverFrame(false);

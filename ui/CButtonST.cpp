@@ -198,6 +198,13 @@ QRect CButtonST::TextArea() const
     return area;
 }
 
+QRect CButtonST::CaptionArea() const
+{
+    QRect area = TextArea();
+    if (checkBox_) area.setLeft(area.left() + gap_.x() + 2);
+    return area;
+}
+
 QSize CButtonST::sizeHint() const
 {
     const QFontMetrics metrics(font());
@@ -248,11 +255,10 @@ void CButtonST::paintEvent(QPaintEvent*)
     }
     if (!text().isEmpty()) {
         painter.setFont(font());
-        QRect area = TextArea();
+        QRect area = CaptionArea();
         if (pressed && !checkBox_) area.translate(pressedShift_);
         // A check box's caption reads from its tick, as in every other program.
         const int flags = (checkBox_ ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter) | Qt::TextWordWrap;
-        if (checkBox_) area.setLeft(area.left() + gap_.x() + 2);
         if (isEnabled()) {
             painter.setPen((hover_ || pressed) ? colours_[TextHover] : focused ? colours_[TextFocus] : colours_[TextNormal]);
             painter.drawText(area, flags, text());

@@ -47,6 +47,8 @@ public:
     // Where the picture and the caption go (client coordinates).
     QRect ImageRect() const;
     QRect TextArea() const;
+    // Where the caption itself is drawn: the text area less a check box's tick.
+    QRect CaptionArea() const;
 
     QSize sizeHint() const override;
 

@@ -1,5 +1,6 @@
 #include "ui/DialogParts.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 
 #include "ui/CButtonST.h"
@@ -59,12 +60,12 @@ CButtonST* MakeAnswerButton(QWidget* parent, int number, const QString& text, bo
 
 CButtonST* MakeOkButton(QWidget* parent, int number, const QRect& place)
 {
-    return MakeAnswerButton(parent, number, "确定", true, place);
+    return MakeAnswerButton(parent, number, QCoreApplication::translate("DialogParts", "确定"), true, place);
 }
 
 CButtonST* MakeCancelButton(QWidget* parent, int number, const QRect& place)
 {
-    return MakeAnswerButton(parent, number, "取消", false, place);
+    return MakeAnswerButton(parent, number, QCoreApplication::translate("DialogParts", "取消"), false, place);
 }
 
 CButtonST* MakeCloseButton(QWidget* parent, int number, const QRect& place)

@@ -26,8 +26,8 @@ CUpdateInfoDlg::CUpdateInfoDlg(const QString& newVersion, QWidget* parent) : Ski
     MakeLabel(this, 1201, QString("Newer version of %1").arg(Utf8(CurrentEdition().productName)), QRect(49, 40, 310, 15),
               true);
     MakeLabel(this, 1200, newVersion.isEmpty() ? QString("Info") : newVersion, QRect(49, 70, 84, 15));
-    MakeLabel(this, 1202, "已经有了.", QRect(135, 70, 80, 15));
-    MakeLabel(this, 1203, "你可以从这里下载:", QRect(49, 100, 150, 15));
+    MakeLabel(this, 1202, tr("已经有了."), QRect(135, 70, 80, 15));
+    MakeLabel(this, 1203, tr("你可以从这里下载:"), QRect(49, 100, 150, 15));
     link_ = new CHyperLink(this);
     link_->setObjectName("1204");
     link_->setGeometry(201, 100, 140, 15);

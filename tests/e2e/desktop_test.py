@@ -3,7 +3,8 @@
 start quarn-dvd on a fixture disc, find its window and the status window, check the cut-out
 shape and the picture in the video area, play the movie from the disc's menu with the mouse,
 choose the second audio track in the navigation popup, convert from the range dialog, answer
-the success message, and probe the file: its length and the chosen track's tone.
+the success message, and probe the file: its length and the chosen track's tone. The desktop is
+English unless --lang names another language.
 
   desktop_test.py --program quarn-dvd --probe media_probe --disc DIR --product NAME
 """
@@ -51,6 +52,7 @@ def main():
     parser.add_argument("--disc", required=True)
     parser.add_argument("--product", required=True)
     parser.add_argument("--shots", default=None, help="keep the screenshots in this folder")
+    parser.add_argument("--lang", default="en_US.UTF-8", help="the desktop's language (zh_CN.UTF-8: Chinese)")
     a = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "convert"):
         if not shutil.which(tool):
@@ -67,6 +69,10 @@ def main():
     display = f":{50 + os.getpid() % 40}"
     env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=os.path.join(work, "config"), HOME=work)
     env.pop("QT_QPA_PLATFORM", None)
+    for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
+        env.pop(name, None)
+    env["LANG"] = a.lang
+    chinese = a.lang.startswith("zh")
     # Under AddressSanitizer: libxkbcommon-x11 (loaded by Qt's X11 platform) hands strndup a
     # length-bounded key name without a terminating zero, which strict string checks report
     # though strndup reads no further than the length it was given.
@@ -138,13 +144,13 @@ def main():
 
         # Start: the range dialog, OK (from the playing second to the title's end).
         run("xdotool", "mousemove", "465", "448", "click", "1", env=env)
-        dialog = wait_window("转换设置", env, 10)
+        dialog = wait_window("转换设置" if chinese else "^Conversion Settings$", env, 10)
         check(dialog is not None, "the range dialog opens")
         if dialog:
             run("import", "-window", "root", os.path.join(shots, "3-range.png"), env=env)
             x, y, w, h = geometry(dialog, env)
             run("xdotool", "mousemove", str(x + 145 + 48), str(y + 300 + 13), "click", "1", env=env)  # OK
-        done = wait_window("^信息$", env, 180)
+        done = wait_window("^信息$" if chinese else "^Information$", env, 180)
         check(done is not None, "the success message")
         if done:
             run("import", "-window", "root", os.path.join(shots, "4-done.png"), env=env)

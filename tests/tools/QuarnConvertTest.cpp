@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <QTemporaryDir>
 
@@ -47,6 +48,9 @@ protected:
         environment = QProcessEnvironment::systemEnvironment();
         environment.insert("HOME", home.path());
         environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        // The program's own (Chinese) texts; a test that wants another language sets LANG.
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANGUAGE"}) environment.remove(name);
+        environment.insert("LANG", "zh_CN.UTF-8");
         output = home.path().toStdString() + "/out";
     }
     QProcess* Launch(const QStringList& args)
@@ -398,6 +402,15 @@ TEST_F(QuarnConvertDamaged, AnAudioStreamTheDiscRefusesFailsWithAMessageNotAnoth
     EXPECT_EQ(refused.exit, 1) << refused.err;
     EXPECT_NE(refused.err.find("转换没有开始"), std::string::npos) << refused.err;
     EXPECT_TRUE(refused.out.empty()) << refused.out;
+    // On an English terminal the same message is English, with nothing Chinese left.
+    environment.insert("LANG", "en_US.UTF-8");
+    const Result english = Run({"--title", "1", "--audio", "1", "--output", Out(), disc});
+    EXPECT_EQ(english.exit, 1) << english.err;
+    EXPECT_NE(english.err.find("The DVD refused the chosen audio track (1); the conversion did not start."),
+              std::string::npos)
+        << english.err;
+    EXPECT_FALSE(QString::fromStdString(english.err).contains(QRegularExpression("[\\x{4e00}-\\x{9fff}]"))) << english.err;
+    environment.insert("LANG", "zh_CN.UTF-8");
     // The disc's own stream is converted as usual.
     EXPECT_EQ(Run({"--title", "1", "--from", "00:00:00", "--to", "00:00:02", "--output", Out(), disc}).exit, 0);
 }

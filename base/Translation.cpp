@@ -1,0 +1,37 @@
+#include "base/Translation.h"
+
+#include <memory>
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+namespace quarn {
+
+namespace {
+
+std::unique_ptr<QTranslator>& Installed()
+{
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
+}  // namespace
+
+bool InstallTranslation(const QLocale& locale)
+{
+    RemoveTranslation();
+    if (locale.language() == QLocale::Chinese) return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral(":/i18n/quarn_en.qm"))) return false;
+    QCoreApplication::installTranslator(translator.get());
+    Installed() = std::move(translator);
+    return true;
+}
+
+void RemoveTranslation()
+{
+    if (Installed()) QCoreApplication::removeTranslator(Installed().get());
+    Installed().reset();
+}
+
+}  // namespace quarn
