@@ -437,7 +437,12 @@ TEST_F(GraphTest, VirtualClockDeliversTheTitleWithoutWaitingForRealTime)
     const auto took = std::chrono::steady_clock::now() - start;
     working = false;
     worker.join();
-    syncClock = nullptr;
+    {
+        // A picture being delivered holds the lock while it pulls the clock: once this is
+        // done no delivery uses the clock, which goes away with this test.
+        std::lock_guard lock(delivered.mutex);
+        syncClock = nullptr;
+    }
     control->Stop();
     filter->SetSyncSource(nullptr);
     EXPECT_EQ(lastSecond, 59) << "the whole minute was presented";
