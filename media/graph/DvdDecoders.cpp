@@ -154,6 +154,11 @@ bool DvdGraph::WaitUntilDue(int64_t streamTime, uint64_t generation)
 {
     for (;;) {
         if (!HoldWhilePaused(generation)) return false;
+        // While converting, the conversion's queues hold the decoders back: waiting for the
+        // clock as well makes decoding and encoding take turns instead of running side by side.
+        if (std::atomic<uint32_t>* block = controlBlock_; block && block[kControlClockMode] == kClockModeConverting) {
+            return true;
+        }
         std::unique_lock lock(clockMutex_);
         if (!clock_) return true;  // no clock: as fast as decoding allows
         const int64_t dueOffset = static_cast<int64_t>(streamTime / rate_.load());
