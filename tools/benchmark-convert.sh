@@ -63,7 +63,8 @@ pictures() { awk '{printf "%s%s", (NR>1?" ":""), $3}' "$work/$1.runs"; }
 
 ssim() {  # against the source scaled to this output's own size
   local size
-  size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=: "$work/$1.out")
+  size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$work/$1.out")
+  size=${size/x/:}
   ffmpeg -nostdin -hide_banner -i "$work/$1.out" -i "$vob" -filter_complex \
     "[0:v]settb=AVTB,setpts=PTS-STARTPTS,setsar=1,format=yuv420p[a];[1:v]settb=AVTB,setpts=PTS-STARTPTS,scale=$size:flags=lanczos+accurate_rnd,setsar=1,format=yuv420p[b];[a][b]ssim=shortest=1" \
     -t 60 -an -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p' | tail -1

@@ -4,6 +4,7 @@
 // or an in-band marker (an event to announce when the pictures reach it, a still, a flush).
 // Both ends wait on it; Interrupt wakes every waiter so stop and commands are seen at once.
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -36,11 +37,17 @@ public:
     bool Push(DvdItem& item, const std::function<bool()>& giveUp)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return HasRoom() || giveUp(); });
-        if (!HasRoom()) return false;
+        if (!HasRoom()) {
+            ++producersWaiting_;
+            changed_.wait(lock, [&] { return HasRoom() || giveUp(); });
+            --producersWaiting_;
+            if (!HasRoom()) return false;
+        }
+        const bool wasEmpty = items_.empty();
         bytes_ += item.data.size() + 64;
         items_.push_back(std::move(item));
-        changed_.notify_all();
+        // Only an empty queue has a consumer waiting for it.
+        if (wasEmpty) changed_.notify_all();
         return true;
     }
 
@@ -64,7 +71,9 @@ public:
         item = std::move(items_.front());
         items_.pop_front();
         bytes_ -= item.data.size() + 64;
-        changed_.notify_all();
+        // A full queue's producer is woken once it is half empty, so it fills it again in one
+        // go instead of taking turns with the consumer packet by packet.
+        if (producersWaiting_ > 0 && bytes_ < maxBytes_ / 2 && Span() < maxSpan90k_ / 2) changed_.notify_all();
         return true;
     }
 
@@ -117,15 +126,16 @@ public:
 private:
     bool HasRoom() const  // mutex_ held
     {
-        if (bytes_ >= maxBytes_) return false;
-        int64_t oldest = -1;
-        int64_t newest = -1;
-        for (const DvdItem& i : items_) {
-            if (i.pts < 0) continue;
-            if (oldest < 0) oldest = i.pts;
-            newest = i.pts;
-        }
-        return oldest < 0 || newest - oldest < maxSpan90k_;
+        return bytes_ < maxBytes_ && Span() < maxSpan90k_;
+    }
+
+    // Stream time between the oldest and the newest timestamped item (mutex_ held).
+    int64_t Span() const
+    {
+        auto oldest = std::find_if(items_.begin(), items_.end(), [](const DvdItem& i) { return i.pts >= 0; });
+        if (oldest == items_.end()) return 0;
+        auto newest = std::find_if(items_.rbegin(), items_.rend(), [](const DvdItem& i) { return i.pts >= 0; });
+        return newest->pts - oldest->pts;
     }
 
     mutable std::mutex mutex_;
@@ -133,6 +143,7 @@ private:
     std::deque<DvdItem> items_;  // guarded by mutex_
     std::size_t bytes_ = 0;      // guarded by mutex_
     bool inHand_ = false;        // guarded by mutex_
+    int producersWaiting_ = 0;   // guarded by mutex_
     const std::size_t maxBytes_;
     const int64_t maxSpan90k_;
 };

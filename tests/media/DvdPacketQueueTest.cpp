@@ -1,6 +1,9 @@
 // The graph's packet queue tells when its consumer has handled everything: nothing queued and
 // nothing taken that the consumer is still working on. The conversion ends on that answer.
 
+#include <atomic>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "media/graph/DvdPacketQueue.h"
@@ -32,6 +35,35 @@ TEST(DvdPacketQueue, IsHandledOnlyOnceTheConsumerComesBackForMore)
     ASSERT_TRUE(queue.Push(item, [] { return false; }));
     queue.Clear();
     EXPECT_TRUE(queue.Handled());
+}
+
+TEST(DvdPacketQueue, AProducerWaitingOnAFullQueueGetsInOnceTheConsumerHasTakenEnough)
+{
+    DvdPacketQueue queue(1 << 20, 90000);  // one second of stream
+    auto packet = [](int64_t pts) {
+        DvdItem item;
+        item.kind = DvdItem::kData;
+        item.pts = pts;
+        item.data.assign(2048, 0);
+        return item;
+    };
+    int64_t pts = 0;
+    for (;; pts += 3003) {
+        DvdItem item = packet(pts);
+        if (!queue.Push(item, [] { return true; })) break;  // full: would have to wait
+    }
+    std::atomic<bool> pushed{false};
+    std::thread producer([&] {
+        DvdItem item = packet(pts);
+        pushed = queue.Push(item, [] { return false; });
+    });
+    // Taken one by one, as a decoder does; the producer gets in before the queue runs dry.
+    DvdItem taken;
+    int takenCount = 0;
+    while (!pushed && queue.Pop(taken, [] { return true; })) ++takenCount;
+    producer.join();
+    EXPECT_TRUE(pushed);
+    EXPECT_GT(takenCount, 0);
 }
 
 }  // namespace
