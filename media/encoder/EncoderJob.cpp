@@ -710,6 +710,11 @@ bool EncoderJob::State::FeedVideo(int width, int height, int64_t time, const uin
     frame->height = height;
     av_image_fill_arrays(frame->data, frame->linesize, picture, AV_PIX_FMT_YUV420P, width, height, 1);
     frame->pts = time - origin;
+    // Opened on its first picture, the job learns the pictures' step from the next one: the
+    // end of the last picture depends on it.
+    if (sourcePeriod100ns == 0 && lastVideoPts != AV_NOPTS_VALUE && frame->pts > lastVideoPts) {
+        sourcePeriod100ns = frame->pts - lastVideoPts;
+    }
     lastVideoPts = frame->pts;
     // When the pictures are scaled first, the scaler reads the caller's picture during this call
     // and lets it go: it is lent instead of copied. Otherwise a later filter (the frame-rate one)
@@ -781,9 +786,10 @@ bool EncoderJob::State::Drain(StreamKind kind)
     if (!graph.graph) return true;
     // The pictures' end is where the last one ends, not where it starts: the frame-rate filter
     // would otherwise leave the last picture out.
-    const int64_t end = kind == kVideo && lastVideoPts != AV_NOPTS_VALUE && sourcePeriod100ns > 0
-                            ? lastVideoPts + sourcePeriod100ns
-                            : AV_NOPTS_VALUE;
+    // A single picture has no step: it lasts one output frame.
+    const int64_t period = sourcePeriod100ns > 0 ? sourcePeriod100ns : av_rescale_q(1, av_inv_q(frameRate), kTime100ns);
+    const int64_t end = kind == kVideo && lastVideoPts != AV_NOPTS_VALUE && period > 0 ? lastVideoPts + period
+                                                                                        : AV_NOPTS_VALUE;
     const int result = end != AV_NOPTS_VALUE ? av_buffersrc_close(graph.source, end, 0)
                                              : av_buffersrc_add_frame_flags(graph.source, nullptr, 0);
     if (result < 0) {

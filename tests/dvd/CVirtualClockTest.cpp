@@ -145,7 +145,8 @@ TEST_F(CVirtualClockTest, AdvanceJumpsOnlyToAnAdviseWithinTheComingSecond)
     clock.AdvanceToNextAdvise();
     EXPECT_LT(clock.ClockTime() - t, kCreep) << "nothing pending";
 
-    const AdviseCookie far = clock.AdviseTime(t, 10000001, nullptr);
+    // Beyond a second even after the clock's creep meanwhile (the advise thread reads it too).
+    const AdviseCookie far = clock.AdviseTime(t, 10000000 + kCreep + 1, nullptr);
     clock.AdvanceToNextAdvise();
     EXPECT_LT(clock.ClockTime() - t, kCreep) << "more than a second away";
     clock.Unadvise(far);

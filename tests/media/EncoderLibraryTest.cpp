@@ -306,6 +306,22 @@ TEST_F(EncoderLibraryTest, AspectVolumeAndTimeline)
     EXPECT_NEAR(file.Audio()->durationS, 3.0, 0.1);
 }
 
+TEST_F(EncoderLibraryTest, EveryPictureIsKeptWhenTheJobOpensOnItsFirstPicture)
+{
+    // With a frame rate given, the first picture and the first sound open the job: the
+    // pictures' step is not known then. The last picture must still be in the file, whatever
+    // the encoder (the same count every time, not one less when the sound came early).
+    for (const char* codec : {"libxvid", "libx264"}) {
+        SCOPED_TRACE(codec);
+        const std::string path = folder + codec + ".avi";
+        ASSERT_EQ(Encode({"-i", "ffencoder", "-vcodec", codec, "-s", "320x240", "-r", "29.97", "-acodec",
+                          "libmp3lame", path}, Feed{.seconds = 3}), "");
+        const test::ProbedFile file = test::Probe(path);
+        ASSERT_NE(file.Video(), nullptr);
+        EXPECT_EQ(file.Video()->frames, 90) << "3 s of NTSC pictures";
+    }
+}
+
 TEST_F(EncoderLibraryTest, InputThatChangesShapeMidwayKeepsEncoding)
 {
     std::vector<std::string> arguments = {"-i", "ffencoder", "-vcodec", "libxvid", "-s", "320x240",
