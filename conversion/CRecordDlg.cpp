@@ -13,11 +13,6 @@
 
 namespace quarn {
 
-namespace {
-
-
-}  // namespace
-
 CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent), core_(core)
 {
     setObjectName("112");

@@ -786,10 +786,11 @@ bool EncoderJob::State::Drain(StreamKind kind)
     if (!graph.graph) return true;
     // The pictures' end is where the last one ends, not where it starts: the frame-rate filter
     // would otherwise leave the last picture out.
-    // A single picture has no step: it lasts one output frame.
-    const int64_t period = sourcePeriod100ns > 0 ? sourcePeriod100ns : av_rescale_q(1, av_inv_q(frameRate), kTime100ns);
-    const int64_t end = kind == kVideo && lastVideoPts != AV_NOPTS_VALUE && period > 0 ? lastVideoPts + period
-                                                                                        : AV_NOPTS_VALUE;
+    int64_t end = AV_NOPTS_VALUE;
+    if (kind == kVideo && lastVideoPts != AV_NOPTS_VALUE) {
+        // A single picture has no step: it lasts one output frame.
+        end = lastVideoPts + (sourcePeriod100ns > 0 ? sourcePeriod100ns : av_rescale_q(1, av_inv_q(frameRate), kTime100ns));
+    }
     const int result = end != AV_NOPTS_VALUE ? av_buffersrc_close(graph.source, end, 0)
                                              : av_buffersrc_add_frame_flags(graph.source, nullptr, 0);
     if (result < 0) {
