@@ -284,6 +284,9 @@ void ConversionRun::StartConversion(const RangeChoice& choice)
         AbandonStart(MessageFor({RunOutcome::Failed, OutputSettings.outputPath, media_.EncoderError()})->text);
         return;
     }
+    const PictureSize wanted = sink_->WantedPictureSize();
+    pictureWidth_ = wanted.width;
+    pictureHeight_ = wanted.height;
     workerStopped = 0;
     converting = 1;
     if (worker_.joinable()) worker_.join();
@@ -449,8 +452,18 @@ int ConversionRun::VideoFrame(int32_t width, int32_t height, int64_t first, int6
 {
     if (width <= 0 || height <= 0 || second == 0 || !picture || stopRequested) return 1;
     if (!PictureInRange(second) || !Accept(videoQueue, second)) return 1;
-    const size_t size = static_cast<size_t>(width) * height * 3 / 2;
-    if (!videoQueue.Push(width, height, second, picture, size)) return 1;
+    const int32_t wantedWidth = pictureWidth_;
+    const int32_t wantedHeight = pictureHeight_;
+    if (wantedWidth > 0 && wantedHeight > 0 && (wantedWidth != width || wantedHeight != height)) {
+        const size_t size = static_cast<size_t>(wantedWidth) * wantedHeight * 3 / 2;
+        const bool queued = videoQueue.Emplace(wantedWidth, wantedHeight, second, size, [&](uint8_t* slot) {
+            return scaler_.Scale(picture, width, height, slot, wantedWidth, wantedHeight);
+        });
+        if (!queued) return 1;
+    } else {
+        const size_t size = static_cast<size_t>(width) * height * 3 / 2;
+        if (!videoQueue.Push(width, height, second, picture, size)) return 1;
+    }
     videoEnd100ns_ = second + picturePeriod100ns_;
     WakeWorker();
     videoQueue.WaitForRoom(stopRequested);
@@ -612,6 +625,10 @@ void ConversionRun::Worker()
         idle();
     }
     workerError_ = error;
+    // A producer waiting for room must not wait for the GUI thread: the graph's flush waits for
+    // a delivery in progress, and the GUI thread may be waiting for a flush.
+    videoQueue.Close();
+    audioQueue.Close();
     const bool natural = !stopRequested;
     workerStopped = 1;
     if (natural) QMetaObject::invokeMethod(this, [this] { FinishRun(); }, Qt::QueuedConnection);

@@ -27,6 +27,7 @@
 #include "conversion/RangeChoice.h"
 #include "media/graph/DvdTypes.h"
 #include "media/encoder/EncoderLibrary.h"
+#include "media/encoder/PictureScaler.h"
 
 namespace quarn {
 
@@ -131,6 +132,9 @@ private:
     std::atomic<int64_t> videoEnd100ns_{INT64_MAX};  // where the last accepted picture ends
     std::atomic<bool> rangeDone_{false};           // a picture past the range arrived
     std::atomic<bool> audioPassedEnd_{false};      // sound past the pictures' end arrived
+    // The sink's picture size, set before the run's first picture; the video thread scales to it.
+    std::atomic<int32_t> pictureWidth_{0}, pictureHeight_{0};
+    PictureScaler scaler_;  // the video thread's
     DVD_READ_DAMAGE damageAtStart_{0, 0, -1, 0, 0, 0};  // what the disc had not given before the run
 };
 

@@ -4,6 +4,14 @@
 
 namespace quarn {
 
+PictureSize EncoderSink::WantedPictureSize()
+{
+    int width = 0;
+    int height = 0;
+    if (!media_.EncoderPictureSize(width, height) || width <= 0 || height <= 0) return {};
+    return {width, height};
+}
+
 bool EncoderSink::WriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size)
 {
     return media_.EncodeVideo(width, height, time100ns, picture, size);

@@ -13,6 +13,7 @@ class EncoderSink : public IOutputSink {
 public:
     explicit EncoderSink(IMediaLibrary& media) : media_(media) {}
 
+    PictureSize WantedPictureSize() override;
     bool Open(const SinkStart&) override { return true; }
     bool WriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size) override;
     bool WriteAudio(int32_t channels, int32_t sampleRate, int64_t time100ns, const uint8_t* data,

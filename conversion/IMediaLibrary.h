@@ -19,6 +19,8 @@ public:
     // Encoder library: start on the GUI thread, feed from the conversion worker, stop once.
     virtual bool StartEncoder(const CParamContainer& arguments, int aspectX, int aspectY,
                               int64_t durationSeconds) = 0;
+    // The size the started encoder scales pictures to (0 x 0: as delivered).
+    virtual bool EncoderPictureSize(int& width, int& height) = 0;
     virtual bool EncodeVideo(int width, int height, int64_t time100ns, const uint8_t* picture,
                              int size) = 0;
     virtual bool EncodeAudio(int channels, int sampleRate, int64_t time100ns, const uint8_t* data,

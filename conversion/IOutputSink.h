@@ -3,8 +3,8 @@
 // Where a run's pictures and sound go: the encoder library or the ASF writer. The worker feeds
 // whichever the run chose through this one interface.
 //
-// Threads: Open and Write on the conversion worker; Close on the GUI thread after the worker
-// has been joined.
+// Threads: PictureSize on the GUI thread before the worker starts; Open and Write on the
+// conversion worker; Close on the GUI thread after the worker has been joined.
 
 #include <cstdint>
 #include <string>
@@ -17,9 +17,18 @@ struct SinkStart {
     int32_t channels = 0, sampleRate = 0;    // of the first audio block, 0 when none came
 };
 
+struct PictureSize {
+    int32_t width = 0, height = 0;  // 0 x 0: as delivered
+};
+
 class IOutputSink {
 public:
     virtual ~IOutputSink() = default;
+
+    // The size the sink scales pictures to first: the run scales them to it as they are
+    // delivered, on the decoding thread, where the picture is still in the cache and which has
+    // time to spare while the worker encodes.
+    virtual PictureSize WantedPictureSize() { return {}; }
 
     virtual bool Open(const SinkStart& start) = 0;
     virtual bool WriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size) = 0;

@@ -9,6 +9,11 @@ bool MediaLibrary::StartEncoder(const CParamContainer& arguments, int aspectX, i
                             durationSeconds) != 0;
 }
 
+bool MediaLibrary::EncoderPictureSize(int& width, int& height)
+{
+    return fnEncoderPictureSize(&width, &height) != 0;
+}
+
 bool MediaLibrary::EncodeVideo(int width, int height, int64_t time100ns, const uint8_t* picture,
                                int size)
 {

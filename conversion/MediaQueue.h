@@ -54,6 +54,7 @@ public:
         readIndex = 0;
         writeIndex = capacity - 1;
         lastTime = 0;
+        closed_ = false;
     }
 
     size_t SlotBytes() const { return slotBytes_; }
@@ -62,10 +63,21 @@ public:
     // Producer: copies one item into the next slot and publishes it. False when it does not fit.
     bool Push(int32_t first, int32_t second, int64_t time, const uint8_t* data, size_t size)
     {
+        return Emplace(first, second, time, size, [&](uint8_t* slot) {
+            std::memcpy(slot, data, size);
+            return true;
+        });
+    }
+
+    // Producer: lets fill write size bytes of one item straight into the next slot, and
+    // publishes it when fill says it did. False when it does not fit or fill failed.
+    template <typename Fill>
+    bool Emplace(int32_t first, int32_t second, int64_t time, size_t size, Fill&& fill)
+    {
         if (size > slotBytes_ || count >= capacity) return false;
         const int32_t index = (writeIndex + 1) % capacity;
         MediaSlot& slot = slots[static_cast<size_t>(index)];
-        std::memcpy(slot.data, data, size);
+        if (!fill(slot.data)) return false;
         slot.first = first;
         slot.second = second;
         slot.time = time;
@@ -87,12 +99,23 @@ public:
         released_.notify_all();
     }
 
-    // Producer: waits while the queue is more than half full, until the worker takes an item
-    // or stop turns 1 (with Interrupt).
+    // Producer: waits while the queue is more than half full, until the worker takes an item,
+    // stop turns 1 (with Interrupt) or the consumer has gone (Close).
     void WaitForRoom(const std::atomic<int32_t>& stop)
     {
         std::unique_lock guard(lock);
-        released_.wait(guard, [&] { return count <= capacity / 2 || stop == 1; });
+        released_.wait(guard, [&] { return count <= capacity / 2 || stop == 1 || closed_; });
+    }
+
+    // Consumer: takes nothing more until the next Reset; a waiting producer goes on (its
+    // caller must not wait on anybody who waits for the producer).
+    void Close()
+    {
+        {
+            std::lock_guard guard(lock);
+            closed_ = true;
+        }
+        released_.notify_all();
     }
 
     // Wakes a producer waiting for room, so it sees a stop.
@@ -120,6 +143,7 @@ private:
     size_t blockBytes_;
     std::unique_ptr<uint8_t, Unmap> block_;
     std::condition_variable released_;
+    bool closed_ = false;  // guarded by lock
 
 public:
     std::vector<MediaSlot> slots;

@@ -2,6 +2,7 @@
 
 #include "media/encoder/AvError.h"
 #include "media/encoder/OutputFile.h"
+#include "media/encoder/PictureScaler.h"
 
 #include <algorithm>
 #include <atomic>
@@ -27,7 +28,6 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 #include <opencore-amrnb/interf_enc.h>
 }
 
@@ -181,7 +181,7 @@ struct EncoderJob::State {
         bool ending = false;              // guarded by mutex
     } lane;
     static constexpr std::size_t kLaneBlocks = 32;
-    SwsContext* resizer = nullptr;
+    PictureScaler resizer;
     std::vector<uint8_t> resized;
 
     ~State()
@@ -266,8 +266,6 @@ struct EncoderJob::State {
         av_packet_free(&packet);
         av_frame_free(&audioFrame);
         av_packet_free(&audioPacket);
-        sws_freeContext(resizer);
-        resizer = nullptr;
         if (fifo) {
             av_audio_fifo_free(fifo);
             fifo = nullptr;
@@ -687,19 +685,10 @@ bool EncoderJob::State::FeedVideo(int width, int height, int64_t time, const uin
     if (width != graphWidth || height != graphHeight) {
         // A picture size change mid-title: bring it to the first size, so the frame-rate
         // filter keeps its timeline and the output its size.
-        resizer = sws_getCachedContext(resizer, width, height, AV_PIX_FMT_YUV420P, graphWidth,
-                                       graphHeight, AV_PIX_FMT_YUV420P, SWS_BICUBIC, nullptr,
-                                       nullptr, nullptr);
         resized.resize(static_cast<size_t>(graphWidth) * graphHeight * 3 / 2);
-        uint8_t* source[4];
-        int sourceLines[4];
-        uint8_t* target[4];
-        int targetLines[4];
-        av_image_fill_arrays(source, sourceLines, picture, AV_PIX_FMT_YUV420P, width, height, 1);
-        av_image_fill_arrays(target, targetLines, resized.data(), AV_PIX_FMT_YUV420P, graphWidth,
-                             graphHeight, 1);
-        if (!resizer) return Fail("cannot resize a picture of " + std::to_string(width) + "x" + std::to_string(height));
-        sws_scale(resizer, source, sourceLines, 0, height, target, targetLines);
+        if (!resizer.Scale(picture, width, height, resized.data(), graphWidth, graphHeight)) {
+            return Fail("cannot resize a picture of " + std::to_string(width) + "x" + std::to_string(height));
+        }
         picture = resized.data();
         width = graphWidth;
         height = graphHeight;
@@ -945,6 +934,17 @@ bool EncoderJob::Start(const EncoderOptions& options)
     if (!state_->ChooseCodecs()) return false;
     state_->running = true;
     return true;
+}
+
+void EncoderJob::PictureSize(int& width, int& height) const
+{
+    std::lock_guard lock(mutex_);
+    const State* s = state_.get();
+    width = height = 0;
+    if (!s || !s->running || !s->wantVideo || s->options.width <= 0 || s->options.height <= 0) return;
+    // As the picture filters work it out: the output size less the pads, plus the crops.
+    width = s->options.width + s->options.cropLeft + s->options.cropRight;
+    height = s->options.height + s->options.cropTop + s->options.cropBottom;
 }
 
 bool EncoderJob::AddVideo(int width, int height, int64_t time100ns, const uint8_t* picture, int size)

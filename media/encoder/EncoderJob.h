@@ -26,6 +26,10 @@ public:
 
     // Checks the options, codecs and container; the file itself is created with the first data.
     bool Start(const EncoderOptions& options);
+    // The size the job scales every picture to before its crops and pads (known from the
+    // options once started); pictures that come at that size are not scaled again. 0 x 0 when
+    // the job keeps the pictures' own size or takes none.
+    void PictureSize(int& width, int& height) const;
     bool AddVideo(int width, int height, int64_t time100ns, const uint8_t* picture, int size);
     bool AddAudio(int channels, int sampleRate, int64_t time100ns, const uint8_t* data, int size);
     // Flushes and closes the file. Returns false (and removes the file) when the job failed or

@@ -63,6 +63,13 @@ int fnStartFFEncoder(int count, char* const* vector, int, int, int64_t)
     return Report(encoderError, ok, encoderJob.Error());
 }
 
+int fnEncoderPictureSize(int* width, int* height)
+{
+    if (!width || !height) return Report(encoderError, false, "no place for the size");
+    encoderJob.PictureSize(*width, *height);
+    return Report(encoderError, encoderJob.Running(), "no encoding job is running");
+}
+
 int fnEncodeVideoData(int width, int height, int64_t time100ns, const uint8_t* picture, int size)
 {
     const bool ok = encoderJob.AddVideo(width, height, time100ns, picture, size);

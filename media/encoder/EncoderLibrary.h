@@ -16,6 +16,10 @@ extern "C" {
 // count and vector as CParamContainer hands them over (slot 0 null); aspect X/Y of the source
 // and the range's duration in seconds are informational.
 int fnStartFFEncoder(int count, char* const* vector, int aspectX, int aspectY, int64_t durationSeconds);
+// The size the running job scales pictures to first (0 x 0: none, they keep their size). A
+// caller may scale them to it on its own thread; the job then takes them as they are. Returns 0
+// when no job is running.
+int fnEncoderPictureSize(int* width, int* height);
 // One I420 picture of width x height x 3 / 2 bytes; time in 100 ns units.
 int fnEncodeVideoData(int width, int height, int64_t time100ns, const uint8_t* picture, int size);
 // channels x samples x 2 bytes of interleaved 16-bit audio; time in 100 ns units.

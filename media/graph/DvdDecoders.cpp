@@ -312,13 +312,17 @@ void DvdGraph::VideoLoop()
         }
         if (subpicturesOn) subpictures.Blend(p.data.data(), p.width, p.height, p.time);
         if (!HoldWhilePaused(generation)) return false;
-        if (VideoDataCallback callback = videoCallback_) {
-            int64_t base = 0;
-            {
-                std::lock_guard lock(clockMutex_);
-                base = baseTime_;
+        {
+            std::lock_guard delivering(videoDeliveryMutex_);
+            if (generation_ != generation) return false;
+            if (VideoDataCallback callback = videoCallback_) {
+                int64_t base = 0;
+                {
+                    std::lock_guard lock(clockMutex_);
+                    base = baseTime_;
+                }
+                callback(p.width, p.height, base, p.time, p.data.data());
             }
-            callback(p.width, p.height, base, p.time, p.data.data());
         }
         if (!WaitUntilDue(p.time, generation)) return false;
         Present(p.data.data(), p.width, p.height);
@@ -523,8 +527,12 @@ void DvdGraph::AudioLoop()
         if (!HoldWhilePaused(generation)) return;
         // The feed answers 0 when nobody converts: then the sound is for the listener.
         int answer = 0;
-        if (AudioDataCallback callback = audioCallback_) {
-            answer = callback(channels, f->sample_rate, count, time, reinterpret_cast<uint8_t*>(samples.data()));
+        {
+            std::lock_guard delivering(audioDeliveryMutex_);
+            if (generation_ != generation) return;
+            if (AudioDataCallback callback = audioCallback_) {
+                answer = callback(channels, f->sample_rate, count, time, reinterpret_cast<uint8_t*>(samples.data()));
+            }
         }
         if (!WaitUntilDue(time, generation)) return;
         std::atomic<uint32_t>* block = controlBlock_;

@@ -235,6 +235,10 @@ private:
     std::atomic<bool> running_{false};       // IMediaControl::Run and not stopped
     std::atomic<bool> dvdPaused_{false};     // IDvdControl2::Pause(true) or a finished step
     std::atomic<uint64_t> generation_{0};    // bumped by every flush
+    // Held while a picture or a sound block is handed to the data feed, and by the flush while
+    // it bumps generation_: once a flush is done, nothing from before it reaches the feed.
+    std::mutex videoDeliveryMutex_;
+    std::mutex audioDeliveryMutex_;
     std::atomic<double> rate_{1.0};
     std::atomic<int> stepsLeft_{0};
     std::atomic<bool> resetOnStop_{false};

@@ -66,7 +66,12 @@ bool DvdGraph::JumpPending()
 
 void DvdGraph::Flush()
 {
-    ++generation_;
+    {
+        // Waits for a delivery in progress: a picture that passed its checks just before a jump
+        // must not reach the feed after the jump.
+        std::scoped_lock delivering(videoDeliveryMutex_, audioDeliveryMutex_);
+        ++generation_;
+    }
     videoQueue_.Clear();
     audioQueue_.Clear();
     const auto never = [] { return false; };

@@ -193,6 +193,29 @@ TEST_F(ConversionRunTest, ItemsReachTheEncoderInTimeOrderAndTheTitleChangeComple
     EXPECT_EQ(run.videoQueue.count, left) << "after a run nothing is queued";
 }
 
+TEST_F(ConversionRunTest, PicturesAreQueuedAtTheSizeTheEncoderScalesTo)
+{
+    media.pictureWidth = 32;
+    media.pictureHeight = 24;
+    owner.core->Edit()->audioStreamCount = 0;
+    run.StartConversion({});
+    ASSERT_EQ(run.converting, 1);
+    Picture(1000000);
+    Picture(1400000, 32, 24);   // already that size
+    Picture(1800000, 720, 576);  // another source size mid-title
+    owner.core->Edit()->title = 2;
+    Picture(2200000);
+    ASSERT_TRUE(WaitForEnd());
+    const auto fed = Calls("EncodeVideo");
+    ASSERT_EQ(fed.size(), 3u);
+    for (const auto& call : fed) {
+        EXPECT_EQ(call.a, 32);
+        EXPECT_EQ(call.b, 24);
+        EXPECT_EQ(call.size, 32 * 24 * 3 / 2);
+    }
+    EXPECT_EQ(*owner.outcome, RunOutcome::Completed);
+}
+
 TEST_F(ConversionRunTest, SoundBeyondTheLastPictureIsLeftOutWhenTheTitleEndsWithoutAnother)
 {
     run.StartConversion({});

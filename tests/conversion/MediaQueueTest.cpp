@@ -55,13 +55,14 @@ TEST(MediaQueue, KeepsOrderAcrossTheRingsEndAndRefusesWhatDoesNotFit)
     EXPECT_EQ(queue.Head().time, 31) << "a reset queue starts from its first slot";
 }
 
-TEST(MediaQueue, AProducerWaitsForRoomUntilAPopOrAStop)
+TEST(MediaQueue, AProducerWaitsForRoomUntilAPopAStopOrTheWorkersEnd)
 {
+    enum Release { kPop, kStop, kClose };
     struct Case {
         const char* what;
-        bool stop;  // true: the run stops; false: the worker takes an item
+        Release release;
     };
-    for (const Case& c : {Case{"a pop", false}, Case{"a stop", true}}) {
+    for (const Case& c : {Case{"a pop", kPop}, Case{"a stop", kStop}, Case{"the worker gone", kClose}}) {
         SCOPED_TRACE(c.what);
         MediaQueue queue(4, 8);
         std::atomic<int32_t> stop{0};
@@ -71,13 +72,23 @@ TEST(MediaQueue, AProducerWaitsForRoomUntilAPopOrAStop)
         ASSERT_TRUE(PushNumber(queue, 3));
         auto waiting = std::async(std::launch::async, [&] { queue.WaitForRoom(stop); });
         EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout) << "more than half full: it waits";
-        if (c.stop) {
+        if (c.release == kStop) {
             stop = 1;
             queue.Interrupt();
+        } else if (c.release == kClose) {
+            queue.Close();
         } else {
             queue.Pop();
         }
         EXPECT_EQ(waiting.wait_for(5s), std::future_status::ready);
+        if (c.release == kClose) {
+            queue.Reset();
+            for (int64_t t = 1; t <= 3; ++t) ASSERT_TRUE(PushNumber(queue, t));
+            auto again = std::async(std::launch::async, [&] { queue.WaitForRoom(stop); });
+            EXPECT_EQ(again.wait_for(100ms), std::future_status::timeout) << "a reset queue has a consumer again";
+            queue.Pop();
+            EXPECT_EQ(again.wait_for(5s), std::future_status::ready);
+        }
     }
 }
 

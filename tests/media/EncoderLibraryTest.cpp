@@ -20,6 +20,7 @@ extern "C" {
 #include "conversion/EncoderArguments.h"
 #include "media/encoder/EncoderLibrary.h"
 #include "media/encoder/EncoderOptions.h"
+#include "media/encoder/PictureScaler.h"
 #include "profiles/OutputSettings.h"
 #include "tests/support/MediaProbe.h"
 
@@ -40,6 +41,7 @@ struct Feed {
     bool audio = true;
     int64_t start100ns = 600000000;  // a range starting a minute into the title
     int amplitude = 8000;
+    bool scaledByCaller = false;  // scaled to the job's picture size before they are fed, as a run does
 };
 
 // The left tenth of the picture is black, the rest white: crops and pads show in the output.
@@ -68,7 +70,22 @@ std::string Encode(const std::vector<std::string>& arguments, const Feed& feed =
                           static_cast<int64_t>(feed.seconds))) {
         return fnEncoderLastError();
     }
-    const std::vector<uint8_t> picture = Picture(feed.width, feed.height);
+    std::vector<uint8_t> picture = Picture(feed.width, feed.height);
+    int width = feed.width;
+    int height = feed.height;
+    if (feed.scaledByCaller) {
+        int wanted[2] = {0, 0};
+        if (!fnEncoderPictureSize(&wanted[0], &wanted[1])) return fnEncoderLastError();
+        if (wanted[0] > 0) {
+            std::vector<uint8_t> scaled(static_cast<size_t>(wanted[0]) * wanted[1] * 3 / 2);
+            if (!PictureScaler().Scale(picture.data(), width, height, scaled.data(), wanted[0], wanted[1])) {
+                return "the picture could not be scaled";
+            }
+            picture = std::move(scaled);
+            width = wanted[0];
+            height = wanted[1];
+        }
+    }
     const int blockSamples = feed.sampleRate / 25;
     std::vector<int16_t> block(static_cast<size_t>(blockSamples) * feed.channels);
     const int64_t end = feed.start100ns + static_cast<int64_t>(feed.seconds * 1e7);
@@ -78,7 +95,7 @@ std::string Encode(const std::vector<std::string>& arguments, const Feed& feed =
     bool ok = true;
     while (ok && ((feed.video && videoTime < end) || (feed.audio && audioTime < end))) {
         if (feed.video && videoTime < end && (!feed.audio || videoTime <= audioTime)) {
-            ok = fnEncodeVideoData(feed.width, feed.height, videoTime, picture.data(),
+            ok = fnEncodeVideoData(width, height, videoTime, picture.data(),
                                    static_cast<int>(picture.size()));
             videoTime += feed.frameDuration100ns;
         } else {
@@ -278,6 +295,63 @@ TEST_F(EncoderLibraryTest, PadsAreBlackBarsCropsCutThePictureAndAviMpeg4IsTagged
     EXPECT_NEAR(blackColumns(stretch), 32, 3);
     EXPECT_NEAR(blackColumns(crop), 16, 3) << "20 of the 36 black columns cut off";
     EXPECT_GT(crop.MeanLuma(300, 0, 20, 240), 200);
+}
+
+TEST_F(EncoderLibraryTest, PicturesScaledByTheCallerToTheJobsSizeGiveTheSameFile)
+{
+    // The job names the size it scales to first (the output less its pads, plus its crops);
+    // pictures scaled to it before they are fed come out as the job's own scaling makes them.
+    struct Case {
+        const char* name;
+        std::vector<std::string> geometry;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"stretch", {"-s", "320x240"}, 320, 240},
+        {"pad", {"-padtop", "30", "-padbottom", "30", "-s", "320x180"}, 320, 180},
+        {"crop", {"-cropleft", "20", "-cropright", "20", "-s", "320x240"}, 360, 240},
+        {"own size", {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> arguments = {"-i", "ffencoder", "-vcodec", "libxvid", "-b", "1000k"};
+        arguments.insert(arguments.end(), c.geometry.begin(), c.geometry.end());
+        const std::string own = folder + c.name + "-own.avi";
+        const std::string caller = folder + c.name + "-caller.avi";
+        std::vector<std::string> withOutput = arguments;
+        withOutput.insert(withOutput.end(), {"-an", own});
+        std::vector<char*> vector = Vector(withOutput);
+        ASSERT_EQ(fnStartFFEncoder(static_cast<int>(vector.size()) - 1, vector.data(), 4, 3, 1), 1);
+        int width = -1;
+        int height = -1;
+        EXPECT_EQ(fnEncoderPictureSize(&width, &height), 1);
+        EXPECT_EQ(width, c.width);
+        EXPECT_EQ(height, c.height);
+        ASSERT_EQ(fnStopFFEncoder(), 0) << "nothing was fed";
+
+        ASSERT_EQ(Encode(withOutput, Feed{.seconds = 0.5}), "");
+        arguments.insert(arguments.end(), {"-an", caller});
+        ASSERT_EQ(Encode(arguments, Feed{.seconds = 0.5, .scaledByCaller = true}), "");
+        const test::ProbedFile a = test::Probe(own, 0.2);
+        const test::ProbedFile b = test::Probe(caller, 0.2);
+        ASSERT_TRUE(a.ok && b.ok);
+        EXPECT_EQ(b.Video()->frames, a.Video()->frames);
+        EXPECT_EQ(b.lumaWidth, a.lumaWidth);
+        EXPECT_EQ(b.lumaHeight, a.lumaHeight);
+        EXPECT_EQ(b.luma, a.luma) << "the same pixels";
+    }
+    // Without pictures in the job, or without a job, there is no size to scale to.
+    std::vector<std::string> sound = {"-i", "ffencoder", "-vn", "-acodec", "pcm_s16le", folder + "sound.wav"};
+    std::vector<char*> vector = Vector(sound);
+    ASSERT_EQ(fnStartFFEncoder(static_cast<int>(vector.size()) - 1, vector.data(), 4, 3, 1), 1);
+    int width = -1;
+    int height = -1;
+    EXPECT_EQ(fnEncoderPictureSize(&width, &height), 1);
+    EXPECT_EQ(width, 0);
+    EXPECT_EQ(height, 0);
+    fnStopFFEncoder();
+    EXPECT_EQ(fnEncoderPictureSize(&width, &height), 0);
+    EXPECT_EQ(width, 0);
 }
 
 TEST_F(EncoderLibraryTest, AspectVolumeAndTimeline)

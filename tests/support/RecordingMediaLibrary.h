@@ -26,6 +26,12 @@ public:
     {
         return Record({"StartEncoder", arguments.Elements(), durationSeconds, aspectX, aspectY});
     }
+    bool EncoderPictureSize(int& width, int& height) override
+    {
+        width = pictureWidth;
+        height = pictureHeight;
+        return Record({"EncoderPictureSize", {}});
+    }
     bool EncodeVideo(int width, int height, int64_t time100ns, const uint8_t*, int size) override
     {
         return Record({"EncodeVideo", {}, time100ns, width, height, size});
@@ -52,6 +58,8 @@ public:
         return calls;
     }
 
+    // The size the fake encoder asks pictures in (0 x 0: as delivered).
+    int pictureWidth = 0, pictureHeight = 0;
     // Calls of these names fail (after being recorded).
     std::vector<std::string> failing;
 
