@@ -396,7 +396,7 @@ void ConversionRun::FinishRun()
 
 // ---- producers ----
 
-int ConversionRun::OnVideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, uint8_t* picture)
+int ConversionRun::OnVideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const DvdPicture* picture)
 {
     ConversionRun* run = activeRun;
     return run ? run->VideoFrame(width, height, first, second, picture) : 1;
@@ -448,22 +448,25 @@ bool ConversionRun::Accept(MediaQueue& queue, int64_t time)
     return queue.count < queue.capacity;
 }
 
-int ConversionRun::VideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const uint8_t* picture)
+int ConversionRun::VideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const DvdPicture* picture)
 {
     if (width <= 0 || height <= 0 || second == 0 || !picture || stopRequested) return 1;
+    if (picture->width != width || picture->height != height) return 1;
     if (!PictureInRange(second) || !Accept(videoQueue, second)) return 1;
     const int32_t wantedWidth = pictureWidth_;
     const int32_t wantedHeight = pictureHeight_;
-    if (wantedWidth > 0 && wantedHeight > 0 && (wantedWidth != width || wantedHeight != height)) {
-        const size_t size = static_cast<size_t>(wantedWidth) * wantedHeight * 3 / 2;
-        const bool queued = videoQueue.Emplace(wantedWidth, wantedHeight, second, size, [&](uint8_t* slot) {
-            return scaler_.Scale(picture, width, height, slot, wantedWidth, wantedHeight);
-        });
-        if (!queued) return 1;
-    } else {
-        const size_t size = static_cast<size_t>(width) * height * 3 / 2;
-        if (!videoQueue.Push(width, height, second, picture, size)) return 1;
-    }
+    // The picture is lent: it reaches the queue's slot once, scaled on the way when the sink
+    // wants another size.
+    const bool scale = wantedWidth > 0 && wantedHeight > 0 && (wantedWidth != width || wantedHeight != height);
+    const int32_t queuedWidth = scale ? wantedWidth : width;
+    const int32_t queuedHeight = scale ? wantedHeight : height;
+    const size_t size = static_cast<size_t>(queuedWidth) * queuedHeight * 3 / 2;
+    const bool queued = videoQueue.Emplace(queuedWidth, queuedHeight, second, size, [&](uint8_t* slot) {
+        if (scale) return scaler_.Scale(picture->planes, picture->strides, width, height, slot, queuedWidth, queuedHeight);
+        CopyPicture(*picture, PackedPicture(slot, width, height));
+        return true;
+    });
+    if (!queued) return 1;
     videoEnd100ns_ = second + picturePeriod100ns_;
     WakeWorker();
     videoQueue.WaitForRoom(stopRequested);

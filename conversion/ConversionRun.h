@@ -48,7 +48,7 @@ public:
     static ConversionRun* Active();
 
     // The two callbacks to register with the decoder library.
-    static int OnVideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, uint8_t* picture);
+    static int OnVideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const DvdPicture* picture);
     static int OnAudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time, uint8_t* data);
     // The decoder library's two scratch buffers (1 MiB each, allocated once).
     uint8_t* Scratch1() { return scratch1_.get(); }
@@ -88,7 +88,7 @@ public:
     MediaQueue audioQueue;
 
 private:
-    int VideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const uint8_t* picture);
+    int VideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const DvdPicture* picture);
     int AudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time, const uint8_t* data);
     bool Accept(MediaQueue& queue, int64_t time);
     void WakeWorker();

@@ -24,7 +24,7 @@ int64_t Now()
                std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-int OnVideo(int32_t, int32_t, int64_t, int64_t, uint8_t*)
+int OnVideo(int32_t, int32_t, int64_t, int64_t, const quarn::DvdPicture*)
 {
     int64_t none = 0;
     firstPictureAt.compare_exchange_strong(none, Now());

@@ -929,6 +929,7 @@ bool EncoderJob::Start(const EncoderOptions& options)
     if (state_ && state_->running) {
         state_->Finish();
     }
+    AvoidSlowGathers();  // before its picture filters make their scaler
     state_ = std::make_unique<State>();
     state_->options = options;
     if (!state_->ChooseCodecs()) return false;

@@ -1,11 +1,20 @@
 #include "media/encoder/PictureScaler.h"
 
+#include <mutex>
+
 extern "C" {
+#include <libavutil/cpu.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
 namespace quarn {
+
+void AvoidSlowGathers()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { av_force_cpu_flags(av_get_cpu_flags() | AV_CPU_FLAG_SLOW_GATHER); });
+}
 
 PictureScaler::~PictureScaler()
 {

@@ -10,9 +10,16 @@ struct SwsContext;
 
 namespace quarn {
 
+// Tells FFmpeg, once for the process, that gathers are slow. FFmpeg 5.1 says so only of old
+// Intel cores, but they are slow on AMD Zen and on Intel cores with the gather-sampling
+// microcode fix too; its AVX2 horizontal scaler is built on them and takes half as long again
+// as the one it picks otherwise (720x480 to 320x240: 0.185 against 0.125 ms on this project's
+// EPYC build machine). Scalers made before the call keep their choice.
+void AvoidSlowGathers();
+
 class PictureScaler {
 public:
-    PictureScaler() = default;
+    PictureScaler() { AvoidSlowGathers(); }
     ~PictureScaler();
     PictureScaler(const PictureScaler&) = delete;
     PictureScaler& operator=(const PictureScaler&) = delete;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -262,14 +263,36 @@ constexpr int64_t kAudioPacketSpan90k = 45000;
 // end of what is read).
 constexpr auto kQuietQueue = std::chrono::milliseconds(20);
 
-// A decoded picture, copied out of the decoder, before its subpictures are blended in.
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+
+// A decoded picture, still in the decoder's buffer (a reference to it), before its subpictures
+// are blended in.
 struct PendingPicture {
-    std::vector<uint8_t> data;
-    int width = 0;
-    int height = 0;
+    std::unique_ptr<AVFrame, FrameFree> frame;
     int64_t time = 0;       // 100 ns on the timeline
     int64_t titleTime = -1;  // 90 kHz, -1 when not placed in the title
+
+    DvdPicture Picture() const
+    {
+        DvdPicture picture;
+        for (int plane = 0; plane < 3; ++plane) {
+            picture.planes[plane] = frame->data[plane];
+            picture.strides[plane] = frame->linesize[plane];
+        }
+        picture.width = frame->width;
+        picture.height = frame->height;
+        return picture;
+    }
 };
+
+// The picture as one block (Y, U, V), as a still menu keeps it.
+void CopyPacked(const DvdPicture& picture, std::vector<uint8_t>& out)
+{
+    out.resize(static_cast<size_t>(picture.width) * picture.height * 3 / 2);
+    CopyPicture(picture, PackedPicture(out.data(), picture.width, picture.height));
+}
 
 }  // namespace
 
@@ -281,7 +304,6 @@ void DvdGraph::VideoLoop()
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
     std::deque<PendingPicture> pending;  // decoded, waiting for their subpictures
-    std::vector<std::vector<uint8_t>> spare;  // buffers of pictures gone, for the next ones
     std::vector<uint8_t> menuPicture;  // the last menu picture, before blending
     int menuWidth = 0, menuHeight = 0;
     int64_t menuTime = 0;
@@ -301,16 +323,23 @@ void DvdGraph::VideoLoop()
             // A menu's buttons are drawn by its subpicture: always shown.
             subpicturesOn = menu || (presented_.subpictureOn && presented_.domain == DVD_DOMAIN_Title);
         }
+        DvdPicture picture = p.Picture();
         if (menu) {
             // Kept clean, so a still menu can be shown again with another button highlighted.
-            menuPicture.assign(p.data.begin(), p.data.end());
-            menuWidth = p.width;
-            menuHeight = p.height;
+            CopyPacked(picture, menuPicture);
+            menuWidth = picture.width;
+            menuHeight = picture.height;
             menuTime = p.time;
         } else {
             menuPicture.clear();
         }
-        if (subpicturesOn) subpictures.Blend(p.data.data(), p.width, p.height, p.time);
+        if (subpicturesOn && subpictures.ShowsAt(p.time)) {
+            // The decoder may still predict other pictures from this one: blend into a copy then.
+            if (av_frame_make_writable(p.frame.get()) >= 0) {
+                picture = p.Picture();
+                subpictures.Blend(picture, p.time);
+            }
+        }
         if (!HoldWhilePaused(generation)) return false;
         {
             std::lock_guard delivering(videoDeliveryMutex_);
@@ -321,11 +350,11 @@ void DvdGraph::VideoLoop()
                     std::lock_guard lock(clockMutex_);
                     base = baseTime_;
                 }
-                callback(p.width, p.height, base, p.time, p.data.data());
+                callback(picture.width, picture.height, base, p.time, &picture);
             }
         }
         if (!WaitUntilDue(p.time, generation)) return false;
-        Present(p.data.data(), p.width, p.height);
+        Present(picture);
         AnnounceTime(p.titleTime);
         if (stepsLeft_ > 0 && --stepsLeft_ == 0) {
             Pause(true);
@@ -340,13 +369,8 @@ void DvdGraph::VideoLoop()
         while (!pending.empty() && (all || pending.front().time + lead <= newestRead)) {
             PendingPicture p = std::move(pending.front());
             pending.pop_front();
-            const bool shown = show(p);
-            spare.push_back(std::move(p.data));
-            if (!shown) {
-                // A flush came first: what waits belongs to it too.
-                for (PendingPicture& q : pending) spare.push_back(std::move(q.data));
-                pending.clear();
-            }
+            // A flush came first: what waits belongs to it too.
+            if (!show(p)) pending.clear();
         }
     };
 
@@ -368,26 +392,12 @@ void DvdGraph::VideoLoop()
         }
         lastTime = time;
         PendingPicture p;
-        if (!spare.empty()) {
-            p.data = std::move(spare.back());
-            spare.pop_back();
-        }
-        const int w = f->width;
-        const int h = f->height;
-        p.width = w;
-        p.height = h;
+        p.frame.reset(av_frame_alloc());
+        if (!p.frame) return;
+        // The decoder's buffer itself: no copy until something is blended in.
+        av_frame_move_ref(p.frame.get(), f);
         p.time = time;
         p.titleTime = titleTime;
-        p.data.resize(static_cast<size_t>(w) * h * 3 / 2);
-        uint8_t* out = p.data.data();
-        for (int row = 0; row < h; ++row) std::memcpy(out + static_cast<ptrdiff_t>(row) * w, f->data[0] + static_cast<ptrdiff_t>(row) * f->linesize[0], static_cast<size_t>(w));
-        out += static_cast<ptrdiff_t>(w) * h;
-        for (int plane = 1; plane <= 2; ++plane) {
-            for (int row = 0; row < h / 2; ++row) {
-                std::memcpy(out + static_cast<ptrdiff_t>(row) * (w / 2), f->data[plane] + static_cast<ptrdiff_t>(row) * f->linesize[plane], static_cast<size_t>(w / 2));
-            }
-            out += static_cast<ptrdiff_t>(w / 2) * (h / 2);
-        }
         pending.push_back(std::move(p));
         release(false);
     };
@@ -406,7 +416,6 @@ void DvdGraph::VideoLoop()
         case DvdItem::kFlush:
             decoder.Reset();
             subpictures.Clear();
-            for (PendingPicture& q : pending) spare.push_back(std::move(q.data));
             pending.clear();
             generation = generation_;
             haveTitleDelta = false;
@@ -420,8 +429,9 @@ void DvdGraph::VideoLoop()
                 // A still menu shows no new picture: show the last one with the new highlight.
                 if (!menuPicture.empty() && pending.empty()) {
                     std::vector<uint8_t> shown(menuPicture);
-                    subpictures.Blend(shown.data(), menuWidth, menuHeight, menuTime);
-                    Present(shown.data(), menuWidth, menuHeight);
+                    const DvdPicture picture = PackedPicture(shown.data(), menuWidth, menuHeight);
+                    subpictures.Blend(picture, menuTime);
+                    Present(picture);
                 }
             }
             break;

@@ -288,8 +288,10 @@ HRESULT DvdGraph::SetWindowPosition(int32_t left, int32_t top, int32_t width, in
     return S_OK;
 }
 
-void DvdGraph::Present(const uint8_t* picture, int width, int height)
+void DvdGraph::Present(const DvdPicture& picture)
 {
+    const int width = picture.width;
+    const int height = picture.height;
     std::atomic<uint32_t>* block = controlBlock_;
     const auto now = std::chrono::steady_clock::now();
     // While converting the pictures are only a sign of progress.
@@ -299,12 +301,9 @@ void DvdGraph::Present(const uint8_t* picture, int width, int height)
                                   AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!toRgb_) return;
     QImage image(width, height, QImage::Format_RGB32);
-    const uint8_t* planes[3] = {picture, picture + static_cast<ptrdiff_t>(width) * height,
-                                picture + static_cast<ptrdiff_t>(width) * height * 5 / 4};
-    const int strides[3] = {width, width / 2, width / 2};
     uint8_t* out[1] = {image.bits()};
     const int outStride[1] = {static_cast<int>(image.bytesPerLine())};
-    sws_scale(toRgb_, planes, strides, 0, height, out, outStride);
+    sws_scale(toRgb_, picture.planes, picture.strides, 0, height, out, outStride);
     lastShown_ = now;
     double aspect = 4.0 / 3.0;
     {

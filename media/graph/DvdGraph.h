@@ -43,8 +43,9 @@ namespace quarn {
 // callback's answer is not used. The audio callback answers 0 when nobody converts (the sound
 // is played), -1 while the player fast-forwards to the main movie and 1 while converting
 // (neither is played).
+// The picture is the decoder's own, lent for the call (copy what is kept).
 using VideoDataCallback = int (*)(int32_t width, int32_t height, int64_t first, int64_t second,
-                                  uint8_t* picture);
+                                  const DvdPicture* picture);
 using AudioDataCallback = int (*)(int32_t channels, int32_t sampleRate, int32_t samples,
                                   int64_t time, uint8_t* data);
 
@@ -200,7 +201,7 @@ private:
     bool HoldWhilePaused(uint64_t generation);
     void Announce(const DvdItem& marker);
     // Shows a picture in the owner's surface (video thread); few a second while converting.
-    void Present(const uint8_t* picture, int width, int height);
+    void Present(const DvdPicture& picture);
     // Owner coordinates to picture pixels (GUI thread).
     void ToPicture(int32_t& x, int32_t& y);
     void AnnounceTime(int64_t titleTime90k);

@@ -109,11 +109,21 @@ void DvdSubpictures::DecodeUnit()
     shown_.push_back(std::move(shown));
 }
 
-void DvdSubpictures::Blend(uint8_t* picture, int width, int height, int64_t time100ns) const
+bool DvdSubpictures::ShowsAt(int64_t time100ns) const
 {
-    uint8_t* yPlane = picture;
-    uint8_t* uPlane = picture + static_cast<ptrdiff_t>(width) * height;
-    uint8_t* vPlane = uPlane + static_cast<ptrdiff_t>(width / 2) * (height / 2);
+    for (const Shown& shown : shown_) {
+        if (time100ns >= shown.start100ns && time100ns < shown.end100ns && !shown.rects.empty()) return true;
+    }
+    return false;
+}
+
+void DvdSubpictures::Blend(const DvdPicture& picture, int64_t time100ns) const
+{
+    const int width = picture.width;
+    const int height = picture.height;
+    uint8_t* yPlane = picture.planes[0];
+    uint8_t* uPlane = picture.planes[1];
+    uint8_t* vPlane = picture.planes[2];
     for (const Shown& shown : shown_) {
         if (time100ns < shown.start100ns || time100ns >= shown.end100ns) continue;
         for (const Rect& rect : shown.rects) {
@@ -132,12 +142,13 @@ void DvdSubpictures::Blend(uint8_t* picture, int width, int height, int64_t time
                     const int cy = (colour >> 16) & 0xff;
                     const int cr = (colour >> 8) & 0xff;
                     const int cb = colour & 0xff;
-                    uint8_t& luma = yPlane[static_cast<ptrdiff_t>(py) * width + px];
+                    uint8_t& luma = yPlane[static_cast<ptrdiff_t>(py) * picture.strides[0] + px];
                     luma = static_cast<uint8_t>((luma * (255 - alpha) + cy * alpha) / 255);
                     if ((px & 1) == 0 && (py & 1) == 0) {
-                        const ptrdiff_t c = static_cast<ptrdiff_t>(py / 2) * (width / 2) + px / 2;
-                        uPlane[c] = static_cast<uint8_t>((uPlane[c] * (255 - alpha) + cb * alpha) / 255);
-                        vPlane[c] = static_cast<uint8_t>((vPlane[c] * (255 - alpha) + cr * alpha) / 255);
+                        uint8_t& u = uPlane[static_cast<ptrdiff_t>(py / 2) * picture.strides[1] + px / 2];
+                        uint8_t& v = vPlane[static_cast<ptrdiff_t>(py / 2) * picture.strides[2] + px / 2];
+                        u = static_cast<uint8_t>((u * (255 - alpha) + cb * alpha) / 255);
+                        v = static_cast<uint8_t>((v * (255 - alpha) + cr * alpha) / 255);
                     }
                 }
             }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "media/graph/DvdTypes.h"
+
 struct AVCodecContext;
 
 namespace quarn {
@@ -32,8 +34,10 @@ public:
     void SetClut(const uint32_t* clut);
     // One packet's payload (after the sub-stream byte); pts90k on the timeline or -1.
     void AddPacket(const uint8_t* data, int size, int64_t pts90k);
+    // Whether anything is shown at time100ns.
+    bool ShowsAt(int64_t time100ns) const;
     // Blends what is shown at time100ns into the picture.
-    void Blend(uint8_t* picture, int width, int height, int64_t time100ns) const;
+    void Blend(const DvdPicture& picture, int64_t time100ns) const;
     // Forgets partial units and what was showing (after a jump).
     void Clear();
     void SetHighlight(const DvdHighlight& highlight) { highlight_ = highlight; }

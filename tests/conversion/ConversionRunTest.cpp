@@ -62,7 +62,8 @@ protected:
     static int Picture(int64_t time, int width = 64, int height = 48)
     {
         static std::vector<uint8_t> data(static_cast<size_t>(2000) * 1100 * 3 / 2);
-        return ConversionRun::OnVideoFrame(width, height, 1, time, data.data());
+        const DvdPicture picture = PackedPicture(data.data(), width, height);
+        return ConversionRun::OnVideoFrame(width, height, 1, time, &picture);
     }
     static int Audio(int64_t time, int samples = 1000)
     {

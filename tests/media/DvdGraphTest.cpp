@@ -55,7 +55,7 @@ struct Delivered {
 Delivered delivered;
 std::atomic<CVirtualClock*> syncClock{nullptr};  // pulled to each picture, as a conversion does
 
-int OnVideo(int32_t width, int32_t height, int64_t first, int64_t second, uint8_t* picture)
+int OnVideo(int32_t width, int32_t height, int64_t first, int64_t second, const DvdPicture* picture)
 {
     std::lock_guard lock(delivered.mutex);
     delivered.width = width;
@@ -65,7 +65,8 @@ int OnVideo(int32_t width, int32_t height, int64_t first, int64_t second, uint8_
     if (delivered.armed) {
         if (delivered.armedAt < 0) delivered.armedAt = second;
         if (second >= delivered.armedAt + 20000000) {
-            delivered.captured.assign(picture, picture + static_cast<size_t>(width) * height * 3 / 2);
+            delivered.captured.resize(static_cast<size_t>(width) * height * 3 / 2);
+            CopyPicture(*picture, PackedPicture(delivered.captured.data(), width, height));
             delivered.armed = false;
         }
     }
