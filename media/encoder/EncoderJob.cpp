@@ -41,6 +41,7 @@ constexpr int64_t kVideoOnlyAfter100ns = 2 * 10000000LL;
 constexpr int64_t kAudioOnlyAfter100ns = 10 * 10000000LL;
 constexpr int kAmrRate = 8000;
 constexpr int kAmrFrameSamples = 160;
+constexpr int kPictureAlign = 64;  // line starts the encoders' vector code reads best
 
 // Standard rates exactly, others as close as a 1/1000 fraction allows.
 AVRational RateFor(double fps)
@@ -183,6 +184,10 @@ struct EncoderJob::State {
     static constexpr std::size_t kLaneBlocks = 32;
     PictureScaler resizer;
     std::vector<uint8_t> resized;
+    // Buffers for the pictures the filters may keep, reused picture after picture: a fresh
+    // allocation each time costs page faults and the heap's trimming (madvise and a TLB flush
+    // on every core) for every picture.
+    AVBufferPool* picturePool = nullptr;
 
     ~State()
     {
@@ -262,6 +267,7 @@ struct EncoderJob::State {
         }
         avfilter_graph_free(&videoGraph.graph);
         avfilter_graph_free(&audioGraph.graph);
+        av_buffer_pool_uninit(&picturePool);
         av_frame_free(&frame);
         av_packet_free(&packet);
         av_frame_free(&audioFrame);
@@ -610,6 +616,7 @@ bool EncoderJob::State::BuildVideoGraph(int width, int height)
     }
     graphWidth = width;
     graphHeight = height;
+    av_buffer_pool_uninit(&picturePool);  // its buffers are for another size
     return true;
 }
 
@@ -697,7 +704,26 @@ bool EncoderJob::State::FeedVideo(int width, int height, int64_t time, const uin
     frame->format = AV_PIX_FMT_YUV420P;
     frame->width = width;
     frame->height = height;
-    av_image_fill_arrays(frame->data, frame->linesize, picture, AV_PIX_FMT_YUV420P, width, height, 1);
+    const bool lend = videoGraph.scalesFirst;
+    if (lend) {
+        av_image_fill_arrays(frame->data, frame->linesize, picture, AV_PIX_FMT_YUV420P, width, height, 1);
+    } else {
+        // A later filter (the frame-rate one) may keep the picture: it is copied into a buffer
+        // of the job's own.
+        if (!picturePool) {
+            const int bytes = av_image_get_buffer_size(AV_PIX_FMT_YUV420P, width, height, kPictureAlign);
+            picturePool = bytes > 0 ? av_buffer_pool_init(static_cast<size_t>(bytes), nullptr) : nullptr;
+        }
+        frame->buf[0] = picturePool ? av_buffer_pool_get(picturePool) : nullptr;
+        if (!frame->buf[0]) return Fail("out of memory");
+        av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, AV_PIX_FMT_YUV420P, width, height,
+                             kPictureAlign);
+        uint8_t* source[4];
+        int sourceLines[4];
+        av_image_fill_arrays(source, sourceLines, picture, AV_PIX_FMT_YUV420P, width, height, 1);
+        av_image_copy(frame->data, frame->linesize, const_cast<const uint8_t**>(source), sourceLines,
+                      AV_PIX_FMT_YUV420P, width, height);
+    }
     frame->pts = time - origin;
     // Opened on its first picture, the job learns the pictures' step from the next one: the
     // end of the last picture depends on it.
@@ -706,10 +732,8 @@ bool EncoderJob::State::FeedVideo(int width, int height, int64_t time, const uin
     }
     lastVideoPts = frame->pts;
     // When the pictures are scaled first, the scaler reads the caller's picture during this call
-    // and lets it go: it is lent instead of copied. Otherwise a later filter (the frame-rate one)
-    // may keep it, and the source takes its own copy.
+    // and lets it go: it is lent instead of copied.
     std::atomic<bool> returned{false};
-    const bool lend = videoGraph.scalesFirst;
     if (lend) {
         frame->buf[0] = av_buffer_create(const_cast<uint8_t*>(picture), width * height * 3 / 2,
                                          [](void* opaque, uint8_t*) { static_cast<std::atomic<bool>*>(opaque)->store(true); },
