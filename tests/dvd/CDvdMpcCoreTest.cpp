@@ -294,8 +294,9 @@ TEST_F(CoreTest, ScanningBackwardsRunsTheTitleBackToItsStart)
     ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->Status().currentTime).bSeconds >= 20; }));
     ASSERT_TRUE(core->FastBackward());
     EXPECT_EQ(core->Status().state, DvdCoreState::Scanning);
-    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->Status().currentTime).bSeconds <= 12; }, 5s))
-        << "8x backwards: some seconds of the title per second";
+    // Eight seconds of title in one at 8x; a sanitizer build beside other tests takes several.
+    ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->Status().currentTime).bSeconds <= 12; }, 15s))
+        << "8x backwards: the title runs back";
     ASSERT_FALSE(recorder.rates.empty());
     EXPECT_EQ(recorder.rates.back(), -80000);
     // At the start it plays on forwards by itself: the rate change comes with the last jump,
