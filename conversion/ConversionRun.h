@@ -25,6 +25,7 @@
 #include "conversion/IOutputSink.h"
 #include "conversion/MediaQueue.h"
 #include "conversion/RangeChoice.h"
+#include "media/graph/DvdPicture.h"
 #include "media/graph/DvdTypes.h"
 #include "media/encoder/EncoderLibrary.h"
 #include "media/encoder/PictureScaler.h"

@@ -3,7 +3,7 @@
 // Where a run's pictures and sound go: the encoder library or the ASF writer. The worker feeds
 // whichever the run chose through this one interface.
 //
-// Threads: PictureSize on the GUI thread before the worker starts; Open and Write on the
+// Threads: WantedPictureSize on the GUI thread before the worker starts; Open and Write on the
 // conversion worker; Close on the GUI thread after the worker has been joined.
 
 #include <cstdint>

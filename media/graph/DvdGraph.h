@@ -31,6 +31,7 @@
 #include "media/graph/DvdDisc.h"
 #include "media/graph/DvdInterfaces.h"
 #include "media/graph/DvdPacketQueue.h"
+#include "media/graph/DvdPicture.h"
 #include "media/graph/DvdSubpictures.h"
 #include "media/graph/DvdVideoSurface.h"
 

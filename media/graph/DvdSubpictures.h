@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "media/graph/DvdTypes.h"
+#include "media/graph/DvdPicture.h"
 
 struct AVCodecContext;
 

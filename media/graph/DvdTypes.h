@@ -4,8 +4,6 @@
 // playback core uses them with our decoder graph.
 
 #include <cstdint>
-#include <cstddef>
-#include <cstring>
 
 namespace quarn {
 
@@ -113,42 +111,6 @@ enum DVD_AUDIO_FORMAT : int32_t {
 };
 
 inline constexpr uint32_t DVD_STREAM_DATA_CURRENT = 0x800;
-
-// An I420 picture where it lies: its three planes (Y, U, V) and the bytes from one line to the
-// next in each. The data feed's pictures are lent for the length of the call.
-struct DvdPicture {
-    uint8_t* planes[3] = {};
-    int32_t strides[3] = {};
-    int32_t width = 0;
-    int32_t height = 0;
-};
-
-// A picture stored as one block: Y, then U, then V, each line as long as the plane is wide.
-inline DvdPicture PackedPicture(uint8_t* data, int32_t width, int32_t height)
-{
-    DvdPicture picture;
-    picture.planes[0] = data;
-    picture.planes[1] = data + static_cast<ptrdiff_t>(width) * height;
-    picture.planes[2] = picture.planes[1] + static_cast<ptrdiff_t>(width / 2) * (height / 2);
-    picture.strides[0] = width;
-    picture.strides[1] = picture.strides[2] = width / 2;
-    picture.width = width;
-    picture.height = height;
-    return picture;
-}
-
-// Copies a picture into another of the same size, line by line.
-inline void CopyPicture(const DvdPicture& from, const DvdPicture& to)
-{
-    for (int plane = 0; plane < 3; ++plane) {
-        const int32_t rows = plane == 0 ? from.height : from.height / 2;
-        const auto bytes = static_cast<size_t>(plane == 0 ? from.width : from.width / 2);
-        for (int32_t row = 0; row < rows; ++row) {
-            std::memcpy(to.planes[plane] + static_cast<ptrdiff_t>(row) * to.strides[plane],
-                        from.planes[plane] + static_cast<ptrdiff_t>(row) * from.strides[plane], bytes);
-        }
-    }
-}
 
 // The words of the control block the feed shares with the graph: the clock-mode flags (1
 // normal, 2 fast, 4 converting) and the pause word (1: hold delivery back).

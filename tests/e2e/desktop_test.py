@@ -66,7 +66,21 @@ def main():
     os.makedirs(out)
     with open(os.path.join(work, "config", "Quarn", a.product + ".conf"), "w") as conf:
         conf.write(f"[General]\nNeedFast=0\n[Output]\nOutput%20Folder={out}/\n")
-    display = f":{50 + os.getpid() % 40}"
+    # Xvfb picks a free display itself and names it once it accepts connections, so a busy
+    # machine (a slow start) or another server on a guessed number cannot make the program
+    # start without a display.
+    ready_read, ready_write = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(ready_write), "-screen", "0", "1280x800x24",
+                               "-nolisten", "tcp"], pass_fds=(ready_write,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(ready_write)
+    with os.fdopen(ready_read) as ready:
+        number = ready.readline().strip()
+    if not number:
+        print("FAIL Xvfb did not start")
+        server.kill()
+        return 1
+    display = f":{number}"
     env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=os.path.join(work, "config"), HOME=work)
     env.pop("QT_QPA_PLATFORM", None)
     for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
@@ -78,8 +92,6 @@ def main():
     # though strndup reads no further than the length it was given.
     if "ASAN_OPTIONS" in env:
         env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
-    server = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x800x24", "-nolisten", "tcp"],
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     program = None
     failures = []
 
@@ -89,7 +101,6 @@ def main():
             failures.append(what)
 
     try:
-        time.sleep(1)
         program = subprocess.Popen([a.program, a.disc], env=env, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
         main = wait_window(a.product, env)
