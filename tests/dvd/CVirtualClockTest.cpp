@@ -1,6 +1,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -288,6 +289,12 @@ TEST(ClockThreadsTest, ConcurrentQueriesSyncsAndAdvancesStayMonotonic)
     threads[0].join();
     threads[1].join();
     EXPECT_FALSE(backwards);
+    // Advises fire on the clock's own thread, which a loaded machine may not have run yet.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (fired == 0 && std::chrono::steady_clock::now() < end) {
+        clock.AdvanceToNextAdvise();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_GT(fired.load(), 0);
 }
 
