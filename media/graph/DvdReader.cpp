@@ -336,6 +336,8 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
     case DVDNAV_STOP: {
         PushEvent(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Stop);
         readerDomain_ = DVD_DOMAIN_Stop;
+        // The same title played again is announced again: the stop took it from what is presented.
+        readerTitle_ = readerChapter_ = 0;
         atStop_ = true;  // read nothing more until Run; the next read starts from first play
         break;
     }

@@ -427,8 +427,12 @@ TEST_F(QuarnConvertDamaged, ADamagedTitleTableListsOnlyRealTitlesAndTheSearchEnd
 
     const auto started = std::chrono::steady_clock::now();
     const Result search = Run({"--from", "00:00:00", "--to", "00:00:02", "--output", Out(), disc}, 60000);
-    EXPECT_EQ(search.exit, 0) << search.err;
+    ASSERT_EQ(search.exit, 0) << search.err;
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(35)) << "the search's budget";
+    // The search ran the title into the disc's stop; played again, it is still the run's title.
+    const test::ProbedFile file = test::Probe(search.LastLine());
+    ASSERT_TRUE(file.ok && file.Video()) << search.LastLine();
+    EXPECT_EQ(file.Video()->frames, 60);
 }
 
 TEST_F(QuarnConvert, ExitStatusesTellWhatWentWrong)
