@@ -1,9 +1,10 @@
 #include "conversion/ConversionSession.h"
 
+#include <algorithm>
 #include <chrono>
-#include <thread>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include "conversion/OutputNaming.h"
 #include "dvd/CDvdMpcCore.h"
@@ -114,10 +115,15 @@ bool ConversionSession::StartRun(const RangeChoice& choice)
 bool ConversionSession::WaitFor(const std::function<bool()>& condition, int timeoutMs)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // The core's reports and the run's end arrive as posted events, which wake the wait at once;
+    // the tick only bounds it, for what no event announces (a signal's flag, the deadline).
+    // Polling every few milliseconds instead took the codecs' cores from them thousands of
+    // times per conversion.
+    QTimer tick;
+    tick.start(std::min(timeoutMs, 50));
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= end) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
     return true;
 }

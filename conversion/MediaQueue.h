@@ -4,7 +4,8 @@
 // conversion worker (the consumer). The producer fills a slot completely, then publishes it by
 // raising count under the lock; the worker reads the head slot without the lock and releases it
 // by lowering count. The memory is allocated once; nothing is allocated per item. A producer
-// waiting for room sleeps until the worker releases a slot or the run stops.
+// waiting for room sleeps until the worker has emptied the queue down to a quarter, or the run
+// stops.
 // The blocks are mapped from the system and emptied by handing their pages back: they read as
 // zeros at no cost, and only the pages a run writes into are ever touched (writing 120 MB of
 // zeros up front cost a third of a second at every start).
@@ -91,20 +92,25 @@ public:
     // Consumer: releases the head slot.
     void Pop()
     {
+        bool roomMade = false;
         {
             std::lock_guard guard(lock);
             --count;
             readIndex = (readIndex + 1) % capacity;
+            roomMade = count <= LowMark();
         }
-        released_.notify_all();
+        if (roomMade) released_.notify_all();
     }
 
-    // Producer: waits while the queue is more than half full, until the worker takes an item,
-    // stop turns 1 (with Interrupt) or the consumer has gone (Close).
+    // Producer: once the queue is more than half full, waits until the worker has taken it
+    // down to a quarter, stop turns 1 (with Interrupt) or the consumer has gone (Close). Waiting
+    // for a quarter rather than for one free slot lets the producer fill several slots per
+    // wake-up instead of taking turns with the worker item by item.
     void WaitForRoom(const std::atomic<int32_t>& stop)
     {
         std::unique_lock guard(lock);
-        released_.wait(guard, [&] { return count <= capacity / 2 || stop == 1 || closed_; });
+        if (count <= capacity / 2) return;
+        released_.wait(guard, [&] { return count <= LowMark() || stop == 1 || closed_; });
     }
 
     // Consumer: takes nothing more until the next Reset; a waiting producer goes on (its
@@ -128,6 +134,8 @@ public:
     const int32_t capacity;
 
 private:
+    int32_t LowMark() const { return capacity / 4; }
+
     struct Unmap {
         size_t bytes = 0;
         void operator()(uint8_t* p) const { munmap(p, bytes); }

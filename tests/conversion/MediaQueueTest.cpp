@@ -55,7 +55,7 @@ TEST(MediaQueue, KeepsOrderAcrossTheRingsEndAndRefusesWhatDoesNotFit)
     EXPECT_EQ(queue.Head().time, 31) << "a reset queue starts from its first slot";
 }
 
-TEST(MediaQueue, AProducerWaitsForRoomUntilAPopAStopOrTheWorkersEnd)
+TEST(MediaQueue, AProducerWaitsForRoomUntilTheQueueIsDownToAQuarterAStopOrTheWorkersEnd)
 {
     enum Release { kPop, kStop, kClose };
     struct Case {
@@ -79,6 +79,9 @@ TEST(MediaQueue, AProducerWaitsForRoomUntilAPopAStopOrTheWorkersEnd)
             queue.Close();
         } else {
             queue.Pop();
+            EXPECT_EQ(waiting.wait_for(100ms), std::future_status::timeout)
+                << "one slot free: it waits on, rather than taking turns with the worker item by item";
+            queue.Pop();
         }
         EXPECT_EQ(waiting.wait_for(5s), std::future_status::ready);
         if (c.release == kClose) {
@@ -86,6 +89,7 @@ TEST(MediaQueue, AProducerWaitsForRoomUntilAPopAStopOrTheWorkersEnd)
             for (int64_t t = 1; t <= 3; ++t) ASSERT_TRUE(PushNumber(queue, t));
             auto again = std::async(std::launch::async, [&] { queue.WaitForRoom(stop); });
             EXPECT_EQ(again.wait_for(100ms), std::future_status::timeout) << "a reset queue has a consumer again";
+            queue.Pop();
             queue.Pop();
             EXPECT_EQ(again.wait_for(5s), std::future_status::ready);
         }
