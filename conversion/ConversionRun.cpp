@@ -533,7 +533,7 @@ void ConversionRun::Worker()
         const int32_t videoCount = videoQueue.count;
         const int32_t audioCount = audioQueue.count;
         if (videoCount > 0 && (audioCount > 0 || !expectAudio_)) break;
-        if (videoCount > videoQueue.capacity / 2 || audioCount > audioQueue.capacity / 2) {
+        if (videoQueue.BackedUp() || audioQueue.BackedUp()) {
             if (std::chrono::steady_clock::now() - since > kGapWait) break;
         } else {
             since = std::chrono::steady_clock::now();
@@ -613,9 +613,9 @@ void ConversionRun::Worker()
                                now - lastAudio > kSoundEndWait;
         // One queue is empty. A backed-up one on the other side means a gap in this stream; at
         // the end, what is left is taken.
-        const bool videoWaiting = videoCount > videoQueue.capacity / 2 || (videoCount > 0 && !expectAudio_) ||
+        const bool videoWaiting = (videoCount > 0 && videoQueue.BackedUp()) || (videoCount > 0 && !expectAudio_) ||
                                   (videoCount > 0 && finished && soundOver);
-        const bool audioWaiting = audioCount > audioQueue.capacity / 2 || (audioCount > 0 && finished);
+        const bool audioWaiting = (audioCount > 0 && audioQueue.BackedUp()) || (audioCount > 0 && finished);
         if ((videoWaiting || audioWaiting) &&
             (!expectAudio_ || finished || now - since > kGapWait)) {
             take(videoWaiting ? videoQueue : audioQueue, !videoWaiting);

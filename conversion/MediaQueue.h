@@ -56,6 +56,7 @@ public:
         writeIndex = capacity - 1;
         lastTime = 0;
         closed_ = false;
+        producerWaiting_ = false;
     }
 
     size_t SlotBytes() const { return slotBytes_; }
@@ -110,8 +111,14 @@ public:
     {
         std::unique_lock guard(lock);
         if (count <= capacity / 2) return;
+        producerWaiting_ = true;
         released_.wait(guard, [&] { return count <= LowMark() || stop == 1 || closed_; });
+        producerWaiting_ = false;
     }
+
+    // Consumer: the producer can add nothing before the worker takes from this queue (it is
+    // more than half full, or its producer waits for it to empty to a quarter).
+    bool BackedUp() const { return count > capacity / 2 || producerWaiting_; }
 
     // Consumer: takes nothing more until the next Reset; a waiting producer goes on (its
     // caller must not wait on anybody who waits for the producer).
@@ -152,6 +159,7 @@ private:
     std::unique_ptr<uint8_t, Unmap> block_;
     std::condition_variable released_;
     bool closed_ = false;  // guarded by lock
+    std::atomic<bool> producerWaiting_{false};
 
 public:
     std::vector<MediaSlot> slots;

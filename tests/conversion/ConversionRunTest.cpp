@@ -1,6 +1,7 @@
 // The conversion run's logic against a fake of the media libraries and a core without a graph:
 // when it refuses to start, what reaches the encoder and in which order, how it ends.
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -233,6 +234,29 @@ TEST_F(ConversionRunTest, SoundBeyondTheLastPictureIsLeftOutWhenTheTitleEndsWith
     for (const auto& call : Calls("EncodeAudio")) audio.push_back(call.time100ns);
     EXPECT_EQ(audio, (std::vector<int64_t>{1000000, 1200000}));
     EXPECT_EQ(Calls("EncodeVideo").size(), 2u);
+}
+
+// The sound stops while the pictures go on: once the pictures' producer waits for room, the
+// worker goes on with the pictures alone, and the producer gets its room back.
+TEST_F(ConversionRunTest, AGapInTheSoundDoesNotHoldThePicturesBack)
+{
+    run.StartConversion({});
+    ASSERT_EQ(run.converting, 1);
+    Audio(1000000);
+    constexpr int kPictures = 150;  // well beyond the queue's 60 slots
+    std::atomic<bool> delivered{false};
+    std::thread producer([&] {
+        for (int i = 0; i < kPictures; ++i) Picture(1000000 + i * 333667);
+        delivered = true;
+    });
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (!delivered && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
+    EXPECT_TRUE(delivered) << "the producer still waits for room; encoded: " << Calls("EncodeVideo").size();
+    if (!delivered) run.StopConversion();  // frees the producer
+    producer.join();
+    owner.core->Edit()->title = 2;
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(Calls("EncodeVideo").size(), static_cast<size_t>(kPictures));
 }
 
 TEST_F(ConversionRunTest, FailuresAreReportedWithTheOutputPathAndNeverAsSuccess)
