@@ -12,6 +12,7 @@
 
 #include "base/Edition.h"
 #include "base/Settings.h"
+#include "base/ThreadName.h"
 #include "conversion/AsfSink.h"
 #include "conversion/CompletionActions.h"
 #include "conversion/EncoderArguments.h"
@@ -293,7 +294,10 @@ void ConversionRun::StartConversion(const RangeChoice& choice)
     // The virtual clock moves only when the worker moves it: a decoder that starts waiting for
     // a clock time wakes the worker.
     if (CVirtualClock* clock = core->Clock()) clock->SetAdviseListener([this] { WakeWorker(); });
-    worker_ = std::thread([this] { Worker(); });
+    worker_ = std::thread([this] {
+        NameThisThread("convert");
+        Worker();
+    });
     if (editionIndex == 3 && OutputSettings.format == "psp") {
         // The last number stays: the next start finds it taken and says so.
         if (pspFileNumber < INT_MAX) ++pspFileNumber;

@@ -1,5 +1,7 @@
 #include "media/clock/CBaseReferenceClock.h"
 
+#include "base/ThreadName.h"
+
 #include <algorithm>
 
 namespace quarn {
@@ -19,7 +21,10 @@ CBaseReferenceClock::~CBaseReferenceClock()
 
 void CBaseReferenceClock::StartAdviseThread()
 {
-    if (!adviseThread_.joinable()) adviseThread_ = std::thread([this] { AdviseLoop(); });
+    if (!adviseThread_.joinable()) adviseThread_ = std::thread([this] {
+        NameThisThread("clock-advise");
+        AdviseLoop();
+    });
 }
 
 void CBaseReferenceClock::StopAdviseThread()

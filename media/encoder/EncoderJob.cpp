@@ -1,5 +1,6 @@
 #include "media/encoder/EncoderJob.h"
 
+#include "base/ThreadName.h"
 #include "media/encoder/AvError.h"
 #include "media/encoder/OutputFile.h"
 #include "media/encoder/PictureScaler.h"
@@ -214,6 +215,7 @@ struct EncoderJob::State {
     void StartLane()
     {
         lane.thread = std::thread([this] {
+            NameThisThread("encode-audio");
             for (;;) {
                 PendingAudio block;
                 {

@@ -12,6 +12,7 @@ extern "C" {
 #include <dvdnav/dvdnav.h>
 }
 
+#include "base/ThreadName.h"
 #include "media/clock/CBaseReferenceClock.h"
 #include "media/graph/DecoderLibrary.h"
 #include "media/graph/DvdVideoSurface.h"
@@ -53,9 +54,18 @@ DvdGraph* DvdGraph::Create(const std::string& path, uint32_t references)
     dvdnav_set_PGC_positioning_flag(graph->nav_, 1);
     graph->gui_ = new QObject;
     graph->audioOut_ = new DvdAudioRenderer;
-    graph->reader_ = std::thread([graph] { graph->ReaderLoop(); });
-    graph->video_ = std::thread([graph] { graph->VideoLoop(); });
-    graph->audio_ = std::thread([graph] { graph->AudioLoop(); });
+    graph->reader_ = std::thread([graph] {
+        NameThisThread("dvd-reader");
+        graph->ReaderLoop();
+    });
+    graph->video_ = std::thread([graph] {
+        NameThisThread("dvd-video");
+        graph->VideoLoop();
+    });
+    graph->audio_ = std::thread([graph] {
+        NameThisThread("dvd-audio");
+        graph->AudioLoop();
+    });
     return graph;
 }
 
@@ -197,6 +207,11 @@ void DvdGraph::AfterJump(dvdnav_s* nav)
     atStop_ = false;
 }
 
+int64_t DvdGraph::StartBase(int64_t now) const
+{
+    return now - static_cast<int64_t>(static_cast<double>(kTimelineStart90k) * 1000 / 9 / rate_.load());
+}
+
 // ---- IMediaControl ----
 
 HRESULT DvdGraph::Run()
@@ -205,7 +220,7 @@ HRESULT DvdGraph::Run()
         std::lock_guard lock(clockMutex_);
         const int64_t now = clock_ ? clock_->GetTime() : 0;
         if (!running_) {
-            baseTime_ = now;
+            baseTime_ = StartBase(now);
         } else if (pausedAt_ >= 0) {
             baseTime_ += now - pausedAt_;  // the stream did not move while paused
         }
@@ -891,7 +906,7 @@ HRESULT DvdGraph::SetSyncSource(CBaseReferenceClock* clock)
 {
     std::unique_lock lock(clockMutex_);
     clock_ = clock;
-    baseTime_ = clock ? clock->GetTime() : 0;
+    baseTime_ = StartBase(clock ? clock->GetTime() : 0);
     clockChanged_.notify_all();
     // The caller may destroy the old clock once this returns.
     clockChanged_.wait(lock, [this] { return clockUsers_ == 0; });

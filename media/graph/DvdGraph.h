@@ -254,6 +254,12 @@ private:
     std::atomic<int64_t> presentedTitleTime90k_{-1};  // of the latest presented picture
     int64_t lastAnnouncedSecond_ = -1;           // video thread only
 
+    // The timeline starts this far in, so that nothing read is ever at a time of 0 or before:
+    // sound may begin a little before the first picture, and the data feed takes a time of 0
+    // for no time at all. The clock's base is set back as far, so nothing is due later for it.
+    static constexpr int64_t kTimelineStart90k = 900000;
+    int64_t StartBase(int64_t now) const;  // clockMutex_ held: the base for a stream that starts now
+
     std::mutex clockMutex_;  // guards clock_, clockUsers_, baseTime_, pausedAt_
     std::condition_variable clockChanged_;
     CBaseReferenceClock* clock_ = nullptr;
@@ -275,7 +281,7 @@ private:
     bool atStop_ = false;            // the navigator reached its stop state
     int64_t offset90k_ = 0;          // added to raw PTS to reach the timeline
     int64_t lastVobuEnd90k_ = -1;    // raw end of the previous VOBU
-    int64_t timelineEnd90k_ = 0;     // end of what was demuxed so far, on the timeline
+    int64_t timelineEnd90k_ = kTimelineStart90k;  // end of what was demuxed so far, on the timeline
     bool tieNext_ = true;            // tie the next VOBU to timelineEnd90k_
     int64_t vobuStartRaw_ = 0;
     int64_t vobuTitleTime90k_ = -1;

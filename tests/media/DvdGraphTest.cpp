@@ -492,6 +492,22 @@ TEST_F(GraphTest, FrameStepDeliversOnePictureAndStopStartsAgainFromFirstPlay)
     WaitFor(EC_DVD_DOMAIN_CHANGE, [](const Event& e) { return e.p1 == DVD_DOMAIN_VideoManagerMenu; });
 }
 
+// The data feed takes a time of 0 for no time at all: a disc that starts straight into its
+// title must not deliver its first picture, or the sound just before it, at 0 or before.
+TEST_F(GraphTest, AFreshGraphDeliversItsFirstPictureAndSoundAfterTimeZero)
+{
+    ASSERT_TRUE(Open(test::DiscPath("streams-ntsc")));
+    ASSERT_EQ(control->Run(), S_OK);
+    WaitFor(EC_DVD_CURRENT_HMSF_TIME, [](const Event& e) { return UnpackHmsf(static_cast<uint32_t>(e.p1)).bSeconds >= 2; });
+    std::lock_guard lock(delivered.mutex);
+    ASSERT_GT(delivered.videoTimes.size(), 50u);
+    ASSERT_FALSE(delivered.audioTimes.empty());
+    EXPECT_GT(delivered.videoTimes.front(), 0);
+    EXPECT_GT(delivered.audioTimes.front(), 0);
+    // The title's sound starts with its pictures, not a block or more after them.
+    EXPECT_LE(delivered.audioTimes.front(), delivered.videoTimes.front() + 333667);
+}
+
 TEST_F(GraphTest, NoAudioDiscPlaysItsPictures)
 {
     ASSERT_TRUE(Open(test::DiscPath("no-audio")));
