@@ -508,6 +508,22 @@ TEST_F(GraphTest, AFreshGraphDeliversItsFirstPictureAndSoundAfterTimeZero)
     EXPECT_LE(delivered.audioTimes.front(), delivered.videoTimes.front() + 333667);
 }
 
+// A title chosen after the disc ran into its stop plays (the navigator stops its machine there).
+TEST_F(GraphTest, ATitleChosenAfterTheDiscStoppedPlays)
+{
+    // First play leads to title 1, which ends in the stop; title 3 is what the user chooses.
+    ASSERT_TRUE(Open(test::DiscPath("streams-ntsc")));
+    ASSERT_EQ(control->Run(), S_OK);
+    WaitFor(EC_DVD_DOMAIN_CHANGE, [](const Event& e) { return e.p1 == DVD_DOMAIN_Stop; }, 60s);
+    delivered.Clear();
+    seen.clear();
+    ASSERT_EQ(dvd->PlayChapterInTitle(3, 1, DVD_CMD_FLAG_Block, nullptr), S_OK);
+    WaitFor(EC_DVD_TITLE_CHANGE, [](const Event& e) { return e.p1 == 3; });
+    WaitFor(EC_DVD_CURRENT_HMSF_TIME, [](const Event& e) { return UnpackHmsf(static_cast<uint32_t>(e.p1)).bSeconds >= 2; });
+    std::lock_guard lock(delivered.mutex);
+    EXPECT_GT(delivered.videoTimes.size(), 50u);
+}
+
 TEST_F(GraphTest, NoAudioDiscPlaysItsPictures)
 {
     ASSERT_TRUE(Open(test::DiscPath("no-audio")));
