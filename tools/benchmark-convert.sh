@@ -122,9 +122,11 @@ for _ in $(seq "$rounds"); do
   timed ffmpeg3 ffmpeg -nostdin -loglevel error -y -i "$vob" -map 0:v -map 0:a:0 \
     -c:v libx264 -preset veryfast -profile:v main -s 480x272 -b:v 768k -g 150 -c:a aac -ac 2 -b:a 128k \
     -f mp4 "$work/out/ffmpeg.mp4"
+  # HandBrake's non-anamorphic mode keeps the display aspect (570x272); square pixels at the
+  # asked size take custom anamorphic.
   timed handbrake3 HandBrakeCLI -i "$disc" -t 1 -o "$work/out/handbrake.mp4" -f av_mp4 \
     -e x264 --encoder-preset veryfast --encoder-profile main -b 768 -w 480 -l 272 --crop 0:0:0:0 \
-    --non-anamorphic --no-keep-display-aspect --no-deinterlace --no-comb-detect -E av_aac -B 128 -6 stereo
+    --custom-anamorphic --pixel-aspect 1:1 --no-keep-display-aspect --no-deinterlace --no-comb-detect -E av_aac -B 128 -6 stereo
 done
 line ours ours3 120; line ffmpeg ffmpeg3 120; line HandBrakeCLI handbrake3 120
 goal "ours / ffmpeg" ours3 ffmpeg3 0.70
