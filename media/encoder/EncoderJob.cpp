@@ -383,9 +383,10 @@ bool EncoderJob::State::Open()
     opened = true;
     const bool withVideo = wantVideo && !pendingVideo.empty();
     const bool withAudio = wantAudio && !pendingAudio.empty();
-    origin = INT64_MAX;
-    if (withVideo) origin = std::min(origin, pendingVideo.front().time);
-    if (withAudio) origin = std::min(origin, pendingAudio.front().time);
+    // The first picture starts the file at 0: a container without start times (AVI) would
+    // otherwise hold it for the sound that came a moment before, and every picture would sit
+    // late. Sound from before it is trimmed; sound that starts later is preceded by silence.
+    origin = withVideo ? pendingVideo.front().time : pendingAudio.front().time;
 
     if (avformat_alloc_output_context2(&output, muxer, nullptr, options.output.c_str()) < 0 ||
         !output) {

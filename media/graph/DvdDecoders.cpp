@@ -15,6 +15,7 @@ extern "C" {
 
 #include "media/clock/CBaseReferenceClock.h"
 #include "media/graph/DvdGraph.h"
+#include "media/graph/DvdPictureFilter.h"
 #include "media/graph/DvdSubpictures.h"
 
 namespace quarn {
@@ -267,6 +268,14 @@ struct FrameFree {
     void operator()(AVFrame* frame) const { av_frame_free(&frame); }
 };
 
+// How long a decoded picture is shown: two fields, three with a repeated one (the frame rate
+// the decoder read from the sequence header).
+int64_t FrameDuration100ns(const AVFrame* frame, const AVCodecContext* context)
+{
+    const AVRational rate = context && context->framerate.num > 0 ? context->framerate : AVRational{30000, 1001};
+    return av_rescale(10000000LL * (2 + frame->repeat_pict), rate.den, 2LL * rate.num);
+}
+
 // A decoded picture, still in the decoder's buffer (a reference to it), before its subpictures
 // are blended in.
 struct PendingPicture {
@@ -308,6 +317,8 @@ void DvdGraph::VideoLoop()
     int menuWidth = 0, menuHeight = 0;
     int64_t menuTime = 0;
     int64_t lastTime = -1;          // 100 ns, last delivered picture
+    int64_t lastDuration = 0;       // 100 ns, how long it is shown
+    DvdPictureFilter pictures;
     int64_t titleDelta90k = 0;      // title time - timeline, from the latest packet that had both
     bool haveTitleDelta = false;
     int64_t newestRead = -1;        // 100 ns, the newest timestamp taken from the queue
@@ -374,11 +385,23 @@ void DvdGraph::VideoLoop()
         }
     };
 
+    // The filter's pictures wait for their subpictures.
+    auto queue = [&](AVFrame* f) {
+        PendingPicture p;
+        p.frame.reset(av_frame_alloc());
+        if (!p.frame) return;
+        p.time = f->pts;
+        p.titleTime = DvdPictureFilter::TitleTimeOf(f);
+        // The decoder's (or the filter's) buffer itself: no copy until something is blended in.
+        av_frame_move_ref(p.frame.get(), f);
+        pending.push_back(std::move(p));
+        release(false);
+    };
     auto deliver = [&](AVFrame* f) {
         if (f->format != AV_PIX_FMT_YUV420P || f->width <= 0 || f->height <= 0) return;
-        int64_t pts = f->best_effort_timestamp;
-        const int64_t duration100ns = To100ns(3003) * (2 + f->repeat_pict) / 2;
-        int64_t time = pts == AV_NOPTS_VALUE ? (lastTime < 0 ? 0 : lastTime + duration100ns) : To100ns(pts);
+        const int64_t pts = f->best_effort_timestamp;
+        // A picture without a time follows the one before, after the fields that one is shown for.
+        int64_t time = pts == AV_NOPTS_VALUE ? (lastTime < 0 ? 0 : lastTime + lastDuration) : To100ns(pts);
         if (time <= lastTime) time = lastTime + 1;  // strictly increasing
         const int64_t titleTime = haveTitleDelta && pts != AV_NOPTS_VALUE ? pts + titleDelta90k : -1;
         {
@@ -391,18 +414,13 @@ void DvdGraph::VideoLoop()
             }
         }
         lastTime = time;
-        PendingPicture p;
-        p.frame.reset(av_frame_alloc());
-        if (!p.frame) return;
-        // The decoder's buffer itself: no copy until something is blended in.
-        av_frame_move_ref(p.frame.get(), f);
-        p.time = time;
-        p.titleTime = titleTime;
-        pending.push_back(std::move(p));
-        release(false);
+        lastDuration = FrameDuration100ns(f, decoder.context);
+        pictures.SetMode(deinterlace_.load());
+        pictures.Push(f, time, titleTime, queue);
     };
     auto drain = [&] {
         decoder.Drain(frame, packet, deliver);
+        pictures.Drain(queue);
         release(true);
     };
 
@@ -415,6 +433,7 @@ void DvdGraph::VideoLoop()
         switch (item.kind) {
         case DvdItem::kFlush:
             decoder.Reset();
+            pictures.Reset();
             subpictures.Clear();
             pending.clear();
             generation = generation_;

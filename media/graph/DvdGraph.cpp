@@ -368,6 +368,13 @@ HRESULT DvdGraph::SetOption(DVD_OPTION_FLAG flag, bool on)
     return E_INVALIDARG;
 }
 
+HRESULT DvdGraph::SetDeinterlace(DVD_DEINTERLACE mode)
+{
+    if (mode != DVD_Deinterlace_Auto && mode != DVD_Deinterlace_On && mode != DVD_Deinterlace_Off) return E_INVALIDARG;
+    deinterlace_ = mode;
+    return S_OK;
+}
+
 namespace {
 
 HRESULT Status(dvdnav_status_t status)
@@ -573,6 +580,9 @@ HRESULT DvdGraph::StillOff()
         if (!stillActive_) return E_FAIL;
         dvdnav_still_skip(nav);
         stillActive_ = false;
+        // What follows the still starts after the time it was shown.
+        const auto shown = std::chrono::steady_clock::now() - stillSince_;
+        timelineEnd90k_ += std::chrono::duration_cast<std::chrono::microseconds>(shown).count() * 9 / 100;
         PostEvent(EC_DVD_STILL_OFF, 0, 0);
         return S_OK;
     });

@@ -88,6 +88,7 @@ public:
     HRESULT put_MessageDrain(QWidget* drain) override;
     // IDvdControl2
     HRESULT SetOption(DVD_OPTION_FLAG flag, bool on) override;
+    HRESULT SetDeinterlace(DVD_DEINTERLACE mode) override;
     HRESULT PlayTitle(uint32_t title, uint32_t flags, IDvdCmd** command) override;
     HRESULT PlayChapterInTitle(uint32_t title, uint32_t chapter, uint32_t flags, IDvdCmd** command) override;
     HRESULT PlayChapter(uint32_t chapter, uint32_t flags, IDvdCmd** command) override;
@@ -245,6 +246,7 @@ private:
     std::atomic<int> stepsLeft_{0};
     std::atomic<bool> resetOnStop_{false};
     std::atomic<int> volume_{0};
+    std::atomic<DVD_DEINTERLACE> deinterlace_{DVD_Deinterlace_Auto};
     std::mutex seekMutex_;  // guards seekTarget90k_ and seekGeneration_
     int64_t seekTarget90k_ = -1;    // title time before which pictures are not delivered
     int64_t audioSeekTarget90k_ = -1;  // and sound
@@ -277,6 +279,7 @@ private:
     // Reader thread only
     dvdnav_s* nav_ = nullptr;
     bool stillActive_ = false;
+    std::chrono::steady_clock::time_point stillSince_{};  // when the still began
     bool abandonBlock_ = false;      // a jump waits: push nothing more of this block
     bool atStop_ = false;            // the navigator reached its stop state
     int64_t offset90k_ = 0;          // added to raw PTS to reach the timeline

@@ -63,6 +63,8 @@ public:
 class IDvdControl2 : public virtual IGraphUnknown {
 public:
     virtual HRESULT SetOption(DVD_OPTION_FLAG flag, bool on) = 0;
+    // How interlaced and telecined pictures are shown and delivered, from the next picture on.
+    virtual HRESULT SetDeinterlace(DVD_DEINTERLACE mode) = 0;
     virtual HRESULT PlayTitle(uint32_t title, uint32_t flags, IDvdCmd** command) = 0;
     virtual HRESULT PlayChapterInTitle(uint32_t title, uint32_t chapter, uint32_t flags, IDvdCmd** command) = 0;
     virtual HRESULT PlayChapter(uint32_t chapter, uint32_t flags, IDvdCmd** command) = 0;

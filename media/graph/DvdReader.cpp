@@ -543,6 +543,7 @@ void DvdGraph::OnStill(int seconds)
         item.param1 = (!pci || pci->hli.hl_gi.hli_ss == 0 || pci->hli.hl_gi.btn_ns == 0) ? 1 : 0;
         PushVideo(std::move(item));
         tieNext_ = true;
+        stillSince_ = std::chrono::steady_clock::now();
     }
     if (seconds == 0xff) return;  // until a command ends it; the idle wait serves commands
     // A timed still: wait for it on the wall clock, serving commands meanwhile.
@@ -555,6 +556,8 @@ void DvdGraph::OnStill(int seconds)
     if (stillActive_) {
         dvdnav_still_skip(nav_);
         stillActive_ = false;
+        // The still picture was shown for its still time: what follows starts after it.
+        timelineEnd90k_ += seconds * 90000LL;
         PostEvent(EC_DVD_STILL_OFF, 0, 0);
     }
 }

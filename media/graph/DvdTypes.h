@@ -70,6 +70,14 @@ enum DVD_OPTION_FLAG : int32_t {
     DVD_HMSF_TimeCodeEvents = 3,
 };
 
+// What the graph does with interlaced and telecined pictures: combed frames found and mended
+// (the default), every frame deinterlaced, or every frame left as decoded.
+enum DVD_DEINTERLACE : int32_t {
+    DVD_Deinterlace_Auto = 0,
+    DVD_Deinterlace_On = 1,
+    DVD_Deinterlace_Off = 2,
+};
+
 enum DVD_CMD_FLAGS : uint32_t {
     DVD_CMD_FLAG_None = 0,
     DVD_CMD_FLAG_Flush = 1,
