@@ -572,6 +572,7 @@ void CQuarnMediaDlg::OnOutputSettings()
     if (Converting()) return;
     COutputDlg dialog(this);
     if (dialog.exec() != QDialog::Accepted) return;
+    if (CDvdMpcCore* core = Core()) core->SetDeinterlace(deinterlaceMode);
     if (!statusViewShown_) ToggleStatusView();
     RefreshOutputGroup();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// The seven settings remembered between runs, in a per-user store (QSettings, INI format) at
+// The settings remembered between runs, in a per-user store (QSettings, INI format) at
 // $XDG_CONFIG_HOME/Quarn/<product name>.conf, so two editions keep separate settings. Each
 // setting keeps its key path (e.g. "Output/Output Folder") and is stored as text. Numbers are
 // read as the decimal number at the start of the text. A store that is missing or unreadable
@@ -19,10 +19,13 @@ extern int recordMode;             // "Output/Record Mode"; default 0 (to the en
 extern int shutDownWhenDone;       // "ShutDown"; default 0
 extern int autoLoad;               // "AutoLoad"; default 0
 extern int needFast;               // "NeedFast"; default 1
+// "Output/Deinterlace"; default 0: combed pictures found and mended (interlaced video
+// deinterlaced, telecined film put back together), 1 every picture deinterlaced, 2 none
+extern int deinterlaceMode;
 extern std::string versionText;    // "General/Version"; default "2009.01.01", never written
 extern std::string updateHost;     // "General/Update Host"; default the maker's host, never written
 
-// Loads the seven variables of the current edition's store (LoadSettings in profiles/ also
+// Loads the variables of the current edition's store (LoadSettings in profiles/ also
 // puts the edition's default output settings in place first).
 void LoadStoredSettings();
 

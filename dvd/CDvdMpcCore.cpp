@@ -161,7 +161,8 @@ bool CDvdMpcCore::ApplyPlaybackOptions()
     if (!dvdControl) return false;
     return Succeeded(dvdControl->SetOption(DVD_ResetOnStop, false)) &&
            Succeeded(dvdControl->SetOption(DVD_NotifyParentalLevelChange, true)) &&
-           Succeeded(dvdControl->SetOption(DVD_HMSF_TimeCodeEvents, true));
+           Succeeded(dvdControl->SetOption(DVD_HMSF_TimeCodeEvents, true)) &&
+           Succeeded(dvdControl->SetDeinterlace(static_cast<DVD_DEINTERLACE>(deinterlace_)));
 }
 
 // ---- playback ----
@@ -380,6 +381,12 @@ bool CDvdMpcCore::SetSubpictureState(bool on)
     const HRESULT result = dvdControl->SetSubpictureState(on, DVD_CMD_FLAG_None, nullptr);
     ReadCurrentSubpicture();
     return Succeeded(result);
+}
+
+bool CDvdMpcCore::SetDeinterlace(int mode)
+{
+    deinterlace_ = mode;
+    return dvdControl && Succeeded(dvdControl->SetDeinterlace(static_cast<DVD_DEINTERLACE>(mode)));
 }
 
 bool CDvdMpcCore::SetVolume(int32_t value)

@@ -16,6 +16,7 @@
 
 #include <QObject>
 
+#include "base/Settings.h"
 #include "dvd/DvdStatus.h"
 #include "dvd/IDvdMpcCallback.h"
 #include "media/graph/DvdInterfaces.h"
@@ -65,6 +66,9 @@ public:
     bool SelectSubpictureStream(uint32_t stream);
     bool SetSubpictureState(bool on);
     bool SetVolume(int32_t volume);
+    // How interlaced and telecined pictures are treated (the "Output/Deinterlace" setting's
+    // values: 0 automatic, 1 always deinterlaced, 2 never); applied again at every opening.
+    bool SetDeinterlace(int mode);
     bool SetMute(uint32_t mute);
 
     bool GetAudioLanguageName(uint32_t stream, std::string& out);
@@ -143,6 +147,8 @@ private:
     void ReadCurrentSubpicture();
     void ShowError(int32_t code);
     void ShowWarning(int32_t code);
+
+    int deinterlace_ = deinterlaceMode;  // the setting when the core was made, or SetDeinterlace's
 };
 
 // The language name of a DVD language code (two letters, first in the high byte), in English;

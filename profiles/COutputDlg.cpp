@@ -1,5 +1,7 @@
 #include "profiles/COutputDlg.h"
 
+#include <algorithm>
+
 #include <QFileDialog>
 #include <QRegularExpressionValidator>
 
@@ -71,8 +73,14 @@ COutputDlg::COutputDlg(QWidget* parent) : SkinDialog(parent)
         optionControls_[static_cast<size_t>(key)] = std::make_unique<ComboListControl>(*options_[static_cast<size_t>(key)]);
     }
     const bool psp = editionIndex == 3;
-    // The separator runs where the PSP number's row is: only the other editions show it.
-    MakeEtchedLine(this, QRect(190, 253, 370, 1))->setVisible(!psp);
+    // The separator runs where the PSP number's row is: only the other editions show it, up to
+    // the deinterlacing choice beside it.
+    MakeEtchedLine(this, QRect(190, 253, 240, 1))->setVisible(!psp);
+    MakeLabel(this, 1161, tr("去隔行"), QRect(440, 250, 80, 15));
+    deinterlace_ = MakeList(1160, QRect(520, 248, 120, 18));
+    // In the order of the setting's values.
+    for (const char* text : {QT_TR_NOOP("自动"), QT_TR_NOOP("总是"), QT_TR_NOOP("从不")}) deinterlace_->AddString(tr(text));
+    deinterlace_->SetCurSel(deinterlaceMode >= 0 && deinterlaceMode <= 2 ? deinterlaceMode : 0);
     MakeLabel(this, 1144, tr("PSP文件编号"), QRect(230, 248, 80, 15))->setVisible(psp);
     pspNumber_ = new CReadOnlyEdit(this);
     pspNumber_->setObjectName("1145");
@@ -155,6 +163,8 @@ void COutputDlg::OnOk()
     outputFolder = folder_->text().left(255).toStdString();
     WriteSetting("\\Output", "Output Folder", outputFolder);
     if (editionIndex == 3) WriteSetting("\\Output", "PSP File Number", std::to_string(pspFileNumber));
+    deinterlaceMode = std::max(0, deinterlace_->GetCurSel());
+    WriteSetting("\\Output", "Deinterlace", std::to_string(deinterlaceMode));
     ResetOutputSettings(OutputSettings);
     StoreOutputSettings(choice);
     OutputSettings.applied = 1;

@@ -2,7 +2,8 @@
 
 // The output settings dialog: the edition's profiles and, for the chosen one, its ten option
 // lists (video codec, size, quality, frame rate, aspect; audio codec, channels, quality, sample
-// rate, volume), the PSP file number (PSP edition only) and the output folder. OK stores the
+// rate, volume), the PSP file number (PSP edition only), how interlaced pictures are treated
+// and the output folder. OK stores the
 // choice into OutputSettings and the settings; Cancel changes nothing.
 
 #include <array>
@@ -41,6 +42,7 @@ private:
     std::array<std::unique_ptr<ComboListControl>, kOptionCount> optionControls_;
     CReadOnlyEdit* pspNumber_;
     CReadOnlyEdit* folder_;
+    SkComboBox* deinterlace_;  // the "Output/Deinterlace" setting: automatic, always, never
 };
 
 }  // namespace quarn

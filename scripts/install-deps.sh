@@ -22,6 +22,8 @@ packages=(
   # test disc authoring: ffmpeg, dvdauthor (with spumux), a font for the burned-in words,
   # ISO images
   python3 ffmpeg dvdauthor fonts-dejavu-core genisoimage
+  # film with repeat-field flags (soft pulldown) for the picture discs: mpeg2enc and mplex
+  mjpegtools
   # CJK glyphs for the interface's texts
   fonts-wqy-microhei
   # a sans-serif with the metrics the skin is laid out for (Arial's, close to Tahoma's)

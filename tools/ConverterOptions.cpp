@@ -21,6 +21,8 @@ const char* const kConverterUsage =
     "  --edition N           0 AVI, 1 iPod, 2 iPhone, 3 PSP, 4 3GP, 5 Zune, 6 WMV, 7 Pocket PC, 8 FLV\n"
     "  --profile NAME        a profile of the edition (default: the edition's defaults)\n"
     "  --output DIR          output folder (default: the stored output folder)\n"
+    "  --deinterlace auto|on|off   mend combed pictures and telecined film (auto, the default),\n"
+    "                        deinterlace every picture, or leave them as decoded\n"
     "  --quiet               no progress\n"
     "  --shutdown            power the computer off after a conversion of over 30 minutes\n";
 
@@ -92,6 +94,12 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
             else if (v == "pad") options.aspect = kAspectPad;
             else if (v == "crop") options.aspect = kAspectCrop;
             else return fail("--aspect needs stretch, pad or crop");
+        } else if (a == "--deinterlace") {
+            if (!value(v)) return fail("--deinterlace needs auto, on or off");
+            if (v == "auto") options.deinterlace = 0;
+            else if (v == "on") options.deinterlace = 1;
+            else if (v == "off") options.deinterlace = 2;
+            else return fail("--deinterlace needs auto, on or off");
         } else if (a == "--edition") {
             if (!value(v) || !ParseNumber(v, 0, kEditionCount - 1, options.edition)) {
                 return fail("--edition needs a number from 0 to 8");
@@ -125,6 +133,7 @@ void ApplyConverterOptions(const ConverterOptions& options)
     editionIndex = options.edition;
     if (!options.output.empty()) outputFolder = options.output;
     shutDownWhenDone = options.shutdown ? 1 : 0;
+    if (options.deinterlace >= 0) deinterlaceMode = options.deinterlace;
 }
 
 }  // namespace quarn

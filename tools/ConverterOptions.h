@@ -28,6 +28,7 @@ struct ConverterOptions {
     std::string output;  // a folder, with a trailing "/"
     bool quiet = false;
     bool shutdown = false;  // power the computer off after a conversion of over 30 minutes
+    int deinterlace = -1;   // -1: the stored setting; else as "Output/Deinterlace" (0 auto, 1 on, 2 off)
 };
 
 // Parses the arguments (without the program's name); relative paths are made absolute from
@@ -37,8 +38,8 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
 // "HH:MM:SS" (hours may have one digit) to seconds; -1 when malformed.
 int ParseClockTime(const std::string& text);
 
-// After the stored settings are loaded: the edition, the output folder and the shut-down
-// switch come from the options. The window's "ShutDown" option never reaches a batch run.
+// After the stored settings are loaded: the edition, the output folder, the deinterlacing and
+// the shut-down switch come from the options (none of them stored). The window's "ShutDown" option never reaches a batch run.
 void ApplyConverterOptions(const ConverterOptions& options);
 
 }  // namespace quarn

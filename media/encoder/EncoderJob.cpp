@@ -422,6 +422,9 @@ bool EncoderJob::State::Open()
         std::string error;
         if (!OpenOutputFile(&output->pb, options.output, fileCreated, error)) return Fail(error);
     }
+    // AVI has no start times: shifting every stream so the sound encoder's priming starts at 0
+    // would hold the first picture for two frame periods.
+    if (std::strcmp(muxer->name, "avi") == 0) output->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
     AVDictionary* muxerOptions = nullptr;
     if (std::strcmp(muxer->name, "image2") == 0) av_dict_set(&muxerOptions, "update", "1", 0);
     const int result = avformat_write_header(output, &muxerOptions);
