@@ -403,7 +403,11 @@ void DvdGraph::VideoLoop()
         // A picture without a time follows the one before, after the fields that one is shown for.
         int64_t time = pts == AV_NOPTS_VALUE ? (lastTime < 0 ? 0 : lastTime + lastDuration) : To100ns(pts);
         if (time <= lastTime) time = lastTime + 1;  // strictly increasing
-        const int64_t titleTime = haveTitleDelta && pts != AV_NOPTS_VALUE ? pts + titleDelta90k : -1;
+        // Pictures without a time of their own (most of a film's: a pack holds several) are placed
+        // by the time they follow on, so a jump to a time starts at the picture shown then.
+        const int64_t titleTime = !haveTitleDelta ? -1
+                                  : pts != AV_NOPTS_VALUE ? pts + titleDelta90k
+                                                          : time * 9 / 1000 + titleDelta90k;
         {
             // After a jump to a time: the pictures before it, or not yet placed in the title,
             // are not delivered. Pictures from before the jump's flush leave the time alone.
