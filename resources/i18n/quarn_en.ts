@@ -4,7 +4,7 @@
 <context>
     <name>ConversionRun</name>
     <message>
-        <location filename="../../conversion/ConversionRun.cpp" line="+164"/>
+        <location filename="../../conversion/ConversionRun.cpp" line="+165"/>
         <location line="+26"/>
         <location line="+23"/>
         <location line="+10"/>
@@ -55,7 +55,7 @@ then click the Start button.</translation>
         <translation>The DVD refused the chosen subtitle; the conversion did not start.</translation>
     </message>
     <message>
-        <location line="+104"/>
+        <location line="+110"/>
         <source>输出文件未能完成。</source>
         <translation>The output file could not be finished.</translation>
     </message>
@@ -102,7 +102,7 @@ about %.1f seconds, from about %s on.</translation>
         <location filename="../../conversion/OutputNaming.cpp" line="+40"/>
         <source>输出文件的路径太长，请选择一个路径较短的输出文件夹。
 </source>
-        <translation>The output file's path is too long. Please choose an output folder with a shorter path.
+        <translation>The output file&apos;s path is too long. Please choose an output folder with a shorter path.
 </translation>
     </message>
     <message>
@@ -295,7 +295,7 @@ Output file: </translation>
 <context>
     <name>quarn::COutputDlg</name>
     <message>
-        <location filename="../../profiles/COutputDlg.cpp" line="+46"/>
+        <location filename="../../profiles/COutputDlg.cpp" line="+48"/>
         <location line="+1"/>
         <location line="+1"/>
         <source>输出设置...</source>
@@ -357,7 +357,27 @@ Output file: </translation>
         <translation>Volume</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+12"/>
+        <source>去隔行</source>
+        <translation>Deinterlace</translation>
+    </message>
+    <message>
+        <location line="+3"/>
+        <source>自动</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>总是</source>
+        <translation>Always</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>从不</source>
+        <translation>Never</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>PSP文件编号</source>
         <translation>PSP file no.</translation>
     </message>
@@ -379,7 +399,7 @@ Output file: </translation>
     <message>
         <location line="+13"/>
         <source>没有可用的输出设置, 请检查 dvd setting 文件夹。</source>
-        <translation>No output settings are available. Please check the "dvd setting" folder.</translation>
+        <translation>No output settings are available. Please check the &quot;dvd setting&quot; folder.</translation>
     </message>
     <message>
         <location line="+0"/>
@@ -553,7 +573,7 @@ Output file: </translation>
         <translation>Warning</translation>
     </message>
     <message>
-        <location line="+94"/>
+        <location line="+95"/>
         <source>标题: %02d/%02d [章节: %02d/%02d]</source>
         <translation>Title %02d/%02d [Chapter %02d/%02d]</translation>
     </message>
@@ -624,7 +644,7 @@ Output file: </translation>
 <context>
     <name>quarn::CRecordDlg</name>
     <message>
-        <location filename="../../conversion/CRecordDlg.cpp" line="+25"/>
+        <location filename="../../conversion/CRecordDlg.cpp" line="+20"/>
         <location line="+1"/>
         <source>转换设置</source>
         <translation>Conversion Settings</translation>
@@ -677,12 +697,12 @@ Output file: </translation>
     <message>
         <location line="+0"/>
         <source>保留DVD画面的宽高比</source>
-        <translation>Keep the DVD picture's aspect ratio</translation>
+        <translation>Keep the DVD picture&apos;s aspect ratio</translation>
     </message>
     <message>
         <location line="+0"/>
         <source>裁剪DVD画面以适应输出尺寸的宽高比</source>
-        <translation>Crop the DVD picture to the output's aspect ratio</translation>
+        <translation>Crop the DVD picture to the output&apos;s aspect ratio</translation>
     </message>
     <message>
         <location line="+14"/>

@@ -73,15 +73,26 @@ TEST_F(OutputDialog, OkStoresTheChoiceAndCancelLeavesEverythingAsItWas)
             profiles->SelectAndNotify(1);
             QApplication::processEvents();
         }
+        Control<SkComboBox>(dialog, 1160)->SelectAndNotify(2);
         QTest::mouseClick(Control<CButtonST>(dialog, 1042), Qt::LeftButton);
     }
     EXPECT_EQ(OutputSettings.applied, 0) << "Cancel stores nothing";
+    EXPECT_EQ(deinterlaceMode, 0);
     EXPECT_TRUE(OutputSettings.format.empty());
     {
         COutputDlg dialog;
         dialog.show();
+        SkComboBox* deinterlace = Control<SkComboBox>(dialog, 1160);
+        ASSERT_EQ(deinterlace->Count(), 3);
+        EXPECT_EQ(deinterlace->GetCurSel(), 0) << "automatic unless chosen otherwise";
+        deinterlace->SelectAndNotify(2);
         QTest::mouseClick(Control<CButtonST>(dialog, 1041), Qt::LeftButton);
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(deinterlaceMode, 2);
+    {
+        COutputDlg dialog;
+        EXPECT_EQ(Control<SkComboBox>(dialog, 1160)->GetCurSel(), 2) << "opens on the stored choice";
     }
     EXPECT_EQ(OutputSettings.applied, 1);
     EXPECT_FALSE(OutputSettings.format.empty());
@@ -89,6 +100,8 @@ TEST_F(OutputDialog, OkStoresTheChoiceAndCancelLeavesEverythingAsItWas)
     EXPECT_GT(OutputSettings.width, 0);
     QSettings store(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
     EXPECT_EQ(store.value("Output/Output Folder").toString(), "/home/me/Videos/");
+    EXPECT_EQ(store.value("Output/Deinterlace").toString(), "2");
+    deinterlaceMode = 0;
 }
 
 TEST_F(OutputDialog, ThePspNumberMustBeFiveDigits)

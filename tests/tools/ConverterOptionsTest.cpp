@@ -61,6 +61,7 @@ TEST(ConverterOptionsTest, WrongArgumentsAreRefusedWithTheReason)
                           Case{{"--audio", "8", "a"}, "--audio"},
                           Case{{"--subtitle", "x", "a"}, "--subtitle"},
                           Case{{"--aspect", "zoom", "a"}, "--aspect"},
+                          Case{{"--deinterlace", "yes", "a"}, "--deinterlace"},
                           Case{{"--edition", "9", "a"}, "--edition"},
                           Case{{"--from", "00:60:00", "--to", "01:00:00", "a"}, "--from"},
                           Case{{"--from", "00:00:10", "a"}, "go together"},
@@ -81,6 +82,25 @@ TEST(ConverterOptionsTest, TheWindowsShutDownSettingNeverReachesABatchRun)
     ApplyConverterOptions(Parse({"--shutdown", "a"}, problem));
     EXPECT_EQ(shutDownWhenDone, 1);
     shutDownWhenDone = 0;
+}
+
+// --deinterlace overrides the stored setting for the run; without it the stored one holds.
+TEST(ConverterOptionsTest, DeinterlacingComesFromTheOptionOrTheSetting)
+{
+    test::TempHome home;
+    struct Case {
+        std::vector<std::string> args;
+        int mode;
+    };
+    for (const Case& c : {Case{{"a"}, 2}, Case{{"--deinterlace", "auto", "a"}, 0}, Case{{"--deinterlace", "on", "a"}, 1},
+                          Case{{"--deinterlace", "off", "a"}, 2}}) {
+        deinterlaceMode = 2;  // as the output settings dialog stores "never"
+        std::string problem;
+        ApplyConverterOptions(Parse(c.args, problem));
+        ASSERT_EQ(problem, "");
+        EXPECT_EQ(deinterlaceMode, c.mode);
+    }
+    deinterlaceMode = 0;
 }
 
 }  // namespace
