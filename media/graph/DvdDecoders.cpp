@@ -385,6 +385,16 @@ void DvdGraph::VideoLoop()
         }
     };
 
+    // Events read after the pictures the filter still holds wait for them (time: of the last
+    // picture read before the event).
+    std::deque<std::pair<int64_t, DvdItem>> deferred;
+    auto announceDeferred = [&](int64_t shownUpTo) {
+        while (!deferred.empty() && deferred.front().first <= shownUpTo) {
+            release(true);
+            Announce(deferred.front().second);
+            deferred.pop_front();
+        }
+    };
     // The filter's pictures wait for their subpictures.
     auto queue = [&](AVFrame* f) {
         PendingPicture p;
@@ -394,8 +404,10 @@ void DvdGraph::VideoLoop()
         p.titleTime = DvdPictureFilter::TitleTimeOf(f);
         // The decoder's (or the filter's) buffer itself: no copy until something is blended in.
         av_frame_move_ref(p.frame.get(), f);
+        const int64_t time = p.time;
         pending.push_back(std::move(p));
         release(false);
+        announceDeferred(time);
     };
     auto deliver = [&](AVFrame* f) {
         if (f->format != AV_PIX_FMT_YUV420P || f->width <= 0 || f->height <= 0) return;
@@ -408,6 +420,9 @@ void DvdGraph::VideoLoop()
         const int64_t titleTime = !haveTitleDelta ? -1
                                   : pts != AV_NOPTS_VALUE ? pts + titleDelta90k
                                                           : time * 9 / 1000 + titleDelta90k;
+        // The pictures left out below still count: the next one without a time follows them.
+        lastTime = time;
+        lastDuration = FrameDuration100ns(f, decoder.context);
         {
             // After a jump to a time: the pictures before it, or not yet placed in the title,
             // are not delivered. Pictures from before the jump's flush leave the time alone.
@@ -417,14 +432,13 @@ void DvdGraph::VideoLoop()
                 seekTarget90k_ = -1;
             }
         }
-        lastTime = time;
-        lastDuration = FrameDuration100ns(f, decoder.context);
         pictures.SetMode(deinterlace_.load());
         pictures.Push(f, time, titleTime, queue);
     };
     auto drain = [&] {
         decoder.Drain(frame, packet, deliver);
         pictures.Drain(queue);
+        announceDeferred(INT64_MAX);
         release(true);
     };
 
@@ -436,6 +450,7 @@ void DvdGraph::VideoLoop()
         if (!videoQueue_.Pop(item, [this] { return stopThreads_.load(); })) break;
         switch (item.kind) {
         case DvdItem::kFlush:
+            announceDeferred(INT64_MAX);
             decoder.Reset();
             pictures.Reset();
             subpictures.Clear();
@@ -468,6 +483,10 @@ void DvdGraph::VideoLoop()
                 // The pictures of what ends belong before its end.
                 drain();
                 haveTitleDelta = false;
+            } else if (pictures.Holding()) {
+                // Announced once the filter has let out the pictures read before it.
+                deferred.push_back({lastTime, item});
+                break;
             } else {
                 release(true);
             }

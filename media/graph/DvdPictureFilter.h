@@ -42,6 +42,8 @@ public:
     void Drain(const Output& out);
     // Forgets what is held (a jump).
     void Reset();
+    // Whether pictures pushed have not all come out yet.
+    bool Holding() const { return !held_.empty() || graph_ != nullptr; }
 
     static int64_t TitleTimeOf(const AVFrame* frame);
     // Whether the picture's lines show two moments: neighbouring lines (the other field)

@@ -149,11 +149,10 @@ TEST_F(Pictures, FilmKeepsEveryFrameAtItsOwnRate)
         EXPECT_NEAR(probed.Video()->frameRate, 24000.0 / 1001, 0.01);
         const std::vector<int>& codes = probed.Video()->frameCodes;
         if (c.first > 0) {
-            // Four seconds of film, one frame either way, none left out or doubled. (Where the
-            // jump to the range's start lands is the seek's business: on the soft-pulldown title
-            // it lands half a second late.)
+            // The range's seconds of film, a frame either way, none left out or doubled.
             ASSERT_FALSE(codes.empty());
-            EXPECT_NEAR(static_cast<double>(codes.size()), c.last - c.first + 1, 1);
+            EXPECT_NEAR(codes.front(), c.first, 1);
+            EXPECT_NEAR(codes.back(), c.last, 1);
             ExpectEveryPictureOnce(codes, codes.front(), codes.back());
         } else {
             ExpectEveryPictureOnce(codes, c.first, c.last);
