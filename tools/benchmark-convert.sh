@@ -7,7 +7,10 @@
 # of them alike; the figures are medians. For each output it prints the picture count of every
 # run of ours (they must all agree), the peak memory and the SSIM against the source VOB scaled
 # to the output size (first 60 s, ffmpeg's ssim filter, Lanczos reference). The last part
-# converts a 2- and a 4-minute title to show the cost per minute of title.
+# converts a 2- and a 4-minute title to show the cost per minute of title. Between them, the
+# picture filter's cost: a progressive and an interlaced title with the filter (the default)
+# and without (--deinterlace off), the interlaced one beside ffmpeg's bwdif, with SSIM against
+# its progressive source.
 #   tools/benchmark-convert.sh [BUILD_DIR] [ROUNDS]      (defaults: build, 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -26,8 +29,9 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 discs="$build/bench-discs"
-python3 tests/fixtures/make_test_dvds.py --out "$discs" bench-motion bench-motion-4 >/dev/null
+python3 tests/fixtures/make_test_dvds.py --out "$discs" bench-motion bench-motion-4 bench-interlaced >/dev/null
 disc="$PWD/$discs/bench-motion"
+discI="$PWD/$discs/bench-interlaced"
 disc4="$PWD/$discs/bench-motion-4"
 vob="$disc/VIDEO_TS/VTS_01_1.VOB"
 work=$(mktemp -d)
@@ -61,19 +65,19 @@ median() {  # column of NAME.runs
 peak() { sort -n -k2 "$work/$1.runs" | tail -1 | awk '{print $2}'; }
 pictures() { awk '{printf "%s%s", (NR>1?" ":""), $3}' "$work/$1.runs"; }
 
-ssim() {  # against the source scaled to this output's own size
-  local size
+ssim() {  # NAME [REFERENCE]: against the source (the VOB) scaled to this output's own size
+  local size reference=${2:-$vob}
   size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$work/$1.out")
   size=${size/x/:}
-  ffmpeg -nostdin -hide_banner -i "$work/$1.out" -i "$vob" -filter_complex \
+  ffmpeg -nostdin -hide_banner -i "$work/$1.out" -i "$reference" -filter_complex \
     "[0:v]settb=AVTB,setpts=PTS-STARTPTS,setsar=1,format=yuv420p[a];[1:v]settb=AVTB,setpts=PTS-STARTPTS,scale=$size:flags=lanczos+accurate_rnd,setsar=1,format=yuv420p[b];[a][b]ssim=shortest=1" \
     -t 60 -an -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p' | tail -1
 }
 
-line() {  # label name seconds
+line() {  # label name seconds [reference]
   local t m
   t=$(median "$2" 1); m=$(peak "$2")
-  awk -v n="$1" -v t="$t" -v m="$m" -v s="$3" -v q="$(ssim "$2")" \
+  awk -v n="$1" -v t="$t" -v m="$m" -v s="$3" -v q="$(ssim "$2" "${4:-}")" \
     -v d="$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$work/$2.out")" \
     'BEGIN{printf "  %-14s %7.2fs (%5.1fx real time)  peak %4.0f MB  %s SSIM %s\n", n, t, s/t, m/1024, d, q}'
 }
@@ -134,6 +138,28 @@ goal "ours / HandBrakeCLI" ours3 handbrake3 0.80
 quality ours3 ffmpeg3
 same_pictures ours3
 memory ours3
+
+echo "What the picture filter costs (Pocket PC, ours with --deinterlace auto, the default, and off):"
+for _ in $(seq "$rounds"); do
+  timed progAuto "$convert" --quiet --edition 7 --title 1 --output "$work/out" "$disc"
+  timed progOff "$convert" --quiet --edition 7 --deinterlace off --title 1 --output "$work/out" "$disc"
+done
+line "progressive" progAuto 120; line "  unfiltered" progOff 120
+goal "progressive: auto / off" progAuto progOff 1.03
+refI="$discI/ref/title1.mkv"
+vobI="$discI/VIDEO_TS/VTS_01_1.VOB"
+for _ in $(seq "$rounds"); do
+  timed intAuto "$convert" --quiet --edition 7 --title 1 --output "$work/out" "$discI"
+  timed intOff "$convert" --quiet --edition 7 --deinterlace off --title 1 --output "$work/out" "$discI"
+  timed intFfmpeg ffmpeg -nostdin -loglevel error -y -i "$vobI" -map 0:v -map 0:a:0 \
+    -vf bwdif=mode=send_frame:deint=interlaced -c:v libxvid -s 320x240 -b:v 512k -g 150 \
+    -c:a libmp3lame -ac 2 -b:a 128k -f avi "$work/out/ffmpeg.avi"
+done
+line "interlaced" intAuto 120 "$refI"; line "  unfiltered" intOff 120 "$refI"; line "  ffmpeg bwdif" intFfmpeg 120 "$refI"
+goal "interlaced: auto / off" intAuto intOff 1.20
+a=$(ssim intAuto "$refI"); b=$(ssim intFfmpeg "$refI"); verdict="met"
+awk -v a="$a" -v b="$b" 'BEGIN{exit !(a>=b-0.003)}' || { verdict="NOT MET"; failed=1; }
+printf "  %-30s %+.4f   (goal: at least -0.003) %s\n" "SSIM ours - ffmpeg bwdif" "$(awk -v a="$a" -v b="$b" 'BEGIN{print a-b}')" "$verdict"
 
 echo "Cost per minute of title (Pocket PC, ours, medians of $rounds):"
 for _ in $(seq "$rounds"); do
