@@ -604,9 +604,8 @@ bool EncoderJob::State::BuildVideoGraph(int width, int height)
     char step[256];
     videoGraph.scalesFirst = scaledWidth != width || scaledHeight != height;
     if (videoGraph.scalesFirst) {
-        // Bilinear: a quarter less scaling time than bicubic for a loss of about 0.001 in the
-        // pictures' SSIM (measured on a grainy NTSC title reduced to 320x240).
-        std::snprintf(step, sizeof step, "scale=w=%d:h=%d:flags=bilinear,", scaledWidth, scaledHeight);
+        std::snprintf(step, sizeof step, "scale=w=%d:h=%d:flags=%s,", scaledWidth, scaledHeight,
+                      ScaleFilterFlagsFor(width, height, scaledWidth, scaledHeight));
         chain += step;
     }
     if (scaledWidth != w || scaledHeight != h) {

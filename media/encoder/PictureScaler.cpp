@@ -16,6 +16,16 @@ void AvoidSlowGathers()
     std::call_once(once, [] { av_force_cpu_flags(av_get_cpu_flags() | AV_CPU_FLAG_SLOW_GATHER); });
 }
 
+int ScaleFlagsFor(int width, int height, int targetWidth, int targetHeight)
+{
+    return targetWidth * 2 <= width && targetHeight * 2 <= height ? SWS_BILINEAR : SWS_BICUBIC;
+}
+
+const char* ScaleFilterFlagsFor(int width, int height, int targetWidth, int targetHeight)
+{
+    return ScaleFlagsFor(width, height, targetWidth, targetHeight) == SWS_BILINEAR ? "bilinear" : "bicubic";
+}
+
 PictureScaler::~PictureScaler()
 {
     sws_freeContext(context_);
@@ -26,7 +36,8 @@ bool PictureScaler::Scale(const uint8_t* const planes[3], const int strides[3], 
 {
     if (width <= 0 || height <= 0 || targetWidth <= 0 || targetHeight <= 0) return false;
     context_ = sws_getCachedContext(context_, width, height, AV_PIX_FMT_YUV420P, targetWidth, targetHeight,
-                                    AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                    AV_PIX_FMT_YUV420P,
+                                    ScaleFlagsFor(width, height, targetWidth, targetHeight), nullptr, nullptr, nullptr);
     if (!context_) return false;
     uint8_t* targetPlanes[4];
     int targetStrides[4];

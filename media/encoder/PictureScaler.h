@@ -1,8 +1,8 @@
 #pragma once
 
-// Scales I420 pictures into tightly packed I420 of another size, bilinearly (the encoder's
-// picture filters scale the same way, so a picture scaled here encodes as it would there).
-// Keeps its scaler while the sizes stay the same. One per thread.
+// Scales I420 pictures into tightly packed I420 of another size, with the filter
+// ScaleFlagsFor chooses (the encoder's picture filters scale the same way, so a picture scaled
+// here encodes as it would there). Keeps its scaler while the sizes stay the same. One per thread.
 
 #include <cstdint>
 
@@ -16,6 +16,15 @@ namespace quarn {
 // as the one it picks otherwise (720x480 to 320x240: 0.185 against 0.125 ms on this project's
 // EPYC build machine). Scalers made before the call keep their choice.
 void AvoidSlowGathers();
+
+// swscale's filter for a picture shrunk (or grown) from width x height to the target size:
+// bilinear where it shrinks to half or less each way (it then averages over the lines it drops
+// and matches bicubic within 0.003 SSIM at a quarter less time: 720x480 to 320x240), bicubic
+// otherwise (bilinear lost 0.0025 SSIM on 720x480 to 480x272, where bicubic costs no
+// conversion time: the encoder is the slower side there).
+int ScaleFlagsFor(int width, int height, int targetWidth, int targetHeight);
+// The same as the scale filter's flags option.
+const char* ScaleFilterFlagsFor(int width, int height, int targetWidth, int targetHeight);
 
 class PictureScaler {
 public:
