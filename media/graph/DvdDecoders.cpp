@@ -261,7 +261,7 @@ constexpr int64_t kSubpictureLead100ns = 8000000;
 // later ones are cut at the time once decoded (a parser needs some sound before to find them).
 constexpr int64_t kAudioPacketSpan90k = 45000;
 // A picture also goes when the reader has brought nothing new for this long (a still, the
-// end of what is read).
+// end of what is read), and the picture filter lets out what it holds.
 constexpr auto kQuietQueue = std::chrono::milliseconds(20);
 
 struct FrameFree {
@@ -444,7 +444,11 @@ void DvdGraph::VideoLoop()
 
     DvdItem item;
     for (;;) {
-        if (!pending.empty() && !videoQueue_.WaitForItem(kQuietQueue, [this] { return stopThreads_.load(); })) {
+        if ((!pending.empty() || pictures.Holding()) &&
+            !videoQueue_.WaitForItem(kQuietQueue, [this] { return stopThreads_.load(); })) {
+            // Nothing more to read for now: what the filter holds goes out too.
+            pictures.Drain(queue);
+            announceDeferred(INT64_MAX);
             release(true);
         }
         if (!videoQueue_.Pop(item, [this] { return stopThreads_.load(); })) break;
