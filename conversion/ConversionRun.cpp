@@ -288,6 +288,7 @@ void ConversionRun::StartConversion(const RangeChoice& choice)
     const PictureSize wanted = sink_->WantedPictureSize();
     pictureWidth_ = wanted.width;
     pictureHeight_ = wanted.height;
+    core->SetDeliveryHeight(wanted.height);
     workerStopped = 0;
     converting = 1;
     if (worker_.joinable()) worker_.join();
@@ -324,6 +325,7 @@ void ConversionRun::EndRun()
     WakeWorker();
     if (worker_.joinable()) worker_.join();
     if (CDvdMpcCore* core = runCore; core && core->Clock()) core->Clock()->SetAdviseListener(nullptr);
+    if (CDvdMpcCore* core = runCore) core->SetDeliveryHeight(0);
     owner_.SetClockMode(kClockNormal);
     converting = 0;
     owner_.ShowStartButton(true);

@@ -389,6 +389,11 @@ bool CDvdMpcCore::SetDeinterlace(int mode)
     return dvdControl && Succeeded(dvdControl->SetDeinterlace(static_cast<DVD_DEINTERLACE>(mode)));
 }
 
+bool CDvdMpcCore::SetDeliveryHeight(int32_t height)
+{
+    return dvdControl && Succeeded(dvdControl->SetDeliveryHeight(height));
+}
+
 bool CDvdMpcCore::SetVolume(int32_t value)
 {
     status_.volume = value;

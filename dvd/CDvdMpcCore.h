@@ -69,6 +69,8 @@ public:
     // How interlaced and telecined pictures are treated (the "Output/Deinterlace" setting's
     // values: 0 automatic, 1 always deinterlaced, 2 never); applied again at every opening.
     bool SetDeinterlace(int mode);
+    // The height a conversion wants the pictures at (0: none converts); see IDvdControl2.
+    bool SetDeliveryHeight(int32_t height);
     bool SetMute(uint32_t mute);
 
     bool GetAudioLanguageName(uint32_t stream, std::string& out);

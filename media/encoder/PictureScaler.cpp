@@ -18,7 +18,7 @@ void AvoidSlowGathers()
 
 int ScaleFlagsFor(int width, int height, int targetWidth, int targetHeight)
 {
-    return targetWidth * 2 <= width && targetHeight * 2 <= height ? SWS_BILINEAR : SWS_BICUBIC;
+    return targetWidth * 2 <= width && targetHeight * 2 == height ? SWS_BILINEAR : SWS_BICUBIC;
 }
 
 const char* ScaleFilterFlagsFor(int width, int height, int targetWidth, int targetHeight)

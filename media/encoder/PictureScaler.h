@@ -18,10 +18,10 @@ namespace quarn {
 void AvoidSlowGathers();
 
 // swscale's filter for a picture shrunk (or grown) from width x height to the target size:
-// bilinear where it shrinks to half or less each way (it then averages over the lines it drops
-// and matches bicubic within 0.003 SSIM at a quarter less time: 720x480 to 320x240), bicubic
-// otherwise (bilinear lost 0.0025 SSIM on 720x480 to 480x272, where bicubic costs no
-// conversion time: the encoder is the slower side there).
+// bilinear where it keeps every other line and shrinks to half or less across (720x480 to
+// 320x240: within 0.003 SSIM of bicubic at a quarter less time), bicubic otherwise (bilinear
+// lost 0.0025 SSIM on 720x480 to 480x272, where bicubic costs no conversion time: the encoder
+// is the slower side there; and 0.003 on PAL's 576 lines to 240).
 int ScaleFlagsFor(int width, int height, int targetWidth, int targetHeight);
 // The same as the scale filter's flags option.
 const char* ScaleFilterFlagsFor(int width, int height, int targetWidth, int targetHeight);

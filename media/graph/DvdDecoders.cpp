@@ -433,6 +433,7 @@ void DvdGraph::VideoLoop()
             }
         }
         pictures.SetMode(deinterlace_.load());
+        pictures.SetTargetHeight(deliveryHeight_.load());
         pictures.Push(f, time, titleTime, queue);
     };
     auto drain = [&] {

@@ -375,6 +375,13 @@ HRESULT DvdGraph::SetDeinterlace(DVD_DEINTERLACE mode)
     return S_OK;
 }
 
+HRESULT DvdGraph::SetDeliveryHeight(int32_t height)
+{
+    if (height < 0) return E_INVALIDARG;
+    deliveryHeight_ = height;
+    return S_OK;
+}
+
 namespace {
 
 HRESULT Status(dvdnav_status_t status)

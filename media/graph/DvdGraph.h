@@ -89,6 +89,7 @@ public:
     // IDvdControl2
     HRESULT SetOption(DVD_OPTION_FLAG flag, bool on) override;
     HRESULT SetDeinterlace(DVD_DEINTERLACE mode) override;
+    HRESULT SetDeliveryHeight(int32_t height) override;
     HRESULT PlayTitle(uint32_t title, uint32_t flags, IDvdCmd** command) override;
     HRESULT PlayChapterInTitle(uint32_t title, uint32_t chapter, uint32_t flags, IDvdCmd** command) override;
     HRESULT PlayChapter(uint32_t chapter, uint32_t flags, IDvdCmd** command) override;
@@ -247,6 +248,7 @@ private:
     std::atomic<bool> resetOnStop_{false};
     std::atomic<int> volume_{0};
     std::atomic<DVD_DEINTERLACE> deinterlace_{DVD_Deinterlace_Auto};
+    std::atomic<int32_t> deliveryHeight_{0};
     std::mutex seekMutex_;  // guards seekTarget90k_ and seekGeneration_
     int64_t seekTarget90k_ = -1;    // title time before which pictures are not delivered
     int64_t audioSeekTarget90k_ = -1;  // and sound

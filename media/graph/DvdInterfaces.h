@@ -65,6 +65,9 @@ public:
     virtual HRESULT SetOption(DVD_OPTION_FLAG flag, bool on) = 0;
     // How interlaced and telecined pictures are shown and delivered, from the next picture on.
     virtual HRESULT SetDeinterlace(DVD_DEINTERLACE mode) = 0;
+    // The height the data feed's pictures are wanted at (0: their own), as a hint for the
+    // deinterlacing: a picture shrunk to half its height or less needs only one field.
+    virtual HRESULT SetDeliveryHeight(int32_t height) = 0;
     virtual HRESULT PlayTitle(uint32_t title, uint32_t flags, IDvdCmd** command) = 0;
     virtual HRESULT PlayChapterInTitle(uint32_t title, uint32_t chapter, uint32_t flags, IDvdCmd** command) = 0;
     virtual HRESULT PlayChapter(uint32_t chapter, uint32_t flags, IDvdCmd** command) = 0;
