@@ -179,6 +179,7 @@ void DvdPictureFilter::Decide(const Output& out, bool draining)
             if (AVFrame* field = FirstFieldDoubled(next.frame)) {
                 av_frame_free(&next.frame);
                 next.frame = field;
+                next.combed = false;  // one moment now
             }
         }
     }
