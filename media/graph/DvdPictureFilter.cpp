@@ -74,7 +74,10 @@ int64_t DvdPictureFilter::TitleTimeOf(const AVFrame* frame)
     return static_cast<int64_t>(reinterpret_cast<intptr_t>(frame->opaque)) - 1;
 }
 
-bool DvdPictureFilter::Combed(const AVFrame* frame)
+// Reads only the picture it is given, on the calling thread: not instrumented by the thread
+// sanitizer, whose check of every pixel read would make playback in that build slower than
+// real time.
+__attribute__((no_sanitize("thread"))) bool DvdPictureFilter::Combed(const AVFrame* frame)
 {
     const int width = frame->width - frame->width % kBlock;
     const int height = frame->height;
