@@ -106,8 +106,10 @@ __attribute__((no_sanitize("thread"))) bool DvdPictureFilter::Combed(const AVFra
     const int stride = frame->linesize[0];
     if (!luma || width <= 0) return false;
     int combedBlocks = 0;
+    // Every other block, as on a chessboard: combing covers whatever moves, so half the blocks
+    // find it as surely at half the cost.
     for (int top = 0; top + kBlock + 2 <= height; top += kBlock) {
-        for (int left = 0; left < width; left += kBlock) {
+        for (int left = (top / kBlock) % 2 * kBlock; left < width; left += 2 * kBlock) {
             int cross = 0;
             int same = 0;
             for (int row = top; row < top + kBlock; ++row) {
