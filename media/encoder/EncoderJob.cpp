@@ -150,6 +150,9 @@ struct EncoderJob::State {
     std::deque<PendingVideo> pendingVideo;
     std::deque<PendingAudio> pendingAudio;
     int64_t origin = 0;
+    // Sound placed this much early (100 ns): the sound encoder's priming, where the container
+    // cannot say to skip it (AVI), so its sound still lines up with the pictures.
+    int64_t audioLead = 0;
 
     AVFormatContext* output = nullptr;
     AVCodecContext* videoContext = nullptr;
@@ -424,7 +427,14 @@ bool EncoderJob::State::Open()
     }
     // AVI has no start times: shifting every stream so the sound encoder's priming starts at 0
     // would hold the first picture for two frame periods.
-    if (std::strcmp(muxer->name, "avi") == 0) output->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
+    if (std::strcmp(muxer->name, "avi") == 0) {
+        output->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
+        // A player plays the priming as sound: the source's first moment of it is left out
+        // instead, or all the sound would sit that much late (MP3: 1105 samples, 25 ms).
+        if (audioContext && audioContext->initial_padding > 0) {
+            audioLead = av_rescale(audioContext->initial_padding, 10000000, audioContext->sample_rate);
+        }
+    }
     AVDictionary* muxerOptions = nullptr;
     if (std::strcmp(muxer->name, "image2") == 0) av_dict_set(&muxerOptions, "update", "1", 0);
     const int result = avformat_write_header(output, &muxerOptions);
@@ -778,7 +788,7 @@ bool EncoderJob::State::FeedAudio(int channels, int sampleRate, int64_t time, co
     audioFrame->nb_samples = count;
     if (av_frame_get_buffer(audioFrame, 0) < 0) return Fail("out of memory");
     std::memcpy(audioFrame->data[0], samples, static_cast<size_t>(count) * 2 * channels);
-    audioFrame->pts = av_rescale_q(time - origin, kTime100ns, {1, sampleRate});
+    audioFrame->pts = av_rescale_q(time - origin - audioLead, kTime100ns, {1, sampleRate});
     int result = av_buffersrc_add_frame_flags(audioGraph.source, audioFrame, 0);
     if (result < 0) return Fail("audio filter failed: " + AvError(result));
     return Pull(kAudio);
