@@ -61,13 +61,14 @@ void SetTitleTime(AVFrame* frame, int64_t titleTime90k)
     frame->opaque = reinterpret_cast<void*>(static_cast<intptr_t>(titleTime90k < 0 ? 0 : titleTime90k + 1));
 }
 
-// Whether the combed frames of a window follow the 3:2 cadence: the same two neighbouring
-// places in each cycle of five, and nowhere else.
-bool ShowsCadence(const std::deque<bool>& combed)
+// Where the combed frames of a window follow the 3:2 cadence (the same two neighbouring
+// places in each cycle of five, and nowhere else): the place of the first of the two, -1 when
+// they do not.
+int CadencePlace(const std::deque<bool>& combed)
 {
-    if (combed.size() < 2 * kCycle) return false;
+    if (combed.size() < 2 * kCycle) return -1;
     for (std::size_t i = kCycle; i < combed.size(); ++i) {
-        if (combed[i] != combed[i - kCycle]) return false;
+        if (combed[i] != combed[i - kCycle]) return -1;
     }
     int count = 0;
     int first = -1;
@@ -77,8 +78,8 @@ bool ShowsCadence(const std::deque<bool>& combed)
             if (first < 0 || (i == kCycle - 1 && first == 0)) first = i;
         }
     }
-    if (count != 2) return false;
-    return combed[static_cast<std::size_t>((first + 1) % kCycle)];
+    if (count != 2 || !combed[static_cast<std::size_t>((first + 1) % kCycle)]) return -1;
+    return first;
 }
 
 }  // namespace
@@ -138,16 +139,23 @@ int64_t DvdPictureFilter::FilmTime(const AVFrame* frame, int64_t time)
     }
     // In 3:2 pulldown every other frame repeats a field.
     if (sinceRepeat_ > 3) {
-        filmAnchor_ = -1;
+        pulldownGrid_ = {};
         return time;
     }
-    if (filmAnchor_ >= 0) {
-        ++filmIndex_;
-        const int64_t onGrid = filmAnchor_ + std::llround(static_cast<double>(filmIndex_) * kFilmFrame100ns);
-        if (std::llabs(time - onGrid) <= kNtscField100ns) return onGrid;
+    return FilmGrid(pulldownGrid_, time, kNtscField100ns);
+}
+
+// The next film frame's place on the grid when time is within tolerance of it; else time,
+// where the grid starts again.
+int64_t DvdPictureFilter::FilmGrid(Grid& grid, int64_t time, int64_t tolerance)
+{
+    if (grid.anchor >= 0) {
+        ++grid.index;
+        const int64_t onGrid = grid.anchor + std::llround(static_cast<double>(grid.index) * kFilmFrame100ns);
+        if (std::llabs(time - onGrid) <= tolerance) return onGrid;
     }
-    filmAnchor_ = time;
-    filmIndex_ = 0;
+    grid.anchor = time;
+    grid.index = 0;
     return time;
 }
 
@@ -184,17 +192,23 @@ void DvdPictureFilter::Decide(const Output& out, bool draining)
         }
         const AVFrame* front = held_.front().frame;
         // Hard telecine is NTSC film: 480 lines.
-        if (front->height == 480 && ShowsCadence(window)) {
+        if (const int place = front->height == 480 ? CadencePlace(window) : -1; place >= 0) {
             telecine_ = true;
+            repeatPlace_ = (decided_ + place) % kCycle;
         } else if (!draining && (combedCount == 0 || combedCount > 2 * static_cast<int>(window.size()) / kCycle)) {
             // No combing at all (progressive video, or film standing still), or more than the
             // cadence makes (interlaced video): the stretch of film is over.
             telecine_ = false;
+            ivtcGrid_ = {};
         }
         path = telecine_ ? Path::kInverseTelecine : Path::kDeinterlace;
     }
     Held next = held_.front();
     held_.pop_front();
+    // In the cadence, fieldmatch rebuilds the first combed frame of each five from the fields
+    // of the frame before: the same film frame again, left out when it comes out.
+    if (path == Path::kInverseTelecine && (decided_ - repeatPlace_) % kCycle == 0) repeated_.insert(next.frame->pts);
+    ++decided_;
     if (path == Path::kDeinterlace && targetHeight_ > 0 && targetHeight_ * 2 <= next.frame->height) {
         path = Path::kPass;
         if (next.combed) {
@@ -274,12 +288,14 @@ bool DvdPictureFilter::Build(Path path, const AVFrame* like)
         return false;
     }
     // bwdif deinterlaces only the frames marked interlaced (the combed ones) and hands the
-    // others on as they are. fieldmatch rebuilds film frames from their fields, marks those it
-    // cannot rebuild as interlaced for bwdif, and decimate drops the repeated one of each five.
+    // others on as they are. fieldmatch rebuilds film frames from their fields and marks those
+    // it cannot rebuild as interlaced for bwdif; the repeated one of each five is left out in
+    // Pull (decimate's own choice drops the first frame of a stretch, whose difference to
+    // nothing counts as none, and its times then run a film frame early).
     const char* deinterlace = "bwdif=mode=send_frame:parity=auto:deint=interlaced";
     char chain[256];
     if (path == Path::kInverseTelecine) {
-        std::snprintf(chain, sizeof chain, "fieldmatch=order=%s:combmatch=full,%s,decimate",
+        std::snprintf(chain, sizeof chain, "fieldmatch=order=%s:combmatch=full,%s",
                       fieldOrderTop_ ? "tff" : "bff", deinterlace);
     } else {
         std::snprintf(chain, sizeof chain, "%s", deinterlace);
@@ -310,10 +326,21 @@ void DvdPictureFilter::Pull(const Output& out)
     if (!sink_) return;
     AVFrame* filtered = av_frame_alloc();
     if (!filtered) return;
-    // bwdif counts in half the time base it is given, decimate in film frames.
+    // bwdif counts in half the time base it is given.
     const AVRational timeBase = av_buffersink_get_time_base(sink_);
     while (av_buffersink_get_frame(sink_, filtered) >= 0) {
         if (filtered->pts != AV_NOPTS_VALUE) filtered->pts = av_rescale_q(filtered->pts, timeBase, kTimeBase);
+        if (path_ == Path::kInverseTelecine) {
+            if (repeated_.erase(filtered->pts) > 0) {
+                av_frame_unref(filtered);
+                continue;
+            }
+            // The film frames on their own grid: each is within a field and a half of it.
+            const int64_t time = FilmGrid(ivtcGrid_, filtered->pts, kNtscField100ns * 3 / 2);
+            const int64_t titleTime = TitleTimeOf(filtered);
+            SetTitleTime(filtered, titleTime < 0 ? -1 : titleTime + (time - filtered->pts) * 9 / 1000);
+            filtered->pts = time;
+        }
         out(filtered);
         av_frame_unref(filtered);
     }
@@ -349,7 +376,9 @@ void DvdPictureFilter::Reset()
     path_ = Path::kNone;
     telecine_ = false;
     sinceRepeat_ = 1000;
-    filmAnchor_ = -1;
+    pulldownGrid_ = {};
+    ivtcGrid_ = {};
+    repeated_.clear();
     lastTime_ = INT64_MIN;
 }
 

@@ -7,12 +7,13 @@
 // - combed frames (two moments in one picture, whatever the flags say) are deinterlaced with
 //   FFmpeg's bwdif, one frame out per frame in; progressive frames pass untouched;
 // - a stretch with the 3:2 cadence of hard-telecined film (two combed frames in every five) is
-//   put back together into its film frames (fieldmatch, decimate).
+//   put back together into its film frames (fieldmatch; the repeated frame of each five left out).
 // Frames wait in a short look-ahead so the cadence is seen before a stretch starts. Every
 // frame carries its times: pts is the timeline (100 ns), TitleTimeOf its title time.
 
 #include <cstdint>
 #include <deque>
+#include <set>
 #include <functional>
 
 #include "media/graph/DvdTypes.h"
@@ -61,6 +62,11 @@ private:
         bool combed;
     };
 
+    struct Grid {
+        int64_t anchor = -1;
+        int64_t index = 0;
+    };
+    static int64_t FilmGrid(Grid& grid, int64_t time, int64_t tolerance);
     int64_t FilmTime(const AVFrame* frame, int64_t time);
     void Decide(const Output& out, bool draining);
     void Send(AVFrame* frame, Path path, const Output& out);
@@ -75,12 +81,15 @@ private:
     int targetHeight_ = 0;
     std::deque<Held> held_;
     bool telecine_ = false;  // the stretch being sent shows the 3:2 cadence
+    int64_t decided_ = 0;    // frames sent so far
+    int64_t repeatPlace_ = 0;  // where in each five (of decided_) the repeated film frame lies
+    std::set<int64_t> repeated_;  // times of the repeated frames still in the graph
+    Grid ivtcGrid_;          // the rebuilt film frames' grid
     int fieldOrderTop_ = 1;  // of the latest frame flagged interlaced
 
     // Soft pulldown: frames since the latest repeated field, and the film grid they sit on.
     int sinceRepeat_ = 1000;
-    int64_t filmAnchor_ = -1;
-    int64_t filmIndex_ = 0;
+    Grid pulldownGrid_;
     int64_t lastTime_ = INT64_MIN;
 
     Path path_ = Path::kNone;

@@ -211,7 +211,7 @@ TEST_F(Pictures, FilmThenVideoComesOutClean)
     ASSERT_FALSE(codes.empty());
     EXPECT_GE(codes.back(), 238);
     const Idet idet = Interlacing(file);
-    EXPECT_LE(idet.interlaced * 20, idet.total) << "of " << idet.total;
+    EXPECT_LE(idet.interlaced * 50, idet.total) << "of " << idet.total;  // at most 2 %
 }
 
 // A still cell's picture is in the file for its still time; an AVI's pictures start at 0 and
