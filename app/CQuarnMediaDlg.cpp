@@ -254,6 +254,8 @@ void CQuarnMediaDlg::RebuildDvdPopup()
             QAction* action = audioMenu_->addAction(QString::fromStdString(name), this, [this, i] { Command(kAudioFirst + i); });
             action->setCheckable(true);
             action->setChecked(i == status.audioStream);
+            // Declared, but the disc holds none of its sound.
+            action->setEnabled(core->AudioPresent(static_cast<uint32_t>(i)));
         }
     } else {
         audioMenu_->addAction(tr("没有音频"));

@@ -1,5 +1,7 @@
 #include "conversion/CRecordDlg.h"
 
+#include <algorithm>
+
 #include "base/Settings.h"
 #include "conversion/EncoderArguments.h"
 #include "dvd/CDvdMpcCore.h"
@@ -69,18 +71,22 @@ CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent),
     aspect_->SetCurSel(0);
 
     const DvdStatus status = core_.Status();
+    // A stream the title declares but whose sound the disc does not hold is left out.
     for (uint32_t stream = 0; stream < 8; ++stream) {
         std::string name;
         core_.GetAudioLanguageName(stream, name);
         if (name.size() <= 1) break;
+        if (!core_.AudioPresent(stream)) continue;
         audio_->AddString(QString::fromStdString(name));
+        audioStreams_.push_back(static_cast<int>(stream));
     }
     hasAudio_ = audio_->Count() > 0;
     if (!hasAudio_) {
         audio_->AddString(tr("没有音频"));
         audio_->SetCurSel(0);
     } else {
-        audio_->SetCurSel(status.audioStream);
+        const auto current = std::find(audioStreams_.begin(), audioStreams_.end(), status.audioStream);
+        audio_->SetCurSel(current == audioStreams_.end() ? 0 : static_cast<int>(current - audioStreams_.begin()));
     }
 
     subtitles_->AddString(tr("隐藏字幕"));
@@ -166,9 +172,15 @@ void CRecordDlg::OnFieldChanged()
     else slider_->SetSelection(start, end);
 }
 
+int CRecordDlg::ChosenAudio() const
+{
+    const int index = audio_->GetCurSel();
+    return index >= 0 && index < static_cast<int>(audioStreams_.size()) ? audioStreams_[static_cast<size_t>(index)] : 0;
+}
+
 void CRecordDlg::ApplyAudio()
 {
-    if (hasAudio_) core_.SelectAudioStream(static_cast<uint32_t>(audio_->GetCurSel()));
+    if (hasAudio_) core_.SelectAudioStream(static_cast<uint32_t>(ChosenAudio()));
 }
 
 void CRecordDlg::ApplySubtitle()
@@ -213,7 +225,7 @@ void CRecordDlg::OnOk()
     aspectMode = choice.aspect;
     ApplyAudio();
     ApplySubtitle();
-    choice.audio = hasAudio_ ? audio_->GetCurSel() : -1;
+    choice.audio = hasAudio_ ? ChosenAudio() : -1;
     const int subtitle = subtitles_->GetCurSel();
     choice.subtitle = subtitle == 0 ? -1 : (core_.Status().subpictureStreamCount > 0 ? subtitle - 1 : -2);
     choice_ = choice;

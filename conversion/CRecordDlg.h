@@ -6,6 +6,7 @@
 // OK gives the choice as a RangeChoice for the run.
 
 #include <array>
+#include <vector>
 
 #include "conversion/RangeChoice.h"
 #include "ui/SkinDialog.h"
@@ -57,6 +58,8 @@ private:
     std::array<SkEdit*, 6> fields_{};
     uint32_t titleLength_ = 0;
     bool hasAudio_ = false;
+    std::vector<int> audioStreams_;  // the stream number of each entry of the audio list
+    int ChosenAudio() const;
     bool updating_ = false;
     int mode_ = 0;
     RangeChoice choice_;

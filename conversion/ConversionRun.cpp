@@ -161,6 +161,7 @@ void ConversionRun::ResetQueues()
 
 void ConversionRun::AbandonStart(const std::string& text)
 {
+    if (CDvdMpcCore* core = owner_.Core()) core->HoldStreams(-1, -2);
     owner_.ShowStartButton(true);
     owner_.ShowMessage(text, tr("错误").toStdString(), MB_ICONERROR);
 }
@@ -224,6 +225,9 @@ bool ConversionRun::ApplyChoice(const RangeChoice& choice)
         owner_.ShowMessage(tr("DVD不接受所选的字幕, 转换没有开始。").toStdString(), tr("错误").toStdString(), MB_ICONERROR);
         return false;
     }
+    // The jump to the range's start runs the title's pre-commands again, and the disc may
+    // switch streams later: what the user chose stays in force for the run.
+    core->HoldStreams(choice.audio, choice.subtitle);
     return true;
 }
 
@@ -325,7 +329,10 @@ void ConversionRun::EndRun()
     WakeWorker();
     if (worker_.joinable()) worker_.join();
     if (CDvdMpcCore* core = runCore; core && core->Clock()) core->Clock()->SetAdviseListener(nullptr);
-    if (CDvdMpcCore* core = runCore) core->SetDeliveryHeight(0);
+    if (CDvdMpcCore* core = runCore) {
+        core->SetDeliveryHeight(0);
+        core->HoldStreams(-1, -2);
+    }
     owner_.SetClockMode(kClockNormal);
     converting = 0;
     owner_.ShowStartButton(true);
@@ -423,15 +430,21 @@ bool ConversionRun::InStartTitle() const
 }
 
 // Video thread: a picture of the title before the range's end time. The first one fixes that
-// end on the stream's timeline; the first one past it ends the range.
-bool ConversionRun::PictureInRange(int64_t time)
+// end on the stream's timeline: the range's length after its start time, which the first
+// picture (the one shown at that time) may follow by up to a frame. The first one past the
+// end ends the range.
+bool ConversionRun::PictureInRange(int64_t time, int64_t titleTime90k)
 {
     if (rangeDone_) return false;
     if (!InStartTitle() || time >= rangeEnd100ns_) {
         rangeDone_ = true;
         return false;
     }
-    if (rangeEnd100ns_ == INT64_MAX && rangeLength100ns_ >= 0) rangeEnd100ns_ = time + rangeLength100ns_;
+    if (rangeEnd100ns_ == INT64_MAX && rangeLength100ns_ >= 0) {
+        const int64_t late90k = titleTime90k - static_cast<int64_t>(conversionStart) * 90000;
+        const int64_t late100ns = late90k > 0 && late90k < 90000 ? late90k * 1000 / 9 : 0;
+        rangeEnd100ns_ = time - late100ns + rangeLength100ns_;
+    }
     return true;
 }
 
@@ -458,7 +471,7 @@ int ConversionRun::VideoFrame(int32_t width, int32_t height, int64_t first, int6
 {
     if (width <= 0 || height <= 0 || second == 0 || !picture || stopRequested) return 1;
     if (picture->width != width || picture->height != height) return 1;
-    if (!PictureInRange(second) || !Accept(videoQueue, second)) return 1;
+    if (!PictureInRange(second, picture->titleTime90k) || !Accept(videoQueue, second)) return 1;
     const int32_t wantedWidth = pictureWidth_;
     const int32_t wantedHeight = pictureHeight_;
     // The picture is lent: it reaches the queue's slot once, scaled on the way when the sink

@@ -95,7 +95,7 @@ private:
     void WakeWorker();
     void WaitForWork(CVirtualClock* clock);
     bool InStartTitle() const;
-    bool PictureInRange(int64_t time);
+    bool PictureInRange(int64_t time, int64_t titleTime90k);
     bool AudioInRange(int64_t time);
     void Worker();
     bool WaitForFirstItems();

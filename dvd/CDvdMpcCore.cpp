@@ -394,6 +394,11 @@ bool CDvdMpcCore::SetDeliveryHeight(int32_t height)
     return dvdControl && Succeeded(dvdControl->SetDeliveryHeight(height));
 }
 
+bool CDvdMpcCore::HoldStreams(int32_t audio, int32_t subpicture)
+{
+    return dvdControl && Succeeded(dvdControl->HoldStreams(audio, subpicture));
+}
+
 bool CDvdMpcCore::SetVolume(int32_t value)
 {
     status_.volume = value;
@@ -419,6 +424,12 @@ bool CDvdMpcCore::GetAudioLanguageName(uint32_t stream, std::string& out)
     }
     out = DvdLanguageName(attributes.Language).substr(0, 100);
     return true;
+}
+
+bool CDvdMpcCore::AudioPresent(uint32_t stream)
+{
+    DVD_AudioAttributes attributes{};
+    return !dvdInfo || !Succeeded(dvdInfo->GetAudioAttributes(stream, &attributes)) || attributes.present;
 }
 
 bool CDvdMpcCore::GetSubpictureLanguageName(uint32_t stream, std::string& out)

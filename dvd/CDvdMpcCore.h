@@ -71,9 +71,13 @@ public:
     bool SetDeinterlace(int mode);
     // The height a conversion wants the pictures at (0: none converts); see IDvdControl2.
     bool SetDeliveryHeight(int32_t height);
+    // The streams a conversion chose, kept over the disc's commands (see IDvdControl2).
+    bool HoldStreams(int32_t audio, int32_t subpicture);
     bool SetMute(uint32_t mute);
 
     bool GetAudioLanguageName(uint32_t stream, std::string& out);
+    // False for an audio stream the title declares but the disc holds no sound of.
+    bool AudioPresent(uint32_t stream);
     bool GetSubpictureLanguageName(uint32_t stream, std::string& out);
     const char* GetAudioDescription();
     const char* GetVideoDescription();

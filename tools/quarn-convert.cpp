@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -92,11 +93,21 @@ double Seconds(const DvdTitleFacts& title)
     return static_cast<double>(title.duration90k) / 90000.0;
 }
 
-// The title's length as the list shows it and the range check takes it: whole seconds. An end
-// at that second is the title's end.
-int WholeSeconds(const DvdTitleFacts& title)
+// The title's length as the list shows it, to a tenth of a second: "HH:MM:SS.t".
+std::string Length(const DvdTitleFacts& title)
 {
-    return static_cast<int>(title.duration90k / 90000);
+    const double seconds = std::round(Seconds(title) * 10) / 10;
+    const int whole = static_cast<int>(seconds);
+    char text[32];
+    std::snprintf(text, sizeof text, "%s.%d", Clock(whole).c_str(), static_cast<int>(std::lround((seconds - whole) * 10)) % 10);
+    return text;
+}
+
+// The last whole second a range may end at: the one the title ends in (an end there is the
+// title's end).
+int LastEndSecond(const DvdTitleFacts& title)
+{
+    return static_cast<int>(std::ceil(Seconds(title) - 1e-9));
 }
 
 int List(const Options& options)
@@ -120,17 +131,19 @@ int List(const Options& options)
                 audio.append(QJsonObject{{"number", n},
                                          {"language", QString::fromStdString(Language(a.Language))},
                                          {"format", AudioFormatName(a.AudioFormat)},
-                                         {"channels", a.bNumberOfChannels}});
+                                         {"channels", a.bNumberOfChannels},
+                                         {"present", title->CarriesAudio(n)}});
             }
             for (int n : title->subpictureStreams) {
                 const DVD_SubpictureAttributes& s = set->subpictures[static_cast<size_t>(n)];
                 subtitles.append(QJsonObject{{"number", n},
-                                             {"language", QString::fromStdString(Language(s.Language))}});
+                                             {"language", QString::fromStdString(Language(s.Language))},
+                                             {"forced", s.forced}});
             }
         }
         titles.append(QJsonObject{{"number", t},
                                   {"duration_seconds", title ? std::round(Seconds(*title) * 10) / 10 : 0.0},
-                                  {"length", QString::fromStdString(Clock(title ? WholeSeconds(*title) : 0))},
+                                  {"length", QString::fromStdString(Length(*title))},
                                   {"chapters", title ? title->chapters : 0},
                                   {"audio", audio},
                                   {"subtitles", subtitles}});
@@ -147,13 +160,14 @@ int List(const Options& options)
                     t["chapters"].toInt());
         for (const QJsonValue& a : t["audio"].toArray()) {
             const QJsonObject o = a.toObject();
-            std::printf("  audio %d: %s %s, %d channel(s)\n", o["number"].toInt(),
+            std::printf("  audio %d: %s %s, %d channel(s)%s\n", o["number"].toInt(),
                         o["language"].toString().toStdString().c_str(), o["format"].toString().toStdString().c_str(),
-                        o["channels"].toInt());
+                        o["channels"].toInt(), o["present"].toBool() ? "" : " (declared, not on the disc)");
         }
         for (const QJsonValue& s : t["subtitles"].toArray()) {
             const QJsonObject o = s.toObject();
-            std::printf("  subtitle %d: %s\n", o["number"].toInt(), o["language"].toString().toStdString().c_str());
+            std::printf("  subtitle %d: %s%s\n", o["number"].toInt(), o["language"].toString().toStdString().c_str(),
+                        o["forced"].toBool() ? " (forced)" : "");
         }
     }
     return kExitOk;
@@ -258,10 +272,16 @@ int Convert(const Options& options)
         std::fprintf(stderr, "quarn-convert: the disc has no playable title\n");
         return kExitFailed;
     }
-    const int length = WholeSeconds(*facts);
     if (options.audio >= 0 && !facts->HasAudio(options.audio)) {
         return Usage("title " + std::to_string(title) + " has no audio stream " + std::to_string(options.audio) +
                      " (it has " + std::to_string(facts->audioStreams.size()) + "; see --list)");
+    }
+    if (options.audio >= 0 && !facts->CarriesAudio(options.audio)) {
+        std::fprintf(stderr,
+                     "quarn-convert: title %d declares audio stream %d, but the disc holds none of its sound "
+                     "(see --list); choose another one\n",
+                     title, options.audio);
+        return kExitFailed;
     }
     if (options.subtitle >= 0 && !facts->HasSubpicture(options.subtitle)) {
         return Usage("title " + std::to_string(title) + " has no subtitle stream " + std::to_string(options.subtitle) +
@@ -274,8 +294,8 @@ int Convert(const Options& options)
     if (!options.from.empty()) {
         const int from = ParseClockTime(options.from);
         const int to = ParseClockTime(options.to);
-        if (from >= length) return Usage("--from lies beyond the title's end (" + Clock(length) + ")");
-        if (to > length) return Usage("--to lies beyond the title's end (" + Clock(length) + ")");
+        if (from >= Seconds(*facts)) return Usage("--from lies beyond the title's end (" + Length(*facts) + ")");
+        if (to > LastEndSecond(*facts)) return Usage("--to lies beyond the title's end (" + Length(*facts) + ")");
         if (from >= to) return Usage("--from must come before --to");
         choice.mode = 1;
         choice.start = Timecode(from);

@@ -46,6 +46,9 @@ constexpr int kAmrFrameSamples = 160;
 constexpr int kPictureAlign = 64;  // line starts the encoders' vector code reads best
 
 // Standard rates exactly, others as close as a 1/1000 fraction allows.
+// A field of 60 Hz video: no picture period is shorter.
+constexpr int64_t kShortestPeriod100ns = 166833;
+
 AVRational RateFor(double fps)
 {
     for (const AVRational standard : {AVRational{30000, 1001}, AVRational{24000, 1001},
@@ -402,12 +405,13 @@ bool EncoderJob::State::Open()
     if (!frame || !packet || !audioFrame || !audioPacket) return Fail("out of memory");
 
     if (withVideo) {
-        // The source's picture period: the median step between the first pictures.
+        // The source's picture period: the median step between the first pictures. Steps
+        // shorter than a field of the fastest video are no picture period (a picture handed
+        // over twice at a jump), and would make a frame rate of thousands.
         std::vector<int64_t> steps;
-        for (std::size_t i = 1; i < pendingVideo.size() && i < 9; ++i) {
-            if (pendingVideo[i].time > pendingVideo[i - 1].time) {
-                steps.push_back(pendingVideo[i].time - pendingVideo[i - 1].time);
-            }
+        for (std::size_t i = 1; i < pendingVideo.size() && steps.size() < 8; ++i) {
+            const int64_t step = pendingVideo[i].time - pendingVideo[i - 1].time;
+            if (step >= kShortestPeriod100ns) steps.push_back(step);
         }
         std::sort(steps.begin(), steps.end());
         const int64_t period = steps.empty() ? 0 : steps[steps.size() / 2];
@@ -691,9 +695,10 @@ bool EncoderJob::State::BuildAudioGraph(int channels, int rate)
         chain += step;
     }
     // async fills gaps in the source's timeline with silence and trims overlaps, so audio
-    // stays on the pictures' clock.
+    // stays on the pictures' clock; from 10 ms on at once (its default waits for 100 ms, and
+    // the gaps of a few frames at cell joins would add up to that before it acts).
     std::snprintf(step, sizeof step,
-                  "aresample=out_sample_rate=%d:async=1:first_pts=%lld,"
+                  "aresample=out_sample_rate=%d:async=1:min_hard_comp=0.010:first_pts=%lld,"
                   "aformat=sample_fmts=%s:channel_layouts=%s:sample_rates=%d",
                   outRate, static_cast<long long>(filteredSamples), outFormat, outLayoutName, outRate);
     chain += step;
@@ -748,7 +753,7 @@ bool EncoderJob::State::FeedVideo(int width, int height, int64_t time, const uin
     frame->pts = time - origin;
     // Opened on its first picture, the job learns the pictures' step from the next one: the
     // end of the last picture depends on it.
-    if (sourcePeriod100ns == 0 && lastVideoPts != AV_NOPTS_VALUE && frame->pts > lastVideoPts) {
+    if (sourcePeriod100ns == 0 && lastVideoPts != AV_NOPTS_VALUE && frame->pts - lastVideoPts >= kShortestPeriod100ns) {
         sourcePeriod100ns = frame->pts - lastVideoPts;
     }
     lastVideoPts = frame->pts;

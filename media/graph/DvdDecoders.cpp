@@ -33,6 +33,10 @@ struct StreamDecoder {
     AVCodecParserContext* parser = nullptr;
     AVCodecID codec = AV_CODEC_ID_NONE;
     std::vector<uint8_t> padded;
+    // Sound timed by frame start: (byte offset in what the parser was given, pts) of the frames
+    // the packets' times belong to, oldest first.
+    std::deque<std::pair<int64_t, int64_t>> unitTimes;
+    int64_t fed = 0;  // bytes the parser has taken since it was opened or reset
 
     ~StreamDecoder() { Close(); }
     void Close()
@@ -56,6 +60,8 @@ struct StreamDecoder {
         }
         if (withParser) parser = av_parser_init(id);
         codec = id;
+        unitTimes.clear();
+        fed = 0;
         return true;
     }
     void Reset()
@@ -66,11 +72,15 @@ struct StreamDecoder {
             av_parser_close(parser);
             parser = av_parser_init(id);
         }
+        unitTimes.clear();
+        fed = 0;
     }
     // Splits data into packets (through the parser when there is one) and sends them; calls
-    // onFrame for every decoded frame.
+    // onFrame for every decoded frame. unitOffset >= 0: pts is the time of the frame that starts
+    // that many bytes into data (the parser's own rule would give it to the frame under way).
     template <typename OnFrame>
-    void Decode(const uint8_t* data, int size, int64_t pts, AVFrame* frame, AVPacket* packet, OnFrame onFrame)
+    void Decode(const uint8_t* data, int size, int64_t pts, AVFrame* frame, AVPacket* packet, OnFrame onFrame,
+                int unitOffset = -1)
     {
         if (!context) return;
         auto sendAndReceive = [&](AVPacket* p) {
@@ -92,6 +102,10 @@ struct StreamDecoder {
         padded.assign(data, data + size);
         padded.resize(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
         data = padded.data();
+        if (unitOffset >= 0 && pts >= 0) {
+            unitTimes.emplace_back(fed + unitOffset, pts);
+            pts = -1;
+        }
         while (size > 0) {
             uint8_t* out = nullptr;
             int outSize = 0;
@@ -100,16 +114,27 @@ struct StreamDecoder {
             if (used < 0) return;
             data += used;
             size -= used;
+            fed += used;
             pts = -1;
             if (outSize > 0) {
                 av_packet_unref(packet);
                 if (av_new_packet(packet, outSize) < 0) return;
                 std::memcpy(packet->data, out, static_cast<size_t>(outSize));
                 packet->pts = parser->pts;
+                if (!unitTimes.empty() || unitOffset >= 0) packet->pts = UnitTime(parser->frame_offset, outSize);
                 sendAndReceive(packet);
             }
             if (used == 0 && outSize == 0) break;
         }
+    }
+    // The time of the frame at [start, start + size) of the parser's input, from unitTimes.
+    int64_t UnitTime(int64_t start, int size)
+    {
+        while (!unitTimes.empty() && unitTimes.front().first < start) unitTimes.pop_front();
+        if (unitTimes.empty() || unitTimes.front().first >= start + size) return AV_NOPTS_VALUE;
+        const int64_t time = unitTimes.front().second;
+        while (!unitTimes.empty() && unitTimes.front().first < start + size) unitTimes.pop_front();
+        return time;
     }
     // Pushes out what the decoder still holds, then makes it ready for more.
     template <typename OnFrame>
@@ -291,6 +316,7 @@ struct PendingPicture {
             picture.strides[plane] = frame->linesize[plane];
         }
         picture.width = frame->width;
+        picture.titleTime90k = titleTime;
         picture.height = frame->height;
         return picture;
     }
@@ -637,7 +663,8 @@ void DvdGraph::AudioLoop()
         }
         if (codec == AV_CODEC_ID_NONE) continue;
         if (decoder.codec != codec && !decoder.Open(codec, parse)) continue;
-        decoder.Decode(item.data.data(), static_cast<int>(item.data.size()), item.pts, frame, packet, deliver);
+        decoder.Decode(item.data.data(), static_cast<int>(item.data.size()), item.pts, frame, packet, deliver,
+                       item.unitOffset);
     }
     swr_free(&converter);
     av_frame_free(&frame);

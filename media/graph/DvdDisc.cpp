@@ -1,5 +1,6 @@
 #include "media/graph/DvdDisc.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdarg>
 #include <filesystem>
@@ -61,19 +62,25 @@ DvdTitleSetFacts ReadTitleSet(ifo_handle_t* ifo)
                                Language(attr.lang_code)});
     }
     for (int s = 0; s < mat->nr_of_vts_subp_streams && s < 32; ++s) {
-        facts.subpictures.push_back({Language(mat->vts_subp_attr[s].lang_code)});
+        facts.subpictures.push_back({Language(mat->vts_subp_attr[s].lang_code), mat->vts_subp_attr[s].code_extension == 9});
     }
     if (ifo->vts_pgcit) {
         for (int p = 0; p < ifo->vts_pgcit->nr_of_pgci_srp; ++p) {
             const pgc_t* pgc = ifo->vts_pgcit->pgci_srp[p].pgc;
             std::vector<int64_t> starts;
+            std::vector<uint32_t> ids;
             int64_t at = 0;
             for (int c = 0; pgc && pgc->cell_playback && c < pgc->nr_of_cells; ++c) {
                 starts.push_back(at);
+                if (pgc->cell_position) {
+                    ids.push_back((static_cast<uint32_t>(pgc->cell_position[c].vob_id_nr) << 8) |
+                                  pgc->cell_position[c].cell_nr);
+                }
                 const dvd_time_t& t = pgc->cell_playback[c].playback_time;
                 at += DvdTime90k(t.hour, t.minute, t.second, t.frame_u);
             }
             facts.cellStarts90k[p + 1] = std::move(starts);
+            facts.cellIds[p + 1] = std::move(ids);
         }
     }
     return facts;
@@ -90,6 +97,78 @@ void ReadTitleStreams(const pgc_t& pgc, const DvdTitleSetFacts& set, DvdTitleFac
     }
     for (int s = 0; s < 32 && s < static_cast<int>(set.subpictures.size()); ++s) {
         if (pgc.subp_control[s] & 0x80000000u) facts.subpictureStreams.push_back(s);
+    }
+}
+
+// Which of the title's declared audio streams its first packets carry (read from the start of
+// its first cell on, up to about a second of a full-rate title, as far as needed to meet them
+// all). A stream the data does not carry there counts as absent while another one is carried;
+// a start without sound (a silent lead-in) or unreadable data leaves all present.
+void ReadCarriedAudio(dvd_reader_t* dvd, int titleSet, const pgc_t& pgc, const DvdTitleSetFacts& set,
+                      DvdTitleFacts& facts)
+{
+    for (int a : facts.audioStreams) facts.audioCarried[a] = true;
+    if (facts.audioStreams.empty() || !pgc.cell_playback || pgc.nr_of_cells < 1) return;
+    dvd_file_t* file = DVDOpenFile(dvd, titleSet, DVD_READ_TITLE_VOBS);
+    if (!file) return;
+    constexpr int kSectors = 512;
+    constexpr int kChunk = 32;
+    const cell_playback_t& cell = pgc.cell_playback[0];
+    uint32_t end = cell.last_sector;
+    for (int c = 1; c < pgc.nr_of_cells; ++c) end = std::max(end, pgc.cell_playback[c].last_sector);
+    const uint32_t last = std::min<uint32_t>(end, cell.first_sector + kSectors - 1);
+    // Packets seen, by the id that would carry each stream: MPEG 0xC0+n, AC-3 0x80+n, DTS
+    // 0x88+n, LPCM 0xA0+n.
+    bool seen[256] = {};
+    std::vector<unsigned char> buffer(static_cast<size_t>(kChunk) * DVD_VIDEO_LB_LEN);
+    bool read = false;
+    auto idOf = [&](int logical) {
+        const int n = facts.audioPhysical[logical];
+        switch (set.audio[static_cast<size_t>(logical)].AudioFormat) {
+        case DVD_AudioFormat_AC3: return 0x80 + n;
+        case DVD_AudioFormat_DTS: return 0x88 + n;
+        case DVD_AudioFormat_LPCM: return 0xA0 + n;
+        case DVD_AudioFormat_MPEG1:
+        case DVD_AudioFormat_MPEG1_DRC:
+        case DVD_AudioFormat_MPEG2:
+        case DVD_AudioFormat_MPEG2_DRC: return 0xC0 + n;
+        default: return -1;
+        }
+    };
+    auto allSeen = [&] {
+        for (int a : facts.audioStreams) {
+            const int id = idOf(a);
+            if (id >= 0 && !seen[id]) return false;
+        }
+        return true;
+    };
+    for (uint32_t sector = cell.first_sector; sector <= last && !allSeen(); sector += kChunk) {
+        const int count = static_cast<int>(std::min<uint32_t>(kChunk, last - sector + 1));
+        if (DVDReadBlocks(file, static_cast<int>(sector), static_cast<size_t>(count), buffer.data()) != count) break;
+        read = true;
+        for (int b = 0; b < count; ++b) {
+            const unsigned char* pack = buffer.data() + static_cast<size_t>(b) * DVD_VIDEO_LB_LEN;
+            if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA) continue;
+            int pos = 14 + (pack[13] & 7);
+            while (pos + 9 <= DVD_VIDEO_LB_LEN && pack[pos] == 0 && pack[pos + 1] == 0 && pack[pos + 2] == 1) {
+                const int id = pack[pos + 3];
+                const int next = pos + 6 + ((pack[pos + 4] << 8) | pack[pos + 5]);
+                if (id >= 0xC0 && id <= 0xC7) seen[id] = true;
+                if (id == 0xBD) {
+                    const int payload = pos + 9 + pack[pos + 8];
+                    if (payload < DVD_VIDEO_LB_LEN && payload < next) seen[pack[payload]] = true;
+                }
+                pos = next;
+            }
+        }
+    }
+    DVDCloseFile(file);
+    bool any = false;
+    for (int a : facts.audioStreams) any = any || (idOf(a) >= 0 && seen[idOf(a)]);
+    if (!read || !any) return;
+    for (int a : facts.audioStreams) {
+        const int id = idOf(a);
+        facts.audioCarried[a] = id < 0 || seen[id];
     }
 }
 
@@ -188,6 +267,7 @@ bool DvdDisc::Open(const std::string& path)
                         facts.duration90k = DvdTime90k(time.hour, time.minute, time.second, time.frame_u);
                         facts.pal = (time.frame_u >> 6) == 1;
                         ReadTitleStreams(*pgc, titleSets_[info.title_set_nr], facts);
+                        ReadCarriedAudio(dvd, info.title_set_nr, *pgc, titleSets_[info.title_set_nr], facts);
                     }
                 }
             }
@@ -226,6 +306,21 @@ int64_t DvdDisc::CellStart90k(int titleSet, int pgcn, int cell) const
     const auto it = set->cellStarts90k.find(pgcn);
     if (it == set->cellStarts90k.end() || cell < 1 || cell > static_cast<int>(it->second.size())) return 0;
     return it->second[static_cast<size_t>(cell - 1)];
+}
+
+int DvdDisc::CellOf(int titleSet, int pgcn, uint16_t vobId, uint8_t cellId, int hint) const
+{
+    const DvdTitleSetFacts* set = TitleSet(titleSet);
+    if (!set) return 0;
+    const auto it = set->cellIds.find(pgcn);
+    if (it == set->cellIds.end()) return 0;
+    const uint32_t id = (static_cast<uint32_t>(vobId) << 8) | cellId;
+    const std::vector<uint32_t>& ids = it->second;
+    if (hint >= 1 && hint <= static_cast<int>(ids.size()) && ids[static_cast<size_t>(hint - 1)] == id) return hint;
+    for (size_t c = 0; c < ids.size(); ++c) {
+        if (ids[c] == id) return static_cast<int>(c) + 1;
+    }
+    return 0;
 }
 
 }  // namespace quarn

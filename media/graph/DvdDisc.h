@@ -30,8 +30,11 @@ struct DvdTitleFacts {
     std::vector<int> subpictureStreams;
     // The number the title's audio stream carries in its packets, by logical number (-1: absent).
     int audioPhysical[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    // Whether the packets at the title's start carry the declared audio stream, by logical number.
+    bool audioCarried[8] = {};
 
     bool HasAudio(int logical) const { return logical >= 0 && logical < 8 && audioPhysical[logical] >= 0; }
+    bool CarriesAudio(int logical) const { return HasAudio(logical) && audioCarried[logical]; }
     bool HasSubpicture(int logical) const;
 };
 
@@ -41,6 +44,8 @@ struct DvdTitleSetFacts {
     std::vector<DVD_SubpictureAttributes> subpictures;
     // Start of each cell, in 90 kHz from the start of its program chain: [pgcn][cellN - 1].
     std::map<int, std::vector<int64_t>> cellStarts90k;
+    // Each cell's VOB and cell id (as its VOBUs carry them), (vob << 8) | cell: [pgcn][cellN - 1].
+    std::map<int, std::vector<uint32_t>> cellIds;
 };
 
 class DvdDisc {
@@ -54,6 +59,9 @@ public:
     const DvdTitleFacts* Title(int title) const;          // from 1
     const DvdTitleSetFacts* TitleSet(int titleSet) const;  // from 1; 0 for the video manager
     int64_t CellStart90k(int titleSet, int pgcn, int cell) const;
+    // The cell (from 1) of a program chain that a VOBU with these ids belongs to, the hint
+    // when that one matches; 0 when none does.
+    int CellOf(int titleSet, int pgcn, uint16_t vobId, uint8_t cellId, int hint) const;
 
 private:
     std::vector<DvdTitleFacts> titles_;

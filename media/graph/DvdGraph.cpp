@@ -382,6 +382,17 @@ HRESULT DvdGraph::SetDeliveryHeight(int32_t height)
     return S_OK;
 }
 
+HRESULT DvdGraph::HoldStreams(int32_t audio, int32_t subpicture)
+{
+    if (audio < -1 || audio > 7 || subpicture < -2 || subpicture > 31) return E_INVALIDARG;
+    return Command([this, audio, subpicture](dvdnav_s*) {
+        heldAudio_ = audio;
+        heldSpu_ = subpicture;
+        KeepHeldStreams();
+        return S_OK;
+    });
+}
+
 namespace {
 
 HRESULT Status(dvdnav_status_t status)
@@ -608,6 +619,41 @@ HRESULT DvdGraph::Resume(uint32_t, IDvdCmd**)
         if (dvdnav_is_domain_vts(nav)) return VFW_E_DVD_INVALIDDOMAIN;
         return Status(dvdnav_menu_call(nav, DVD_MENU_Escape));
     });
+}
+
+// Sets the held streams again (SetSTN, as the user's own choice does): the disc's commands may
+// have changed them without the navigator announcing it yet, and setting them as they are
+// changes nothing. In a title that lacks a held stream the disc's choice stands.
+void DvdGraph::KeepHeldStreams()
+{
+    if (heldAudio_ < 0 && heldSpu_ < -1) return;
+    if (!nav_ || !dvdnav_is_domain_vts(nav_)) return;
+    const DvdTitleFacts* title = ReaderTitle();
+    if (!title) return;
+    uint8_t audio = 0;
+    uint8_t subpicture = 0;
+    if (heldAudio_ >= 0 && title->HasAudio(heldAudio_)) audio = static_cast<uint8_t>(0x80 | heldAudio_);
+    if (heldSpu_ == -1) {
+        subpicture = static_cast<uint8_t>(0x80 | (readerSpu_ < 0 ? 0 : readerSpu_));
+    } else if (heldSpu_ >= 0 && title->HasSubpicture(heldSpu_)) {
+        subpicture = static_cast<uint8_t>(0x80 | 0x40 | heldSpu_);
+    }
+    if (!audio && !subpicture) return;
+    if (!Succeeded(RunNavCommand(nav_, {{0x51, 0, 0, audio, subpicture, 0, 0, 0}}))) return;
+    if (audio) {
+        chosenAudio_ = heldAudio_;
+        selectedAudio_ = heldAudio_;
+        ChooseAudio(heldAudio_, title->audioPhysical[heldAudio_]);
+    }
+    if (subpicture) {
+        const int stream = subpicture & 0x1f;
+        const bool on = subpicture & 0x40;
+        if (on) {
+            const int physical = dvdnav_get_spu_logical_stream(nav_, static_cast<uint8_t>(stream));
+            if (physical >= 0) spuPhysical_ = physical & 0x1f;
+        }
+        SubpicturesChanged(stream, on);
+    }
 }
 
 HRESULT DvdGraph::SelectAudioStream(uint32_t stream, uint32_t, IDvdCmd**)
@@ -858,6 +904,8 @@ HRESULT DvdGraph::GetAudioAttributes(uint32_t stream, DVD_AudioAttributes* attri
     const uint32_t index = stream == DVD_STREAM_DATA_CURRENT ? static_cast<uint32_t>(CurrentAudio()) : stream;
     if (!set || index >= set->audio.size()) return E_INVALIDARG;
     *attributes = set->audio[index];
+    const DvdTitleFacts* title = presented_.domain == DVD_DOMAIN_Title ? disc_.Title(presented_.title) : nullptr;
+    if (title && title->HasAudio(static_cast<int>(index))) attributes->present = title->CarriesAudio(static_cast<int>(index));
     return S_OK;
 }
 

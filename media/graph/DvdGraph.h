@@ -34,6 +34,7 @@
 #include "media/graph/DvdPicture.h"
 #include "media/graph/DvdSubpictures.h"
 #include "media/graph/DvdVideoSurface.h"
+#include "media/graph/VideoEndTracker.h"
 
 struct dvdnav_s;
 struct SwsContext;
@@ -90,6 +91,7 @@ public:
     HRESULT SetOption(DVD_OPTION_FLAG flag, bool on) override;
     HRESULT SetDeinterlace(DVD_DEINTERLACE mode) override;
     HRESULT SetDeliveryHeight(int32_t height) override;
+    HRESULT HoldStreams(int32_t audio, int32_t subpicture) override;
     HRESULT PlayTitle(uint32_t title, uint32_t flags, IDvdCmd** command) override;
     HRESULT PlayChapterInTitle(uint32_t title, uint32_t chapter, uint32_t flags, IDvdCmd** command) override;
     HRESULT PlayChapter(uint32_t chapter, uint32_t flags, IDvdCmd** command) override;
@@ -286,6 +288,7 @@ private:
     bool atStop_ = false;            // the navigator reached its stop state
     int64_t offset90k_ = 0;          // added to raw PTS to reach the timeline
     int64_t lastVobuEnd90k_ = -1;    // raw end of the previous VOBU
+    VideoEndTracker videoEnd_;       // where the pictures read since the last VOBU start end
     int64_t timelineEnd90k_ = kTimelineStart90k;  // end of what was demuxed so far, on the timeline
     bool tieNext_ = true;            // tie the next VOBU to timelineEnd90k_
     int64_t vobuStartRaw_ = 0;
@@ -306,6 +309,9 @@ private:
     int readerDomain_ = 0, readerTitle_ = 0, readerChapter_ = 0, readerTitleSet_ = 0, readerCell_ = 1;
     int readerAudio_ = -1, readerSpu_ = -1;
     bool readerSpuOn_ = false;
+    // The user's streams held over the disc's commands (reader thread); see HoldStreams.
+    int heldAudio_ = -1, heldSpu_ = -2;
+    void KeepHeldStreams();
     int reportedButtons_ = 0, reportedButton_ = 0;
     DvdHighlight reportedHighlight_;
     // The navigator's stream choices as soon as they are made (-1: none yet), for the queries;

@@ -68,6 +68,10 @@ public:
     // The height the data feed's pictures are wanted at (0: their own), as a hint for the
     // deinterlacing: a picture shrunk to half its height or less needs only one field.
     virtual HRESULT SetDeliveryHeight(int32_t height) = 0;
+    // Streams the user chose, kept in force over the disc's own commands in the title domain
+    // (a title's pre-commands, its cell commands): audio -1 leaves the audio to the disc;
+    // subpicture -2 leaves the subpictures to the disc, -1 keeps them off, else that stream on.
+    virtual HRESULT HoldStreams(int32_t audio, int32_t subpicture) = 0;
     virtual HRESULT PlayTitle(uint32_t title, uint32_t flags, IDvdCmd** command) = 0;
     virtual HRESULT PlayChapterInTitle(uint32_t title, uint32_t chapter, uint32_t flags, IDvdCmd** command) = 0;
     virtual HRESULT PlayChapter(uint32_t chapter, uint32_t flags, IDvdCmd** command) = 0;

@@ -21,6 +21,9 @@ struct DvdItem {
     int streamId = 0;        // 0xE0 video, 0xC0+n MPEG audio, 0xBD00|sub-id private stream 1
     int64_t pts = -1;        // 90 kHz on the graph's continuous timeline; -1 when none
     int64_t titleTime = -1;  // 90 kHz from the start of the title (title domain), -1 when none
+    // Sound whose packets say where their first frame starts (AC-3, DTS): pts belongs to the
+    // frame starting this many bytes into data, not to the packet's first byte; -1 when unsaid.
+    int32_t unitOffset = -1;
     int32_t code = 0;        // kEvent: event code and parameters; kStill: length (0xFF infinite)
     intptr_t param1 = 0;
     intptr_t param2 = 0;

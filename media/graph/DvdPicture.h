@@ -12,6 +12,8 @@ struct DvdPicture {
     int32_t strides[3] = {};
     int32_t width = 0;
     int32_t height = 0;
+    // Where in its title the picture is shown (90 kHz), -1 when it is not placed in one.
+    int64_t titleTime90k = -1;
 };
 
 // A picture stored as one block: Y, then U, then V, each line as long as the plane is wide.

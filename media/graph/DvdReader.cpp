@@ -74,6 +74,7 @@ void DvdGraph::Flush()
     }
     videoQueue_.Clear();
     audioQueue_.Clear();
+    videoEnd_.Reset();
     const auto never = [] { return false; };
     DvdItem flush;
     flush.kind = DvdItem::kFlush;
@@ -297,6 +298,8 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
     case DVDNAV_CELL_CHANGE:
         readerCell_ = reinterpret_cast<dvdnav_cell_change_event_t*>(block)->cellN;
         OnCellChange();
+        // A title's pre-commands and the cell commands before this cell have run by now.
+        KeepHeldStreams();
         break;
     case DVDNAV_HOP_CHANNEL:
         // A skip over damage keeps what was read before it; the timeline closes the gap.
@@ -312,6 +315,7 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
             chosenAudio_ = logical;
             PushEvent(EC_DVD_AUDIO_STREAM_CHANGE, logical);
         }
+        KeepHeldStreams();
         break;
     }
     case DVDNAV_SPU_STREAM_CHANGE: {
@@ -328,6 +332,7 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
             chosenSpuOn_ = on ? 1 : 0;
             PushEvent(EC_DVD_SUBPICTURE_STREAM_CHANGE, logical, on ? 1 : 0);
         }
+        KeepHeldStreams();
         break;
     }
     case DVDNAV_HIGHLIGHT:
@@ -428,6 +433,8 @@ void DvdGraph::OnNav(const uint8_t* pack)
     navRead_DSI(&dsi, const_cast<unsigned char*>(pack) + 0x407);
     const int64_t start = pci.pci_gi.vobu_s_ptm;
     const int64_t end = pci.pci_gi.vobu_e_ptm;
+    const int64_t pictureEnd = videoEnd_.End();  // of the previous VOBU
+    videoEnd_.Restart();
     // Title-relative time: the cell's start in its program chain plus the time into the cell.
     vobuTitleTime90k_ = -1;
     if (readerDomain_ == DVD_DOMAIN_Title) {
@@ -435,8 +442,12 @@ void DvdGraph::OnNav(const uint8_t* pack)
         int32_t pgcn = 0;
         int32_t pgn = 0;
         if (dvdnav_current_title_program(nav_, &title, &pgcn, &pgn) == DVDNAV_STATUS_OK) {
+            // The cell the VOBU says it belongs to: after a jump by time the navigator may
+            // still name the cell before it when the VOBU is a cell's first.
+            const int cell = disc_.CellOf(readerTitleSet_, pgcn, dsi.dsi_gi.vobu_vob_idn, dsi.dsi_gi.vobu_c_idn,
+                                          readerCell_);
             const dvd_time_t& t = dsi.dsi_gi.c_eltm;
-            vobuTitleTime90k_ = disc_.CellStart90k(readerTitleSet_, pgcn, readerCell_) +
+            vobuTitleTime90k_ = disc_.CellStart90k(readerTitleSet_, pgcn, cell > 0 ? cell : readerCell_) +
                                 DvdTime90k(t.hour, t.minute, t.second, t.frame_u);
         }
     }
@@ -461,7 +472,12 @@ void DvdGraph::OnNav(const uint8_t* pack)
         offset90k_ = timelineEnd90k_ - start - beforeTarget90k;
         tieNext_ = false;
     } else if (lastVobuEnd90k_ >= 0 && start != lastVobuEnd90k_) {
-        offset90k_ += lastVobuEnd90k_ - start;
+        // Cells joined: the new one's first picture follows the last one read. The previous
+        // VOBU's end time may run past that picture (by the tail of the sound) or stop short
+        // of it; within a frame it is the pictures that count, so none is doubled or lost.
+        int64_t joinAt = lastVobuEnd90k_;
+        if (pictureEnd >= 0 && std::llabs(pictureEnd - lastVobuEnd90k_) < videoEnd_.Period()) joinAt = pictureEnd;
+        offset90k_ += joinAt - start;
     }
     lastVobuEnd90k_ = end;
     vobuStartRaw_ = start;
@@ -499,6 +515,7 @@ void DvdGraph::Demux(const uint8_t* pack, int32_t length)
                 item.titleTime = std::max<int64_t>(0, vobuTitleTime90k_ + (pts - vobuStartRaw_));
             }
             if (id == 0xE0) {
+                videoEnd_.Feed(pack + payload, next - payload, pts);
                 item.streamId = 0xE0;
                 item.data.assign(pack + payload, pack + next);
                 PushVideo(std::move(item));
@@ -521,6 +538,12 @@ void DvdGraph::Demux(const uint8_t* pack, int32_t length)
                     skip = 0;
                 }
                 if (skip && payload + skip <= next) {
+                    // AC-3 and DTS: the packet's time is its first frame's, which may start
+                    // after the tail of a frame begun in an earlier packet.
+                    if (sub >= 0x80 && sub <= 0x8F && payload + 4 <= next && pack[payload + 1] > 0) {
+                        const int pointer = (pack[payload + 2] << 8) | pack[payload + 3];
+                        if (pointer >= 1 && payload + skip + pointer - 1 < next) item.unitOffset = pointer - 1;
+                    }
                     item.streamId = 0xBD00 | sub;
                     item.data.assign(pack + payload + skip, pack + next);
                     PushAudio(std::move(item));

@@ -202,10 +202,13 @@ struct DVD_AudioAttributes {
     uint8_t bQuantization;
     uint8_t bNumberOfChannels;
     uint16_t Language;  // two-letter code, first letter in the high byte; 0 when none
+    // The title's packets carry the stream (a program chain may declare one that none do).
+    bool present = true;
 };
 
 struct DVD_SubpictureAttributes {
     uint16_t Language;
+    bool forced = false;  // forced captions only (the stream's code extension says so)
 };
 
 // Where the presented pictures are: title and chapter (0 outside titles) and the title time.

@@ -186,5 +186,28 @@ TEST_F(RangeDialog, HidingSubtitlesReachesTheDvdAtOnceEvenWhenCancelled)
     EXPECT_EQ(again.Choice().subtitle, -1);
 }
 
+// A title that declares an audio stream the disc holds no sound of: the list leaves it out, and
+// the entries after it choose their own streams.
+TEST(RangeDialogStreams, LeavesOutAudioTheDiscDoesNotHold)
+{
+    test::TempHome home;
+    recordMode = 0;
+    CDvdMpcCore core(nullptr, nullptr);
+    core.SetDvdPath(test::DiscPath("sync-ntsc"));
+    ASSERT_TRUE(core.OpenAndAttach());
+    ASSERT_EQ(core.Play(), S_OK);
+    ASSERT_TRUE(WaitFor([&] { return core.Status().domain != 0; }));
+    ASSERT_TRUE(core.PlayChapterInTitle(2, 1));
+    ASSERT_TRUE(WaitFor([&] { return core.Status().title == 2 && core.Status().currentTime != 0; }));
+    CRecordDlg dialog(core);
+    dialog.show();
+    ASSERT_EQ(dialog.AudioList()->Count(), 2) << "audio 0 and 2; audio 1 is declared only";
+    EXPECT_FALSE(core.AudioPresent(1));
+    dialog.AudioList()->SelectAndNotify(1);
+    QApplication::processEvents();
+    dialog.OnOk();
+    EXPECT_EQ(dialog.Choice().audio, 2);
+}
+
 }  // namespace
 }  // namespace quarn

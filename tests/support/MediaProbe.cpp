@@ -76,6 +76,8 @@ ProbedFile Probe(const std::string& path, double pictureAtS)
     std::vector<float> lastSample(input->nb_streams, 0);
     std::vector<int64_t> windowSamples(input->nb_streams, 0);
     std::vector<int64_t> windowCrossings(input->nb_streams, 0);
+    std::vector<int64_t> quietRun(input->nb_streams, 0);  // samples in the current silence
+    std::vector<double> quietFrom(input->nb_streams, 0);
     int64_t firstPicture = AV_NOPTS_VALUE;
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         const AVStream* st = input->streams[i];
@@ -112,6 +114,7 @@ ProbedFile Probe(const std::string& path, double pictureAtS)
                 if (firstPicture == AV_NOPTS_VALUE) firstPicture = pts;
                 s.frameCodes.push_back(FrameCode(frame));
                 const AVRational base = input->streams[i]->time_base;
+                s.frameTimesS.push_back(pts == AV_NOPTS_VALUE ? -1 : pts * av_q2d(base));
                 const bool due = pts == AV_NOPTS_VALUE || (pts - firstPicture) * av_q2d(base) >= pictureAtS - 1e-6;
                 if (file.luma.empty() && due) {
                     file.lumaWidth = frame->width;
@@ -135,8 +138,18 @@ ProbedFile Probe(const std::string& path, double pictureAtS)
                     const int n = swr_convert(swr, outData, static_cast<int>(out.size()),
                                               const_cast<const uint8_t**>(frame->extended_data),
                                               frame->nb_samples);
+                    const int64_t framePts = frame->best_effort_timestamp;
+                    const double frameStart = framePts == AV_NOPTS_VALUE
+                                                  ? -1
+                                                  : framePts * av_q2d(input->streams[i]->time_base);
                     for (int k = 0; k < n; ++k) {
                         squares[i] += double(out[k]) * out[k];
+                        if (std::fabs(out[k]) < 0.01f) {
+                            if (quietRun[i]++ == 0) quietFrom[i] = frameStart + double(k) / frame->sample_rate;
+                            if (quietRun[i] == frame->sample_rate / 20) s.silenceStartsS.push_back(quietFrom[i]);
+                        } else {
+                            quietRun[i] = 0;
+                        }
                         // With a little hysteresis, so coding noise near zero adds no crossings.
                         const float level = out[k] > 0.02f ? 1.0f : out[k] < -0.02f ? -1.0f : lastSample[i];
                         const bool crossed = level != lastSample[i] && lastSample[i] != 0;
@@ -184,6 +197,35 @@ ProbedFile Probe(const std::string& path, double pictureAtS)
     av_packet_free(&packet);
     file.ok = true;
     return file;
+}
+
+std::vector<SyncMark> SyncMarks(const ProbedFile& file, int period, int at, int audio)
+{
+    std::vector<SyncMark> marks;
+    const ProbedStream* video = file.Video();
+    const ProbedStream* sound = nullptr;
+    for (const ProbedStream& s : file.streams) {
+        if (s.type == "audio" && audio-- == 0) sound = &s;
+    }
+    if (!video || !sound) return marks;
+    // The first picture of each mark's number.
+    std::vector<std::pair<double, int>> starts;
+    std::vector<bool> seen(4096, false);
+    for (size_t i = 0; i < video->frameCodes.size(); ++i) {
+        const int code = video->frameCodes[i];
+        if (code % period == at && !seen[static_cast<size_t>(code)]) {
+            seen[static_cast<size_t>(code)] = true;
+            starts.emplace_back(video->frameTimesS[i], code);
+        }
+    }
+    for (double silence : sound->silenceStartsS) {
+        const std::pair<double, int>* nearest = nullptr;
+        for (const auto& s : starts) {
+            if (!nearest || std::fabs(s.first - silence) < std::fabs(nearest->first - silence)) nearest = &s;
+        }
+        if (nearest) marks.push_back({nearest->second, (silence - nearest->first) * 1000.0});
+    }
+    return marks;
 }
 
 }  // namespace quarn::test

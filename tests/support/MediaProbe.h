@@ -29,6 +29,18 @@ struct ProbedStream {
     // video: the frame number each picture carries in its barcode (the test discs' counting
     // strip: 12 bits, least significant on the left, across the top tenth), in decoding order
     std::vector<int> frameCodes;
+    // video: each picture's presentation time in seconds, beside frameCodes
+    std::vector<double> frameTimesS;
+    // audio: where each silence of 50 ms or more in the mix begins, in seconds (the test discs'
+    // sync marks)
+    std::vector<double> silenceStartsS;
+};
+
+// A sync mark found in a file: the picture whose barcode starts a mark, and how far the
+// silence of that mark starts after it (negative: the sound is early).
+struct SyncMark {
+    int frameCode = 0;
+    double offsetMs = 0;
 };
 
 struct ProbedFile {
@@ -48,5 +60,10 @@ struct ProbedFile {
 
 // pictureAtS: seconds after the video's first picture for the picture kept in luma.
 ProbedFile Probe(const std::string& path, double pictureAtS = 0);
+
+// The sync marks of the test discs in a probed file (sound stream `audio` of its sound
+// streams): a silence begins with every picture numbered period * k + at. Each silence is
+// paired with the mark picture nearest to it.
+std::vector<SyncMark> SyncMarks(const ProbedFile& file, int period, int at, int audio = 0);
 
 }  // namespace quarn::test

@@ -1,18 +1,25 @@
-// media_probe FILE: prints what the tests' probe reads from a file (streams, picture numbers,
-// tones), for looking at a conversion by hand.
+// media_probe FILE [PERIOD AT [AUDIO]]: prints what the tests' probe reads from a file (streams,
+// picture numbers, tones), for looking at a conversion by hand; with PERIOD and AT, the offset
+// of every sync mark (a silence from each picture numbered PERIOD * k + AT) in milliseconds.
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "tests/support/MediaProbe.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: media_probe FILE\n");
+    if (argc != 2 && argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: media_probe FILE [PERIOD AT [AUDIO]]\n");
         return 2;
     }
     const quarn::test::ProbedFile file = quarn::test::Probe(argv[1]);
     if (!file.ok) return 1;
+    if (argc >= 4) {
+        const auto marks = quarn::test::SyncMarks(file, std::atoi(argv[2]), std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : 0);
+        for (const auto& m : marks) std::printf("%d %.1f\n", m.frameCode, m.offsetMs);
+        return marks.empty() ? 1 : 0;
+    }
     std::printf("format %s\n", file.format.c_str());
     for (const quarn::test::ProbedStream& s : file.streams) {
         std::printf("%s %s %dx%d %d frames %.3f s", s.type.c_str(), s.codec.c_str(), s.width, s.height, s.frames,

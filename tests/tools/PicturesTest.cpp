@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include "tests/support/MediaProbe.h"
+#include "tests/support/PictureNumbers.h"
 #include "tests/support/TestDiscs.h"
 
 namespace quarn {
@@ -115,14 +116,7 @@ protected:
     int runs = 0;
 };
 
-// Every picture number from first to last exactly once, in order.
-void ExpectEveryPictureOnce(const std::vector<int>& codes, int first, int last)
-{
-    ASSERT_FALSE(codes.empty());
-    std::vector<int> expected;
-    for (int i = first; i <= last; ++i) expected.push_back(i);
-    EXPECT_EQ(codes, expected);
-}
+using test::ExpectEveryPictureOnce;
 
 // Film keeps every one of its frames at its own rate, stored with pulldown flags or telecined,
 // in the 320x240 AVI, the PSP's MP4 and the 720x480 AVI; a range holds its seconds of film.

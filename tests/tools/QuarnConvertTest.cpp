@@ -173,17 +173,17 @@ TEST_F(QuarnConvertStreams, EachTitleListsOnlyTheStreamsItCarries)
             EXPECT_EQ(t["audio"][a]["language"].toString(), m["audio"][a]["language"].toString());
         }
         EXPECT_EQ(t["subtitles"].toArray().size(), m["subtitles"].toArray().size()) << "title " << i + 1;
-        // The list's length and the range check agree: an end at that length is accepted.
-        EXPECT_EQ(t["length"].toString(), QString("00:00:%1").arg(m["duration_s"].toInt(), 2, 10, QChar('0')));
+        // To a tenth: NTSC's whole seconds of frames last 1.001 s.
+        EXPECT_EQ(t["length"].toString(), QString("00:00:%1.0").arg(m["duration_s"].toInt(), 2, 10, QChar('0')));
     }
     const Result text = Run({"--list", Disc()});
-    EXPECT_NE(text.out.find("Title 2: 00:00:10, 1 chapter(s)\n  audio 0: en AC3, 2 channel(s)\nTitle 3"),
+    EXPECT_NE(text.out.find("Title 2: 00:00:10.0, 1 chapter(s)\n  audio 0: en AC3, 2 channel(s)\nTitle 3"),
               std::string::npos) << text.out;
 
     for (const QStringList& refused : {QStringList{"--title", "2", "--audio", "1"},
                                        QStringList{"--title", "3", "--audio", "0"},
                                        QStringList{"--title", "2", "--subtitle", "0"},
-                                       QStringList{"--title", "1", "--from", "00:00:05", "--to", "00:00:21"}}) {
+                                       QStringList{"--title", "1", "--from", "00:00:05", "--to", "00:00:22"}}) {
         const Result no = Run(refused + QStringList{"--output", Out(), Disc()});
         EXPECT_EQ(no.exit, 2) << refused.join(' ').toStdString() << no.err;
     }

@@ -1,0 +1,281 @@
+// Discs shaped like commercial ones through the command-line converter: AC-3 at 448 and 192
+// kbit/s (several frames to a pack, frames split across packs), MPEG and LPCM sound, cells
+// encoded apart across two VOB files, pre-commands that pick streams, a declared stream no
+// pack carries. Every picture carries its frame number and every sound stream sync marks (a
+// short silence from known pictures), so sync and ranges are measured over the whole title.
+
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "tests/support/MediaProbe.h"
+#include "tests/support/PictureNumbers.h"
+#include "tests/support/TestDiscs.h"
+
+namespace quarn {
+namespace {
+
+class SyncDiscs : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    struct Run {
+        int exitCode = -1;
+        std::string file;    // "" when none was written
+        std::string errors;  // standard error
+    };
+
+    Run Convert(const std::string& disc, QStringList options)
+    {
+        const QString out = home.path() + "/out" + QString::number(++runs);
+        QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        p.setProcessEnvironment(environment);
+        p.start(QUARN_CONVERT, QStringList{"--quiet", "--output", out} + options +
+                                   QStringList{QString::fromStdString(test::DiscPath(disc))});
+        p.waitForFinished(300000);
+        Run run;
+        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        run.errors = p.readAllStandardError().toStdString();
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        if (!lines.isEmpty() && QFile::exists(lines.last())) run.file = lines.last().toStdString();
+        return run;
+    }
+
+    QTemporaryDir home;
+    int runs = 0;
+};
+
+using test::ExpectEveryPictureOnce;
+
+// Sound stays within 20 ms of the pictures at every mark of the whole title: AC-3 at two rates
+// (stereo and mono), MPEG audio, LPCM, across cells whose timestamps run on and across cells
+// encoded apart, in the default edition's AVI and the PSP's MP4. Every picture is kept.
+TEST_F(SyncDiscs, SoundStaysOnThePicturesOverWholeTitles)
+{
+    struct Case {
+        const char* disc;
+        int title, audio;
+        const char* edition;
+        int period, at;
+        int pictures;
+    };
+    const Case cases[] = {
+        {"sync-ntsc", 1, 0, "7", 30, 15, 1919},  // AC-3 448 kbit/s stereo, 64 s in three cells
+        {"sync-ntsc", 1, 1, "7", 30, 15, 1919},  // AC-3 192 kbit/s mono
+        {"sync-ntsc", 1, 2, "7", 30, 15, 1919},  // MPEG-1 Layer II
+        {"sync-ntsc", 1, 0, "3", 30, 15, 1919},
+        {"sync-ntsc", 2, 0, "7", 30, 15, 900},  // three cells encoded apart, over two VOB files
+        {"sync-ntsc", 2, 2, "7", 30, 15, 900},
+        {"sync-ntsc", 2, 0, "3", 30, 15, 900},
+        {"sync-pal", 1, 0, "7", 25, 12, 1000},  // AC-3 448 kbit/s
+        {"sync-pal", 1, 1, "7", 25, 12, 1000},  // LPCM
+        {"sync-pal", 1, 1, "3", 25, 12, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.disc) + " title " + std::to_string(c.title) + " audio " + std::to_string(c.audio) +
+                     " edition " + c.edition);
+        const Run run = Convert(c.disc, {"--title", QString::number(c.title), "--audio", QString::number(c.audio),
+                                         "--edition", c.edition});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const test::ProbedFile file = test::Probe(run.file);
+        ASSERT_TRUE(file.Video() && file.Audio());
+        ExpectEveryPictureOnce(file.Video()->frameCodes, 0, c.pictures - 1);
+        const std::vector<test::SyncMark> marks = test::SyncMarks(file, c.period, c.at);
+        // One mark per period, each silence paired with its own mark.
+        EXPECT_EQ(static_cast<int>(marks.size()), (c.pictures - c.at + c.period - 1) / c.period);
+        for (size_t i = 0; i < marks.size(); ++i) {
+            EXPECT_EQ(marks[i].frameCode, c.at + c.period * static_cast<int>(i));
+            EXPECT_LE(std::fabs(marks[i].offsetMs), 20.0) << "at picture " << marks[i].frameCode;
+        }
+    }
+}
+
+// A range holds exactly the pictures shown from its start time to before its end time: the
+// first is the one shown at the start (frame ceil(start x rate)), none comes from elsewhere in
+// the title, also when the range starts at a cell's first VOBU or across cells, and the
+// sound stays on the pictures there. Run twice: the same each time.
+TEST_F(SyncDiscs, RangesHoldExactlyTheirPicturesWithTheSoundInSync)
+{
+    struct Case {
+        const char* disc;
+        int title;
+        const char* from;
+        const char* to;
+        int first, last;
+        const char* edition;
+    };
+    const Case cases[] = {
+        {"sync-ntsc", 1, "00:00:31", "00:00:37", 930, 1108, "7"},
+        {"sync-ntsc", 1, "00:00:20", "00:00:24", 600, 719, "7"},   // from a cell's first VOBU
+        {"sync-ntsc", 1, "00:00:19", "00:00:25", 570, 749, "7"},   // across a cell boundary
+        {"sync-ntsc", 1, "00:00:39", "00:00:46", 1169, 1378, "3"},  // the same in the PSP's MP4
+        {"sync-ntsc", 2, "00:00:09", "00:00:21", 270, 629, "7"},   // across cells encoded apart
+        {"sync-ntsc", 1, "00:00:59", "00:01:04", 1769, 1918, "7"},  // to the title's end
+        {"sync-pal", 1, "00:00:19", "00:00:23", 475, 574, "7"},
+    };
+    for (const Case& c : cases) {
+        const bool pal = std::string(c.disc) == "sync-pal";
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(std::string(c.disc) + " title " + std::to_string(c.title) + " " + c.from + "-" + c.to +
+                         " edition " + c.edition + " run " + std::to_string(run + 1));
+            const Run r = Convert(c.disc, {"--title", QString::number(c.title), "--from", c.from, "--to", c.to,
+                                           "--edition", c.edition});
+            ASSERT_EQ(r.exitCode, 0) << r.errors;
+            const test::ProbedFile file = test::Probe(r.file);
+            ASSERT_TRUE(file.Video() && file.Audio());
+            ExpectEveryPictureOnce(file.Video()->frameCodes, c.first, c.last);
+            const std::vector<test::SyncMark> marks = test::SyncMarks(file, pal ? 25 : 30, pal ? 12 : 15);
+            EXPECT_GE(marks.size(), 3u);
+            for (const test::SyncMark& m : marks) {
+                EXPECT_LE(std::fabs(m.offsetMs), 20.0) << "at picture " << m.frameCode;
+            }
+        }
+    }
+}
+
+// The list tells streams a title declares but whose sound the disc does not hold, and forced
+// subtitles; the converter refuses such a stream with a reason and writes nothing. A range may
+// end at the end of the second the title ends in.
+TEST_F(SyncDiscs, AbsentStreamsAreMarkedAndRefusedAndLengthsAreExact)
+{
+    QProcess list;
+    list.start(QUARN_CONVERT, {"--list", "--json", QString::fromStdString(test::DiscPath("sync-ntsc"))});
+    ASSERT_TRUE(list.waitForFinished(60000));
+    ASSERT_EQ(list.exitCode(), 0);
+    const QJsonArray titles = QJsonDocument::fromJson(list.readAllStandardOutput()).object()["titles"].toArray();
+    ASSERT_EQ(titles.size(), 4);
+    // Title 2 declares audio 0, 1 and 2; its packets carry 0 and 2.
+    const QJsonArray audio = titles[1]["audio"].toArray();
+    ASSERT_EQ(audio.size(), 3);
+    EXPECT_TRUE(audio[0]["present"].toBool());
+    EXPECT_FALSE(audio[1]["present"].toBool());
+    EXPECT_TRUE(audio[2]["present"].toBool());
+    for (const QJsonValue& a : titles[0]["audio"].toArray()) EXPECT_TRUE(a["present"].toBool());
+    const QJsonArray subtitles = titles[2]["subtitles"].toArray();
+    ASSERT_EQ(subtitles.size(), 2);
+    EXPECT_FALSE(subtitles[0]["forced"].toBool());
+    EXPECT_TRUE(subtitles[1]["forced"].toBool());
+    // 1919 frames of 1001/30000 s; 900 frames.
+    EXPECT_EQ(titles[0]["length"].toString(), "00:01:04.0");
+    EXPECT_DOUBLE_EQ(titles[0]["duration_seconds"].toDouble(), 64.0);
+    // Both from one value: title 2's three cells last a little over 30 s.
+    const double seconds = titles[1]["duration_seconds"].toDouble();
+    EXPECT_NEAR(seconds, 30.05, 0.06);
+    EXPECT_EQ(titles[1]["length"].toString(), QString("00:00:%1").arg(seconds, 4, 'f', 1, QChar('0')));
+
+    const Run absent = Convert("sync-ntsc", {"--title", "2", "--audio", "1"});
+    EXPECT_EQ(absent.exitCode, 1);
+    EXPECT_NE(absent.errors.find("audio stream 1"), std::string::npos) << absent.errors;
+    EXPECT_TRUE(absent.file.empty());
+    EXPECT_TRUE(QDir(home.path() + "/out" + QString::number(runs)).isEmpty());
+
+    // Title 2 lasts 30.03 s: a range may end at 00:00:31, the title's end; not later.
+    const Run toEnd = Convert("sync-ntsc", {"--title", "2", "--from", "00:00:29", "--to", "00:00:31"});
+    ASSERT_EQ(toEnd.exitCode, 0) << toEnd.errors;
+    const test::ProbedFile file = test::Probe(toEnd.file);
+    ASSERT_TRUE(file.Video());
+    ExpectEveryPictureOnce(file.Video()->frameCodes, 870, 899);
+    EXPECT_EQ(Convert("sync-ntsc", {"--title", "2", "--from", "00:00:29", "--to", "00:00:32"}).exitCode, 2);
+}
+
+// The 3GP edition's stereo AAC at 16 kHz from a mono AC-3 stream: the sound as long as the
+// pictures, and in sync.
+TEST_F(SyncDiscs, MonoSoundIntoStereoLastsAsLongAsThePictures)
+{
+    const Run run = Convert("sync-ntsc", {"--title", "1", "--audio", "1", "--edition", "4"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const test::ProbedFile file = test::Probe(run.file);
+    ASSERT_TRUE(file.Video() && file.Audio());
+    EXPECT_EQ(file.Audio()->channels, 2);
+    EXPECT_EQ(file.Audio()->sampleRate, 16000);
+    EXPECT_NEAR(file.Audio()->durationS, file.Video()->durationS, 0.1);
+    const std::vector<double>& tones = file.Audio()->windowToneHz;
+    int toned = 0;
+    for (double hz : tones) toned += std::abs(hz - 550) < 30;
+    // The tone throughout but for the marks' silences (100 ms of every second).
+    EXPECT_GT(toned, static_cast<int>(tones.size()) * 8 / 10);
+}
+
+// Pixels of an area of the picture at a time that differ clearly between two 320x240 files
+// (area in the disc's 720x480 pixels).
+int Differing(const std::string& file, double atS, const std::string& reference, double referenceAtS, const QJsonObject& area)
+{
+    const test::ProbedFile a = test::Probe(file, atS);
+    const test::ProbedFile b = test::Probe(reference, referenceAtS);
+    if (a.lumaWidth != 320 || b.lumaWidth != 320 || a.lumaHeight != 240 || b.lumaHeight != 240) return -1;
+    int count = 0;
+    for (int y = area["y0"].toInt() / 2; y <= area["y1"].toInt() / 2; ++y)
+        for (int x = area["x0"].toInt() * 4 / 9; x <= area["x1"].toInt() * 4 / 9; ++x)
+            count += std::abs(a.luma[static_cast<size_t>(y) * 320 + x] - b.luma[static_cast<size_t>(y) * 320 + x]) > 60;
+    return count;
+}
+
+// The streams the user chose hold from the first sample and the first cue, whatever the title's
+// pre-commands select (title 3 selects audio 2 and switches subtitle 1 on; title 4 selects
+// subtitle 2 with the display off), for the whole title and for ranges from its start. Without
+// a choice the disc's own stands.
+TEST_F(SyncDiscs, TheUsersStreamsHoldOverTheTitlesPreCommands)
+{
+    const QJsonArray tracks = test::DiscManifest("sync-ntsc")["titles"][2]["subtitles"].toArray();
+    const QJsonObject top = tracks[0]["area"].toObject();
+    const QJsonObject bottom = tracks[1]["area"].toObject();
+    // Titles 3 and 4 show title 1's first 20 s of pictures: title 1 is the picture without subtitles.
+    const Run plain = Convert("sync-ntsc", {"--title", "1", "--audio", "0", "--from", "00:00:00", "--to", "00:00:20"});
+    ASSERT_EQ(plain.exitCode, 0) << plain.errors;
+    struct Case {
+        int title;
+        QStringList choice;
+        double fromS;       // the range's start in the title
+        double toneHz;      // the sound heard
+        const char* shown;  // "top", "bottom" or "none": the subtitle burnt in at every cue
+    };
+    const Case cases[] = {
+        {3, {}, 0, 550, "none"},  // the converter's subtitles are off unless asked for
+        {3, {"--audio", "0", "--subtitle", "off"}, 0, 440, "none"},
+        {3, {"--audio", "0", "--subtitle", "1", "--from", "00:00:00", "--to", "00:00:12"}, 0, 440, "bottom"},
+        {3, {"--audio", "0", "--subtitle", "off", "--from", "00:00:01", "--to", "00:00:12"}, 1, 440, "none"},
+        {4, {}, 0, 440, "none"},
+        {4, {"--subtitle", "0"}, 0, 440, "top"},
+        {4, {"--subtitle", "1", "--from", "00:00:01", "--to", "00:00:12"}, 1, 440, "bottom"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("title " + std::to_string(c.title) + " " + c.choice.join(' ').toStdString());
+        const Run run = Convert("sync-ntsc", QStringList{"--title", QString::number(c.title)} + c.choice);
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const test::ProbedFile file = test::Probe(run.file);
+        ASSERT_TRUE(file.Audio());
+        const std::vector<double>& tones = file.Audio()->windowToneHz;
+        ASSERT_GT(tones.size(), 20u);
+        // From the first 50 ms after the codec's start-up on; the marks' silences and the
+        // windows they cut into aside.
+        int wrong = 0;
+        for (size_t i = 1; i + 1 < tones.size(); ++i) {
+            const bool beside = tones[i - 1] < 100 || tones[i + 1] < 100;
+            wrong += tones[i] > 100 && !beside && std::abs(tones[i] - c.toneHz) > 30;
+        }
+        EXPECT_EQ(wrong, 0);
+        // Every cue inside the file: each shows from 0.5 s to 4.5 s of a 5 s slot.
+        for (double cue = 1.0; cue < file.Video()->durationS + c.fromS - 1; cue += 5) {
+            const int atTop = Differing(run.file, cue - c.fromS, plain.file, cue, top);
+            const int atBottom = Differing(run.file, cue - c.fromS, plain.file, cue, bottom);
+            SCOPED_TRACE("cue at " + std::to_string(cue) + " s");
+            EXPECT_EQ(atTop > 30, std::string(c.shown) == "top") << atTop;
+            EXPECT_EQ(atBottom > 30, std::string(c.shown) == "bottom") << atBottom;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quarn
