@@ -22,14 +22,15 @@ while read -r disc title audio period at what; do
   for edition in 7 3; do
     out=$work/q-$disc-$title-$audio-$edition
     "$build/bin/quarn-convert" --quiet --edition "$edition" --title "$title" --audio "$audio" --output "$out" \
-      "$discs/$disc" >/dev/null 2>&1 || { echo "$disc t$title a$audio e$edition: conversion failed"; continue; }
-    "$build/bin/media_probe" "$out"/* "$period" "$at" | summary "quarn e$edition $disc t$title $what"
+      "$discs/$disc" </dev/null >/dev/null 2>&1 || { echo "$disc t$title a$audio e$edition: conversion failed"; continue; }
+    file=$(ls "$out"/* | grep -iv '\.thm$' | head -1)
+    { "$build/bin/media_probe" "$file" "$period" "$at" || true; } | summary "quarn e$edition $disc t$title $what"
   done
   if command -v HandBrakeCLI >/dev/null; then
     out=$work/hb-$disc-$title-$audio.mp4
-    if HandBrakeCLI -i "$discs/$disc" -t "$title" -a $((audio + 1)) -Z "Fast 480p30" -o "$out" >/dev/null 2>&1 &&
+    if HandBrakeCLI -i "$discs/$disc" -t "$title" -a $((audio + 1)) -Z "Fast 480p30" -o "$out" </dev/null >/dev/null 2>&1 &&
        [ -s "$out" ]; then
-      "$build/bin/media_probe" "$out" "$period" "$at" | summary "HandBrake $disc t$title $what"
+      { "$build/bin/media_probe" "$out" "$period" "$at" || true; } | summary "HandBrake $disc t$title $what"
     else
       echo "HandBrake $disc t$title $what: no output"
     fi
