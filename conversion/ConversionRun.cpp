@@ -102,7 +102,7 @@ void ConversionRun::ComputeConversionRange()
     CDvdMpcCore* core = owner_.Core();
     const DvdStatus status = core->Status();
     if (recordMode == 0) {
-        rangeStartTime = status.currentTime;
+        rangeStartTime = fromTitleStart_ ? PackHmsf(0, 0, 0, 0) : status.currentTime;
         rangeEndTime = status.totalTime;
     } else {
         if (HmsfLater(rangeStartTime, status.totalTime)) rangeStartTime = PackHmsf(0, 0, 1, 20);
@@ -201,8 +201,11 @@ bool ConversionRun::ReadyToStart()
 bool ConversionRun::ApplyChoice(const RangeChoice& choice)
 {
     CDvdMpcCore* core = owner_.Core();
-    recordMode = choice.mode;
-    WriteSetting("\\Output", "Record Mode", std::to_string(recordMode));
+    // A whole title from its start does not depend on where playing stands: the position may
+    // still be the one a search left when the title's restart has not been presented yet.
+    fromTitleStart_ = choice.mode == 2;
+    recordMode = fromTitleStart_ ? 0 : choice.mode;
+    if (!fromTitleStart_) WriteSetting("\\Output", "Record Mode", std::to_string(recordMode));
     if (choice.mode == 1) {
         rangeStartTime = choice.start;
         rangeEndTime = choice.end;

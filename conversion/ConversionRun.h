@@ -123,6 +123,7 @@ private:
     uint64_t arrivals_ = 0;  // items pushed, and stops: the worker sleeps until it changes
     std::unique_ptr<IOutputSink> sink_;  // the encoder or the ASF writer, for this run
     bool expectAudio_ = true;        // the title has audio streams
+    bool fromTitleStart_ = false;    // the run takes the whole title from its start (mode 2)
     std::string workerError_;        // written by the worker before workerStopped is set
     int64_t encodedItems_ = 0;       // the worker's; read after it has been joined
     // The range's end on the stream's timeline. The pictures decide it: the end time is known

@@ -9,7 +9,8 @@
 namespace quarn {
 
 struct RangeChoice {
-    int mode = 0;              // recordMode: 0 from the current position to the end, 1 a range
+    int mode = 0;              // recordMode: 0 from the current position to the end, 1 a range,
+                               // 2 the whole title from its start (not stored as recordMode)
     uint32_t start = 0;        // mode 1: HMSF timecodes
     uint32_t end = 0;
     int aspect = 0;            // aspectMode: 0 stretch, 1 pad, 2 crop

@@ -288,6 +288,7 @@ int Convert(const Options& options)
                      " (it has " + std::to_string(facts->subpictureStreams.size()) + "; see --list)");
     }
     RangeChoice choice;
+    choice.mode = 2;  // the whole title, from its start
     choice.aspect = options.aspect;
     choice.audio = options.audio;
     choice.subtitle = options.subtitle;

@@ -497,6 +497,32 @@ TEST_F(QuarnConvert, AnInterruptDuringTheMainMovieSearchEndsAtOnceWithNothingWri
     EXPECT_FALSE(fs::exists(output) && !fs::is_empty(output));
 }
 
+// Without --title the run converts the title the search found, whole and from its start, the
+// same in every run, whatever position and speed the search left: a disc with a menu, and one
+// whose first play starts its longest title.
+TEST_F(QuarnConvert, TheRunWithoutATitleTakesTheWholeFoundTitleEveryTime)
+{
+    struct Case {
+        const char* disc;
+        const char* title;  // in the file's name
+        double seconds;
+    };
+    for (const Case& c : {Case{"menu-ntsc", "_Title02", 60.06}, Case{"streams-ntsc", "_Title01", 20.02}}) {
+        for (int run = 1; run <= 5; ++run) {
+            SCOPED_TRACE(std::string(c.disc) + " run " + std::to_string(run));
+            const Result r = Run({"--output", Out(), QString::fromStdString(test::DiscPath(c.disc))}, 120000);
+            ASSERT_EQ(r.exit, 0) << r.err;
+            EXPECT_NE(r.LastLine().find(c.title), std::string::npos) << r.LastLine();
+            const test::ProbedFile file = test::Probe(r.LastLine());
+            ASSERT_TRUE(file.Video());
+            EXPECT_NEAR(file.Video()->durationS, c.seconds, 0.1);
+            if (std::string(c.disc) == "streams-ntsc") {
+                EXPECT_EQ(file.Video()->frameCodes.front(), 0);
+            }
+        }
+    }
+}
+
 TEST_F(QuarnConvert, FindsTheMainMovieBehindTheIntroductionAndTheMenu)
 {
     const Result r = Run({"--from", "00:00:00", "--to", "00:00:05", "--output", Out(),
