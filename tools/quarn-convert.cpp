@@ -207,7 +207,8 @@ public:
                          Clock(left).c_str());
             nextLine_ = percent + 10;
         }
-        std::fflush(stderr);
+        // Nobody reads it any more (a pipe closed early): the run goes on without progress.
+        if (std::fflush(stderr) != 0 || std::ferror(stderr)) quiet_ = true;
     }
     void End()
     {
@@ -247,6 +248,7 @@ int Convert(const Options& options)
         std::fprintf(stderr, "quarn-convert: interrupted; nothing was written\n");
         return kExitInterrupted;
     };
+    if (interrupted) return nothingWritten();
     int title = options.title;
     if (title == 0) {
         title = FindMainMovie(session, disc.UsableTitleCount());
@@ -350,6 +352,14 @@ int Convert(const Options& options)
 
 int main(int argc, char** argv)
 {
+    // From the first moment: an interrupt during the opening must not be lost. A hang-up or a
+    // quit ends the run as an interrupt does (a playable file, exit 130); a reader of standard
+    // error that goes away (a pipe into head) must not kill the run with the file unfinished.
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(number, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
     std::string problem;
     const Options options = ParseConverterOptions(std::vector<std::string>(argv + 1, argv + argc), problem);
     if (options.help) {
@@ -376,7 +386,5 @@ int main(int argc, char** argv)
         for (const std::string& name : ProfileNames(editionIndex)) names += "\n  " + name;
         return Usage("the edition has no profile \"" + options.profile + "\"; its profiles:" + names);
     }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
     return Convert(options);
 }

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -478,6 +480,65 @@ TEST_F(QuarnConvert, AnInterruptStopsTheRunAndKeepsAPlayableFile)
     ASSERT_TRUE(file.ok) << r.LastLine();
     EXPECT_GT(file.Video()->frames, 0);
     EXPECT_LT(file.Video()->durationS, 58.0);
+}
+
+// A hang-up or a quit ends the run as an interrupt does: a playable file and exit 130. A reader
+// of standard error that goes away does not end it: the whole title is written.
+TEST_F(QuarnConvert, HangUpAndQuitEndTheRunLikeAnInterruptAndAClosedPipeDoesNot)
+{
+    for (int signal : {SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        std::unique_ptr<QProcess> p(Launch({"--title", "2", "--output", Out(), Iso()}));
+        ASSERT_TRUE(p->waitForStarted());
+        QByteArray err;
+        while (err.count("elapsed") < 2 && p->state() == QProcess::Running) {
+            p->waitForReadyRead(100);
+            err += p->readAllStandardError();
+        }
+        ::kill(static_cast<pid_t>(p->processId()), signal);
+        ASSERT_TRUE(p->waitForFinished(30000));
+        const Result r = Finish(*p);
+        EXPECT_EQ(r.exit, 130) << r.err;
+        const test::ProbedFile file = test::Probe(r.LastLine());
+        ASSERT_TRUE(file.ok && file.Video()) << r.LastLine();
+        EXPECT_GT(file.Video()->durationS, 0.5);
+    }
+    // An interrupt while the program starts and opens the disc is not lost: the run ends at
+    // once, leaving no file or a playable one that it names.
+    for (int ms : {50, 150, 400}) {
+        SCOPED_TRACE(ms);
+        const QString folder = Out() + "/early" + QString::number(ms);
+        std::unique_ptr<QProcess> p(Launch({"--title", "2", "--output", folder, Iso()}));
+        ASSERT_TRUE(p->waitForStarted());
+        QThread::msleep(static_cast<unsigned long>(ms));
+        ::kill(static_cast<pid_t>(p->processId()), SIGINT);
+        ASSERT_TRUE(p->waitForFinished(1500));
+        const Result r = Finish(*p);
+        if (p->exitStatus() == QProcess::NormalExit) {
+            EXPECT_EQ(r.exit, 130) << r.err;
+        }
+        if (fs::exists(folder.toStdString()) && !fs::is_empty(folder.toStdString())) {
+            const test::ProbedFile file = test::Probe(r.LastLine());
+            EXPECT_TRUE(file.ok && file.Video()) << r.LastLine();
+        }
+    }
+    // Standard error into a pipe whose reader has gone.
+    int pipe[2];
+    ASSERT_EQ(::pipe(pipe), 0);
+    ::close(pipe[0]);
+    QProcess p;
+    p.setProcessEnvironment(environment);
+    p.setChildProcessModifier([fd = pipe[1]] { ::dup2(fd, STDERR_FILENO); });
+    p.start(QUARN_CONVERT, {"--title", "1", "--output", Out(), Iso()});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    ::close(pipe[1]);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    const test::ProbedFile file = test::Probe(lines.last().toStdString());
+    ASSERT_TRUE(file.ok && file.Video());
+    EXPECT_NEAR(file.Video()->durationS, 12.0, 0.2);
 }
 
 TEST_F(QuarnConvert, AnInterruptDuringTheMainMovieSearchEndsAtOnceWithNothingWritten)
