@@ -54,6 +54,9 @@ std::string CWebWorld::FetchPage(const std::string& url)
     request.setTransferTimeout(static_cast<int>(connectTimeout_.count()));
 
     QNetworkReply* reply = manager.get(request);
+    // Qt keeps what arrives until it is read: bounded, an endless answer (chunked, say) stops
+    // being taken from the network instead of filling the memory.
+    reply->setReadBufferSize(static_cast<qint64>(kPageLimit) + 1);
     QEventLoop loop;
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -66,9 +69,11 @@ std::string CWebWorld::FetchPage(const std::string& url)
     bool done = false;
     auto take = [&] {
         if (!lengthKnown) {
-            // Only a response that says its length is read; the length only bounds the read.
+            // Only a 200 answer that says its length is read (a redirect's or an error's page is
+            // no version file); the length only bounds the read.
             const QByteArray header = reply->rawHeader("Content-Length");
-            if (header.isEmpty()) {
+            const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+            if (header.isEmpty() || (status.isValid() && status.toInt() != 200)) {
                 done = true;
                 return;
             }
@@ -95,7 +100,7 @@ std::string CWebWorld::FetchPage(const std::string& url)
     deadline.start(static_cast<int>(deadline_.count()));
     if (!reply->isFinished()) loop.exec();
     if (!done && reply->isFinished() && reply->error() == QNetworkReply::NoError) take();
-    const bool usable = lengthKnown && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+    const bool usable = lengthKnown && reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
     reply->abort();
     delete reply;
 

@@ -209,7 +209,33 @@ TEST(WebFetchTest, BadServersGiveAtMostTheCapAndFinishWithinTheDeadline)
              const std::string page = "<html>Not Found</html>";
              ScriptedServer::Send(s, "HTTP/1.1 404 Not Found\r\nContent-Length: " +
                                       std::to_string(page.size()) + "\r\nConnection: close\r\n\r\n" + page);
-         }, "<html>Not Found</html>"},
+         }, ""},
+        // Only a 200 answer's body is the version file, even when another one looks like it.
+        {"server_error_with_a_version", [&](int s) {
+             ScriptedServer::Send(s, "HTTP/1.1 500 Internal Server Error\r\nContent-Length: " +
+                                      std::to_string(good.size()) + "\r\nConnection: close\r\n\r\n" + good);
+         }, ""},
+        {"redirect_with_a_version", [&](int s) {
+             ScriptedServer::Send(s, "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: " +
+                                      std::to_string(good.size()) + "\r\nConnection: close\r\n\r\n" + good);
+         }, ""},
+        // An answer that never ends, as fast as the server can send it.
+        {"endless_chunked", [&](int s) {
+             ScriptedServer::Send(s, Response("Transfer-Encoding: chunked\r\n", ""));
+             const std::string chunk = "4000\r\n" + std::string(0x4000, 'x') + "\r\n";
+             const auto until = std::chrono::steady_clock::now() + 3s;
+             while (std::chrono::steady_clock::now() < until &&
+                    ::send(s, chunk.data(), chunk.size(), MSG_NOSIGNAL) > 0) {
+             }
+         }, ""},
+        {"endless_with_a_length", [&](int s) {
+             ScriptedServer::Send(s, Response("Content-Length: 99999999999\r\n", good));
+             const std::string block(0x4000, 'x');
+             const auto until = std::chrono::steady_clock::now() + 3s;
+             while (std::chrono::steady_clock::now() < until &&
+                    ::send(s, block.data(), block.size(), MSG_NOSIGNAL) > 0) {
+             }
+         }, (good + std::string(CWebWorld::kPageLimit, 'x')).substr(0, CWebWorld::kPageLimit)},
     };
     for (const Case& c : cases) {
         ScriptedServer server(c.script);
