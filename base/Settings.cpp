@@ -1,5 +1,7 @@
 #include "base/Settings.h"
 
+#include <cstdio>
+#include <filesystem>
 #include <optional>
 
 #include <QDir>
@@ -41,9 +43,27 @@ QString KeyPath(std::string_view parentPath, std::string_view keyName)
     return path + QString::fromUtf8(keyName.data(), static_cast<qsizetype>(keyName.size()));
 }
 
-std::optional<std::string> ReadText(QSettings& store, const QString& key)
+// The settings file is read and written only when it is a plain file (or not there yet): a
+// FIFO would block the reading for good, a device or folder is none of ours. Said once.
+bool SettingsFileUsable()
 {
-    const QVariant value = store.value(key);
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(SettingsFilePath(), error);
+    if (error || !fs::exists(status) || fs::is_regular_file(status)) return true;
+    static bool said = false;
+    if (!said) {
+        said = true;
+        std::fprintf(stderr, "quarn: %s is not a plain file; the settings' defaults are used and nothing is stored\n",
+                     SettingsFilePath().c_str());
+    }
+    return false;
+}
+
+std::optional<std::string> ReadText(QSettings* store, const QString& key)
+{
+    if (!store) return std::nullopt;
+    const QVariant value = store->value(key);
     if (!value.isValid()) {
         return std::nullopt;
     }
@@ -58,12 +78,12 @@ std::optional<std::string> ReadText(QSettings& store, const QString& key)
     return bytes;
 }
 
-std::string LoadText(QSettings& store, const char* key, const std::string& fallback)
+std::string LoadText(QSettings* store, const char* key, const std::string& fallback)
 {
     return ReadText(store, QString::fromUtf8(key)).value_or(fallback);
 }
 
-int LoadNumber(QSettings& store, const char* key, int fallback)
+int LoadNumber(QSettings* store, const char* key, int fallback)
 {
     const std::optional<std::string> text = ReadText(store, QString::fromUtf8(key));
     return text ? ReadDecimal(*text) : fallback;
@@ -95,9 +115,13 @@ std::string DefaultOutputFolder()
 
 void LoadStoredSettings()
 {
-    QSettings store(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
+    std::optional<QSettings> file;
+    if (SettingsFileUsable()) file.emplace(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
+    QSettings* store = file ? &*file : nullptr;
     outputFolder = LoadText(store, "Output/Output Folder", DefaultOutputFolder());
     pspFileNumber = LoadNumber(store, "Output/PSP File Number", 10001);
+    // A negative number would name "MAQ-7.MP4", which a PSP does not list: the count starts again.
+    if (pspFileNumber < 0) pspFileNumber = 10001;
     recordMode = LoadNumber(store, "Output/Record Mode", 0);
     shutDownWhenDone = LoadNumber(store, "ShutDown", 0);
     autoLoad = LoadNumber(store, "AutoLoad", 0);
@@ -110,6 +134,7 @@ void LoadStoredSettings()
 
 bool WriteSetting(std::string_view parentPath, std::string_view keyName, std::string_view value)
 {
+    if (!SettingsFileUsable()) return false;
     QSettings store(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
     store.setValue(KeyPath(parentPath, keyName),
                    QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));

@@ -276,6 +276,9 @@ void ConversionRun::StartConversion(const RangeChoice& choice)
     damageAtStart_ = ReadDamage();
     const bool toTitleEnd = recordMode == 0 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(status.totalTime);
     rangeLength100ns_ = toTitleEnd ? -1 : static_cast<int64_t>(conversionDuration) * 10000000;
+    const int64_t titleLeft = HmsfSeconds(status.totalTime) - conversionStart;
+    spanLimit100ns_ = toTitleEnd && titleLeft > 0 ? (2 * titleLeft + 30) * 10000000 : -1;
+    overran_ = false;
     picturePeriod100ns_ = status.frameRate == 25 ? 400000 : 333667;
     rangeEnd100ns_ = INT64_MAX;
     videoEnd100ns_ = INT64_MAX;
@@ -378,17 +381,28 @@ DVD_READ_DAMAGE ConversionRun::ReadDamage() const
 // What of the range the disc could not give, since the run started; empty when all was read.
 std::string ConversionRun::DamageText() const
 {
+    if (overran_) {
+        return tr("转换已完成, 但DVD上这个标题的数据已损坏: 它超出了标题的长度, 输出文件在此结束。").toStdString();
+    }
     const DVD_READ_DAMAGE now = ReadDamage();
     // Damage in a menu or another title after the range's own is none of the file's.
     if (now.title != startTitle) return {};
     const uint32_t skipped = now.skippedSectors - damageAtStart_.skippedSectors;
     const int64_t lost90k = now.lost90k - damageAtStart_.lost90k;
     const bool gaveUp = now.giveUps != damageAtStart_.giveUps;
-    if (skipped == 0 && !gaveUp) return {};
+    const uint32_t garbled = now.garbledNavPacks - damageAtStart_.garbledNavPacks;
+    if (skipped == 0 && !gaveUp && garbled == 0) return {};
     const int64_t at = std::max<int64_t>(0, now.firstTitleTime90k) / 90000;
     char where[32];
     std::snprintf(where, sizeof where, "%02d:%02d:%02d", static_cast<int>(at / 3600), static_cast<int>(at / 60 % 60),
                   static_cast<int>(at % 60));
+    if (skipped == 0 && !gaveUp) {
+        // Everything was read, but the disc's own timing of some of it was garbage.
+        return tr("转换已完成, 但DVD上有 %1 个导航包已损坏 (约从 %2 起), 其中的时间信息已被忽略。")
+            .arg(garbled)
+            .arg(QString::fromLatin1(where))
+            .toStdString();
+    }
     if (gaveUp) {
         return QString::asprintf(
                    tr("转换已完成, 但DVD有部分内容无法读取:\n\n约从 %s 起, 标题的其余部分无法读取, 输出文件到此为止。")
@@ -440,10 +454,13 @@ bool ConversionRun::PictureInRange(int64_t time, int64_t titleTime90k)
 {
     if (rangeDone_) return false;
     if (!InStartTitle() || time >= rangeEnd100ns_) {
+        if (InStartTitle() && rangeLength100ns_ < 0) overran_ = true;
         rangeDone_ = true;
         return false;
     }
-    if (rangeEnd100ns_ == INT64_MAX && rangeLength100ns_ >= 0) {
+    if (rangeEnd100ns_ == INT64_MAX && rangeLength100ns_ < 0 && spanLimit100ns_ > 0) {
+        rangeEnd100ns_ = time + spanLimit100ns_;
+    } else if (rangeEnd100ns_ == INT64_MAX && rangeLength100ns_ >= 0) {
         const int64_t late90k = titleTime90k - static_cast<int64_t>(conversionStart) * 90000;
         const int64_t late100ns = late90k > 0 && late90k < 90000 ? late90k * 1000 / 9 : 0;
         rangeEnd100ns_ = time - late100ns + rangeLength100ns_;

@@ -133,6 +133,10 @@ private:
     std::atomic<int64_t> rangeEnd100ns_{INT64_MAX};  // first picture + length
     std::atomic<int64_t> videoEnd100ns_{INT64_MAX};  // where the last accepted picture ends
     std::atomic<bool> rangeDone_{false};           // a picture past the range arrived
+    // A whole title: the most of the timeline it may take (twice its length and half a minute:
+    // stills may lengthen it), against damaged data that would run on without end.
+    int64_t spanLimit100ns_ = -1;
+    std::atomic<bool> overran_{false};             // the title's data ran past that
     std::atomic<bool> audioPassedEnd_{false};      // sound past the pictures' end arrived
     // The sink's picture size, set before the run's first picture; the video thread scales to it.
     std::atomic<int32_t> pictureWidth_{0}, pictureHeight_{0};

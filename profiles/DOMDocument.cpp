@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -49,14 +50,22 @@ void DOMDocument::Clear()
 int DOMDocument::LoadFile(const std::string& path)
 {
     Clear();
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    // Only a plain file of a sensible size: a FIFO would block, a folder or a device makes the
+    // stream throw or read without end.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return -1;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error || size == 0 || size > kLargestFile) return -1;
+    std::string bytes;
+    try {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) return -1;
+        bytes.assign((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (file.bad()) return -1;
+    } catch (const std::exception&) {
         return -1;
     }
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (bytes.empty() || file.bad()) {
-        return -1;
-    }
+    if (bytes.empty()) return -1;
     return LoadString(bytes.c_str());
 }
 

@@ -6,6 +6,7 @@
 // and are returned as -1; a failed parse keeps the elements read before the failure.
 // Nesting deeper than kMaxDepth fails the parse. GUI thread only.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ namespace quarn {
 class DOMDocument {
 public:
     static constexpr int kMaxDepth = 256;
+    // The largest file LoadFile reads (the shipped profile data is tens of kilobytes).
+    static constexpr std::uintmax_t kLargestFile = 16u << 20;
 
     DOMDocument();
     virtual ~DOMDocument();

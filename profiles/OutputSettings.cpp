@@ -89,6 +89,19 @@ void ApplyEditionDefaults(OutputSettingsRecord& settings, int edition)
     settings.audioDescription = row.audioDescription;
 }
 
+std::string UnusableVideo(const OutputSettingsRecord& settings)
+{
+    if (settings.videoCodec.empty()) return "no video codec";
+    if (settings.frameRate != 0.0 && !(settings.frameRate >= 1.0 && settings.frameRate <= 120.0)) {
+        return "a frame rate of " + std::to_string(settings.frameRate);
+    }
+    auto bad = [](int pixels) { return pixels != 0 && (pixels < 16 || pixels > 4096); };
+    if (bad(settings.width) || bad(settings.height)) {
+        return "a picture of " + std::to_string(settings.width) + "x" + std::to_string(settings.height);
+    }
+    return {};
+}
+
 void LoadSettings()
 {
     ApplyEditionDefaults(OutputSettings, editionIndex);

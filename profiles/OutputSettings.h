@@ -42,6 +42,10 @@ void ResetOutputSettings(OutputSettingsRecord& settings);
 // nothing; applied and the paths are never touched.
 void ApplyEditionDefaults(OutputSettingsRecord& settings, int edition);
 
+// Why settings cannot give a playable video ("" when they can): no video codec, a frame rate or
+// picture size outside what any device plays (0 leaves them to the source).
+std::string UnusableVideo(const OutputSettingsRecord& settings);
+
 // A program's start: the edition's default output settings, then the stored settings.
 void LoadSettings();
 

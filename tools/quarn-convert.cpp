@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -50,6 +51,31 @@ constexpr int kExitUsage = 2;
 constexpr int kExitInterrupted = 130;
 
 std::atomic<int> interrupted{0};
+
+// What this program prints as its results (the list, the file written). The libraries print
+// their warnings to standard output (libdvdread's checks of damaged navigation data, thousands
+// of lines on a bad disc): the process's standard output goes to them no more, and the results
+// go to where it pointed.
+FILE* results = stdout;
+
+void KeepStandardOutputForResults()
+{
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    FILE* kept = saved >= 0 ? ::fdopen(saved, "w") : nullptr;
+    if (!kept) {
+        if (saved >= 0) ::close(saved);
+        return;
+    }
+    const int sink = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (sink < 0) {
+        std::fclose(kept);
+        return;
+    }
+    ::dup2(sink, STDOUT_FILENO);
+    ::close(sink);
+    results = kept;
+}
 
 // The longest the main-movie search plays the disc.
 constexpr int kMainMovieBudgetMs = 30000;
@@ -150,23 +176,23 @@ int List(const Options& options)
     }
     if (options.json) {
         const QJsonObject root{{"disc_name", QString::fromStdString(discName)}, {"titles", titles}};
-        std::printf("%s", QJsonDocument(root).toJson(QJsonDocument::Indented).constData());
+        std::fprintf(results, "%s", QJsonDocument(root).toJson(QJsonDocument::Indented).constData());
         return kExitOk;
     }
-    std::printf("Disc %s: %d title(s)\n", discName.c_str(), disc.UsableTitleCount());
+    std::fprintf(results, "Disc %s: %d title(s)\n", discName.c_str(), disc.UsableTitleCount());
     for (const QJsonValue& value : titles) {
         const QJsonObject t = value.toObject();
-        std::printf("Title %d: %s, %d chapter(s)\n", t["number"].toInt(), t["length"].toString().toStdString().c_str(),
+        std::fprintf(results, "Title %d: %s, %d chapter(s)\n", t["number"].toInt(), t["length"].toString().toStdString().c_str(),
                     t["chapters"].toInt());
         for (const QJsonValue& a : t["audio"].toArray()) {
             const QJsonObject o = a.toObject();
-            std::printf("  audio %d: %s %s, %d channel(s)%s\n", o["number"].toInt(),
+            std::fprintf(results, "  audio %d: %s %s, %d channel(s)%s\n", o["number"].toInt(),
                         o["language"].toString().toStdString().c_str(), o["format"].toString().toStdString().c_str(),
                         o["channels"].toInt(), o["present"].toBool() ? "" : " (declared, not on the disc)");
         }
         for (const QJsonValue& s : t["subtitles"].toArray()) {
             const QJsonObject o = s.toObject();
-            std::printf("  subtitle %d: %s%s\n", o["number"].toInt(), o["language"].toString().toStdString().c_str(),
+            std::fprintf(results, "  subtitle %d: %s%s\n", o["number"].toInt(), o["language"].toString().toStdString().c_str(),
                         o["forced"].toBool() ? " (forced)" : "");
         }
     }
@@ -334,11 +360,11 @@ int Convert(const Options& options)
             std::fprintf(stderr, "\n%s: %s\n", QCoreApplication::translate("quarn-convert", "警告").toUtf8().constData(),
                          result.reason.c_str());
         }
-        std::printf("%s\n", result.path.c_str());
+        std::fprintf(results, "%s\n", result.path.c_str());
         return kExitOk;
     case RunOutcome::Stopped:
         if (!written) return nothingWritten();
-        std::printf("%s\n", result.path.c_str());
+        std::fprintf(results, "%s\n", result.path.c_str());
         return kExitInterrupted;
     case RunOutcome::Failed:
         std::fprintf(stderr, "\n%s\n", MessageFor(result)->text.c_str());
@@ -360,10 +386,11 @@ int main(int argc, char** argv)
     sigemptyset(&action.sa_mask);
     for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaction(number, &action, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
+    KeepStandardOutputForResults();
     std::string problem;
     const Options options = ParseConverterOptions(std::vector<std::string>(argv + 1, argv + argc), problem);
     if (options.help) {
-        std::fputs(kConverterUsage, stdout);
+        std::fputs(kConverterUsage, results);
         return kExitOk;
     }
     if (!problem.empty()) return Usage(problem);
@@ -382,9 +409,30 @@ int main(int argc, char** argv)
     profileFolder = DataFolder();
     LoadCatalogue();
     if (!options.profile.empty() && !ChooseProfile(editionIndex, options.profile)) {
+        const std::vector<std::string> profiles = ProfileNames(editionIndex);
+        if (profiles.empty()) {
+            return Usage("the edition has no profiles: its profile data (" + profileFolder +
+                         "/Data.xml and Data2.xml) is missing or cannot be read");
+        }
         std::string names;
-        for (const std::string& name : ProfileNames(editionIndex)) names += "\n  " + name;
+        for (const std::string& name : profiles) names += "\n  " + name;
         return Usage("the edition has no profile \"" + options.profile + "\"; its profiles:" + names);
+    }
+    // The file's path is the last line of standard output: a folder whose name breaks lines
+    // would make it name another file.
+    if (outputFolder.find_first_of("\n\r") != std::string::npos) {
+        return Usage("the output folder's name holds a line break; choose another folder");
+    }
+    // Settings from profile data (chosen now or stored by the window) that give no playable
+    // video are refused: a file of sound alone is no conversion.
+    if (OutputSettings.applied != 0) {
+        if (const std::string why = UnusableVideo(OutputSettings); !why.empty()) {
+            std::fprintf(stderr,
+                         "quarn-convert: the output settings give no playable video (%s): check the profile data in "
+                         "%s, or choose a profile in the window's output settings\n",
+                         why.c_str(), profileFolder.c_str());
+            return kExitUsage;
+        }
     }
     return Convert(options);
 }

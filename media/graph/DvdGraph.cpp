@@ -50,7 +50,7 @@ DvdGraph* DvdGraph::Create(const std::string& path, uint32_t references)
         delete graph;
         return nullptr;
     }
-    dvdnav_set_readahead_flag(graph->nav_, 1);
+    dvdnav_set_readahead_flag(graph->nav_, 0);
     dvdnav_set_PGC_positioning_flag(graph->nav_, 1);
     graph->gui_ = new QObject;
     graph->audioOut_ = new DvdAudioRenderer;
@@ -254,7 +254,7 @@ HRESULT DvdGraph::Stop()
             // The next Run starts the disc again from its first-play program.
             dvdnav_stop(nav);
             dvdnav_reset(nav);
-            dvdnav_set_readahead_flag(nav, 1);
+            dvdnav_set_readahead_flag(nav, 0);
             dvdnav_set_PGC_positioning_flag(nav, 1);
             readerDomain_ = 0;
             readerTitle_ = readerChapter_ = 0;
@@ -945,6 +945,7 @@ HRESULT DvdGraph::GetReadDamage(DVD_READ_DAMAGE* damage)
     damage->giveUps = giveUps_;
     damage->title = damageTitle_;
     damage->readStops = readStops_;
+    damage->garbledNavPacks = garbledNavPacks_;
     return S_OK;
 }
 

@@ -291,7 +291,7 @@ private:
     VideoEndTracker videoEnd_;       // where the pictures read since the last VOBU start end
     int64_t timelineEnd90k_ = kTimelineStart90k;  // end of what was demuxed so far, on the timeline
     bool tieNext_ = true;            // tie the next VOBU to timelineEnd90k_
-    int64_t vobuStartRaw_ = 0;
+    int64_t vobuStartRaw_ = 0;       // -1: the next timestamp read stands for it (garbled times)
     int64_t vobuTitleTime90k_ = -1;
     // A jump to a time: where it aimed, so the first VOBU read shows whether it landed too late.
     struct SeekCheck {
@@ -342,6 +342,7 @@ private:
     std::atomic<uint32_t> giveUps_{0};
     std::atomic<int32_t> damageTitle_{0};
     std::atomic<uint32_t> readStops_{0};
+    std::atomic<uint32_t> garbledNavPacks_{0};
 
     DvdPacketQueue videoQueue_{4 << 20, 90000};
     DvdPacketQueue audioQueue_{1 << 20, 90000};

@@ -23,6 +23,8 @@ constexpr int kEventBudget = 100000;
 // ahead (a sector at first, then twice as far every few errors, up to kLongestSkip).
 constexpr int kErrorBudget = 64;
 constexpr int32_t kLongestSkip = 4096;  // sectors: 8 MiB
+// A VOBU lasts under a second and a quarter; one whose times say more than this is garbage.
+constexpr int64_t kLongestVobu90k = 5 * 90000;
 
 int64_t PesTimestamp(const uint8_t* p)
 {
@@ -435,6 +437,25 @@ void DvdGraph::OnNav(const uint8_t* pack)
     const int64_t end = pci.pci_gi.vobu_e_ptm;
     const int64_t pictureEnd = videoEnd_.End();  // of the previous VOBU
     videoEnd_.Restart();
+    if (end <= start || end - start > kLongestVobu90k) {
+        // Garbage where the VOBU's times should be: its packets follow the ones before on the
+        // timeline, and the VOBU says nothing of the title's time. Counted as damage.
+        if (readerDomain_ == DVD_DOMAIN_Title) {
+            ++garbledNavPacks_;
+            damageTitle_ = readerTitle_;
+            if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
+        }
+        // The last good VOBU's place goes on; with none since the title started or a jump,
+        // the first timestamp read is where the reading stands (the title's start at first).
+        if (tieNext_ || vobuTitleTime90k_ < 0) {
+            const int64_t from = tieNext_ ? (seekCheck_.active ? seekCheck_.from90k : 0) : std::max<int64_t>(0, readEnd90k_);
+            vobuTitleTime90k_ = readerDomain_ == DVD_DOMAIN_Title ? from : -1;
+            vobuStartRaw_ = -1;
+            seekCheck_.active = false;
+        }
+        lastVobuEnd90k_ = -1;
+        return;
+    }
     // Title-relative time: the cell's start in its program chain plus the time into the cell.
     vobuTitleTime90k_ = -1;
     if (readerDomain_ == DVD_DOMAIN_Title) {
@@ -449,6 +470,9 @@ void DvdGraph::OnNav(const uint8_t* pack)
             const dvd_time_t& t = dsi.dsi_gi.c_eltm;
             vobuTitleTime90k_ = disc_.CellStart90k(readerTitleSet_, pgcn, cell > 0 ? cell : readerCell_) +
                                 DvdTime90k(t.hour, t.minute, t.second, t.frame_u);
+            // A time in the cell past the title's end is garbage, not a place.
+            const DvdTitleFacts* facts = disc_.Title(readerTitle_);
+            if (facts && vobuTitleTime90k_ > facts->duration90k + 90000) vobuTitleTime90k_ = -1;
         }
     }
     int64_t beforeTarget90k = 0;  // what a jump to a time reads before it: not shown
@@ -507,6 +531,14 @@ void DvdGraph::Demux(const uint8_t* pack, int32_t length)
             if (payload > next) return;
             int64_t pts = -1;
             if ((pack[pos + 7] & 0x80) && headerLength >= 5) pts = PesTimestamp(pack + pos + 9);
+            if (pts >= 0 && vobuStartRaw_ < 0) {
+                // After garbled VOBU times: this timestamp continues the timeline.
+                vobuStartRaw_ = pts;
+                if (tieNext_) {
+                    offset90k_ = timelineEnd90k_ - pts;
+                    tieNext_ = false;
+                }
+            }
             DvdItem item;
             item.pts = pts < 0 ? -1 : pts + offset90k_;
             if (pts >= 0 && item.pts > timelineEnd90k_) timelineEnd90k_ = item.pts;

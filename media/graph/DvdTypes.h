@@ -227,6 +227,7 @@ struct DVD_READ_DAMAGE {
     uint32_t giveUps;           // times the reading stopped at damage (the rest of a title lost)
     int32_t title;              // the title the latest damage was in (menus are not counted)
     uint32_t readStops;         // times the reading stopped at damage anywhere, menus included
+    uint32_t garbledNavPacks = 0;  // a title's navigation packets whose times were garbage
 };
 
 struct DVD_ButtonInfo {

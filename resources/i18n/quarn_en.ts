@@ -82,6 +82,14 @@ from about %s on, the rest of the title could not be read, and the output file e
 
 about %.1f seconds, from about %s on.</translation>
     </message>
+    <message>
+        <source>转换已完成, 但DVD上这个标题的数据已损坏: 它超出了标题的长度, 输出文件在此结束。</source>
+        <translation>The conversion is done, but this title&apos;s data on the DVD is damaged: it ran on past the title&apos;s length, and the output file ends there.</translation>
+    </message>
+    <message>
+        <source>转换已完成, 但DVD上有 %1 个导航包已损坏 (约从 %2 起), 其中的时间信息已被忽略。</source>
+        <translation>The conversion is done, but %1 of the DVD&apos;s navigation packs were damaged (from about %2 on); the timing they gave was ignored.</translation>
+    </message>
 </context>
 <context>
     <name>DialogParts</name>

@@ -1,6 +1,8 @@
 #include <fstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -120,6 +122,30 @@ TEST_F(SettingsTest, GarbledStoreFileLoadsDefaults)
     std::ofstream(path) << "\x01\x02[[[=\n\xff\xfe==\nNeedFast\n";
     LoadSettings();
     EXPECT_EQ(needFast, 1);
+    EXPECT_EQ(pspFileNumber, 10001);
+}
+
+// A FIFO (or any file that is not plain) where the settings file belongs: loading gives the
+// defaults at once instead of blocking, and nothing is written into it.
+TEST_F(SettingsTest, ASettingsFileThatIsNoPlainFileIsLeftAlone)
+{
+    const std::string path = SettingsFilePath();
+    QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    LoadSettings();
+    EXPECT_EQ(needFast, 1);
+    EXPECT_FALSE(WriteSetting("", "AutoLoad", "1"));
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A negative stored PSP number starts the count again instead of naming "MAQ-7".
+TEST_F(SettingsTest, ANegativePspNumberStartsAgain)
+{
+    editionIndex = 3;
+    ASSERT_TRUE(WriteSetting("\\Output", "PSP File Number", "-7"));
+    LoadSettings();
     EXPECT_EQ(pspFileNumber, 10001);
 }
 

@@ -236,6 +236,28 @@ TEST_F(ConversionRunTest, SoundBeyondTheLastPictureIsLeftOutWhenTheTitleEndsWith
     EXPECT_EQ(Calls("EncodeVideo").size(), 2u);
 }
 
+// A whole title's pictures that run on far past its length (damaged data) end the file there,
+// and the run says why; what came before is kept.
+TEST_F(ConversionRunTest, AWholeTitleNeverRunsFarPastItsLength)
+{
+    run.StartConversion({});
+    ASSERT_EQ(run.converting, 1);
+    // From 1 s of a 60 s title: at most twice the 59 s left and half a minute.
+    Picture(10000000);
+    Audio(10000000);
+    Picture(10000000 + 100 * 10000000LL);
+    Audio(10000000 + 100 * 10000000LL);
+    Picture(10000000 + 149 * 10000000LL);
+    Audio(10000000 + 150 * 10000000LL);
+    owner.core->Edit()->title = 2;
+    ASSERT_TRUE(WaitForEnd());
+    EXPECT_EQ(*owner.outcome, RunOutcome::Completed);
+    EXPECT_EQ(Calls("EncodeVideo").size(), 2u);
+    EXPECT_EQ(Calls("EncodeAudio").size(), 2u);
+    ASSERT_TRUE(owner.result.has_value());
+    EXPECT_NE(owner.result->reason.find("超出了标题的长度"), std::string::npos) << owner.result->reason;
+}
+
 // The sound stops while the pictures go on: once the pictures' producer waits for room, the
 // worker goes on with the pictures alone, and the producer gets its room back.
 TEST_F(ConversionRunTest, AGapInTheSoundDoesNotHoldThePicturesBack)

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "profiles/DOMReader.h"
@@ -241,6 +243,22 @@ TEST_F(DOMReaderTest, ReloadGivesTheSameTreeAndMissingFilesGiveAnEmptyOne)
     EXPECT_EQ(reader.FindElement("xml"), nullptr);
     Load("");
     EXPECT_EQ(result, -1);
+}
+
+// What is no plain file is not read: a folder (the stream would throw), a FIFO (the open would
+// block), an endless device (the read would never end); each gives an empty tree at once.
+TEST_F(DOMReaderTest, OnlyPlainFilesAreRead)
+{
+    const std::string folder = testing::TempDir() + "dom_reader_special";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder + "/Data.xml");
+    const std::string fifo = folder + "/fifo.xml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& special : {folder + "/Data.xml", fifo, std::string("/dev/zero")}) {
+        EXPECT_EQ(reader.Load(special), -1) << special;
+        EXPECT_EQ(reader.Document().Root().ChildCount(), 0u) << special;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 int CountA(DOMElement* element, void* argument)

@@ -1,6 +1,7 @@
 // The command-line converter as users run it: a separate process on the authored discs, its
 // output files probed, its exit statuses checked.
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 
 #include "tests/support/MediaProbe.h"
+#include "tests/support/PictureNumbers.h"
 #include "tests/support/TestDiscs.h"
 
 namespace quarn {
@@ -329,6 +331,8 @@ TEST_F(QuarnConvertStreams, WindowsMediaPadsAndCropsAsChosen)
 // quickly, with a playable file of what could be read and a word about the rest.
 class QuarnConvertDamaged : public QuarnConvert {};
 
+using test::ExpectEveryPictureOnce;
+
 TEST_F(QuarnConvertDamaged, ADamagedDiscEndsQuicklyWithWhatCouldBeRead)
 {
     const std::string root = test::DiscRoot() + "/damaged/";
@@ -382,6 +386,72 @@ TEST_F(QuarnConvertDamaged, ADamagedDiscEndsQuicklyWithWhatCouldBeRead)
             // The reading went on after the damage, to the title's end.
             EXPECT_NEAR(codes.back(), 599, 1);
         }
+    }
+}
+
+// Profile data that cannot be read, or that gives no video, is refused with the reason (exit 2)
+// before anything is written, never converted into a file of sound alone. The program reads its
+// data beside itself: a copy of it runs beside a folder of broken data.
+TEST_F(QuarnConvert, ProfileDataThatIsBrokenOrGivesNoVideoIsRefused)
+{
+    const std::string bin = home.path().toStdString() + "/bin";
+    const std::string data = bin + "/dvd setting";
+    fs::create_directories(data);
+    fs::copy_file(QUARN_CONVERT, bin + "/quarn-convert");
+    fs::permissions(bin + "/quarn-convert", fs::perms::owner_all);
+    const QString xvid = QString::fromUtf8("XviD AVI 高清晰度视频 (720x480)");
+    auto run = [&](const QStringList& args) {
+        QProcess p;
+        p.setProcessEnvironment(environment);
+        p.start(QString::fromStdString(bin + "/quarn-convert"), args + QStringList{"--output", Out(), Iso()});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        return Finish(p);
+    };
+    // Data.xml a folder: no profiles, and why.
+    fs::create_directories(data + "/Data.xml");
+    Result r = run({"--edition", "0", "--profile", xvid, "--title", "1"});
+    EXPECT_EQ(r.exit, 2) << r.err;
+    EXPECT_NE(r.err.find("no profiles"), std::string::npos) << r.err;
+    // The profiles without their options (Data2.xml missing): no video codec comes of them.
+    fs::remove_all(data + "/Data.xml");
+    fs::copy_file(std::string(QUARN_SHIPPED_PROFILES) + "/Data.xml", data + "/Data.xml");
+    r = run({"--edition", "0", "--profile", xvid, "--title", "1"});
+    EXPECT_EQ(r.exit, 2) << r.err;
+    EXPECT_NE(r.err.find("no playable video"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    EXPECT_FALSE(fs::exists(output) && !fs::is_empty(output));
+    // With both files the same profile converts.
+    fs::copy_file(std::string(QUARN_SHIPPED_PROFILES) + "/Data2.xml", data + "/Data2.xml");
+    r = run({"--edition", "0", "--profile", xvid, "--title", "1"});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    // A folder whose name breaks lines cannot be named on standard output.
+    const Result newline = Run({"--title", "1", "--output", Out() + "/a\nb", Iso()});
+    EXPECT_EQ(newline.exit, 2) << newline.err;
+}
+
+// Navigation packets whose times are garbage: the title is converted whole, at its length and
+// in order, and the warning counts them. Navigation packets garbage throughout: the run ends in
+// time without a crash. Standard output holds the file's path alone, never a library's words.
+TEST_F(QuarnConvertDamaged, GarbledNavigationPacketsNeitherStretchNorCrashTheRun)
+{
+    const std::string root = test::DiscRoot() + "/damaged/";
+    const Result times = Run({"--title", "1", "--output", Out(), QString::fromStdString(root + "garbled-nav-times")}, 30000);
+    ASSERT_EQ(times.exit, 0) << times.err;
+    EXPECT_NE(times.err.find("导航包已损坏"), std::string::npos) << times.err;
+    EXPECT_EQ(std::count(times.out.begin(), times.out.end(), '\n'), 1) << times.out;
+    const test::ProbedFile file = test::Probe(times.LastLine());
+    ASSERT_TRUE(file.ok && file.Video());
+    ExpectEveryPictureOnce(file.Video()->frameCodes, 0, 599);
+
+    const auto started = std::chrono::steady_clock::now();
+    const Result garbage = Run({"--title", "1", "--output", Out(), QString::fromStdString(root + "garbled-nav")}, 30000);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+    EXPECT_TRUE(garbage.exit == 0 || garbage.exit == 1) << garbage.exit << garbage.err;
+    EXPECT_EQ(garbage.out.find("libdvd"), std::string::npos) << garbage.out;
+    if (garbage.exit == 0) {
+        const test::ProbedFile part = test::Probe(garbage.LastLine());
+        ASSERT_TRUE(part.ok && part.Video());
+        EXPECT_LE(part.Video()->durationS, 20.1);
     }
 }
 
