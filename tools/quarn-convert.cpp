@@ -259,7 +259,8 @@ int Convert(const Options& options)
         return Usage("the disc has " + std::to_string(disc.TitleCount()) + " title(s), not " + std::to_string(options.title));
     }
     if (options.title > 0 && !disc.Title(options.title)->usable) {
-        return Usage("title " + std::to_string(options.title) + " cannot be read (the disc's title table is damaged there)");
+        return Usage("title " + std::to_string(options.title) +
+                     " cannot be read (the disc's title table or the title's cell table is damaged there)");
     }
     MediaLibrary media;
     LogindPowerControl power;

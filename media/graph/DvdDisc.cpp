@@ -40,7 +40,32 @@ DVD_AUDIO_FORMAT AudioFormat(int format, bool drc)
     }
 }
 
-DvdTitleSetFacts ReadTitleSet(ifo_handle_t* ifo)
+// Whether the navigator can play a program chain: every program starts at a cell that is there,
+// in order; every cell's sectors lie in order inside the title VOBs (vobBlocks, 0: unknown), and
+// its block mode and type fit (a cell in a block must be an angle block's).
+bool PgcSane(const pgc_t& pgc, uint32_t vobBlocks)
+{
+    if (pgc.nr_of_cells == 0) return pgc.nr_of_programs == 0;
+    if (!pgc.cell_playback || !pgc.cell_position) return false;
+    if (pgc.nr_of_programs > 0) {
+        if (!pgc.program_map) return false;
+        int previous = 0;
+        for (int p = 0; p < pgc.nr_of_programs; ++p) {
+            const int cell = pgc.program_map[p];
+            if (cell < 1 || cell > pgc.nr_of_cells || cell <= previous) return false;
+            previous = cell;
+        }
+    }
+    for (int c = 0; c < pgc.nr_of_cells; ++c) {
+        const cell_playback_t& cell = pgc.cell_playback[c];
+        if (cell.block_mode == 0 ? cell.block_type != 0 : cell.block_type != 1) return false;
+        if (cell.first_sector > cell.last_vobu_start_sector || cell.last_vobu_start_sector > cell.last_sector) return false;
+        if (vobBlocks > 0 && cell.first_sector >= vobBlocks) return false;
+    }
+    return true;
+}
+
+DvdTitleSetFacts ReadTitleSet(ifo_handle_t* ifo, uint32_t vobBlocks)
 {
     DvdTitleSetFacts facts;
     const vtsi_mat_t* mat = ifo->vtsi_mat;
@@ -80,6 +105,7 @@ DvdTitleSetFacts ReadTitleSet(ifo_handle_t* ifo)
                 at += DvdTime90k(t.hour, t.minute, t.second, t.frame_u);
             }
             facts.cellStarts90k[p + 1] = std::move(starts);
+            facts.pgcSane[p + 1] = pgc && PgcSane(*pgc, vobBlocks);
             facts.cellIds[p + 1] = std::move(ids);
         }
     }
@@ -252,7 +278,13 @@ bool DvdDisc::Open(const std::string& path)
                              info.title_set_nr <= vmg->vmgi_mat->vmg_nr_of_title_sets;
         if (ifo_handle_t* vts = inRange ? ifoOpen(dvd, info.title_set_nr) : nullptr) {
             if (titleSets_.find(info.title_set_nr) == titleSets_.end()) {
-                titleSets_[info.title_set_nr] = ReadTitleSet(vts);
+                uint32_t vobBlocks = 0;
+                if (dvd_file_t* vobs = DVDOpenFile(dvd, info.title_set_nr, DVD_READ_TITLE_VOBS)) {
+                    const ssize_t blocks = DVDFileSize(vobs);
+                    vobBlocks = blocks > 0 ? static_cast<uint32_t>(blocks) : 0;
+                    DVDCloseFile(vobs);
+                }
+                titleSets_[info.title_set_nr] = ReadTitleSet(vts, vobBlocks);
             }
             // The title's length: its first program chain's playback time. A title whose
             // numbers point outside its title set stays without length and is unusable.
@@ -261,7 +293,10 @@ bool DvdDisc::Open(const std::string& path)
                 if (ttu.nr_of_ptts > 0 && vts->vts_pgcit && ttu.ptt[0].pgcn >= 1 &&
                     ttu.ptt[0].pgcn <= vts->vts_pgcit->nr_of_pgci_srp) {
                     const pgc_t* pgc = vts->vts_pgcit->pgci_srp[ttu.ptt[0].pgcn - 1].pgc;
-                    if (pgc && info.nr_of_ptts >= 1 && info.nr_of_ptts <= ttu.nr_of_ptts) {
+                    const DvdTitleSetFacts& set = titleSets_[info.title_set_nr];
+                    const auto sane = set.pgcSane.find(ttu.ptt[0].pgcn);
+                    if (pgc && info.nr_of_ptts >= 1 && info.nr_of_ptts <= ttu.nr_of_ptts &&
+                        (sane == set.pgcSane.end() || sane->second)) {
                         facts.usable = true;
                         const dvd_time_t& time = pgc->playback_time;
                         facts.duration90k = DvdTime90k(time.hour, time.minute, time.second, time.frame_u);
@@ -306,6 +341,14 @@ int64_t DvdDisc::CellStart90k(int titleSet, int pgcn, int cell) const
     const auto it = set->cellStarts90k.find(pgcn);
     if (it == set->cellStarts90k.end() || cell < 1 || cell > static_cast<int>(it->second.size())) return 0;
     return it->second[static_cast<size_t>(cell - 1)];
+}
+
+bool DvdDisc::PgcSane(int titleSet, int pgcn) const
+{
+    const DvdTitleSetFacts* set = TitleSet(titleSet);
+    if (!set) return true;
+    const auto it = set->pgcSane.find(pgcn);
+    return it == set->pgcSane.end() || it->second;
 }
 
 int DvdDisc::CellOf(int titleSet, int pgcn, uint16_t vobId, uint8_t cellId, int hint) const

@@ -46,6 +46,10 @@ struct DvdTitleSetFacts {
     std::map<int, std::vector<int64_t>> cellStarts90k;
     // Each cell's VOB and cell id (as its VOBUs carry them), (vob << 8) | cell: [pgcn][cellN - 1].
     std::map<int, std::vector<uint32_t>> cellIds;
+    // Program chains whose programs and cells the navigator can play; a damaged one (a cell
+    // marked as in a block of no kind, sectors outside the VOBs, programs naming no cell)
+    // makes libdvdnav abort the process.
+    std::map<int, bool> pgcSane;
 };
 
 class DvdDisc {
@@ -62,6 +66,8 @@ public:
     // The cell (from 1) of a program chain that a VOBU with these ids belongs to, the hint
     // when that one matches; 0 when none does.
     int CellOf(int titleSet, int pgcn, uint16_t vobId, uint8_t cellId, int hint) const;
+    // False for a title set's program chain known to be damaged (see DvdTitleSetFacts::pgcSane).
+    bool PgcSane(int titleSet, int pgcn) const;
 
 private:
     std::vector<DvdTitleFacts> titles_;

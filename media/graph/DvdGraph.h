@@ -312,6 +312,8 @@ private:
     // The user's streams held over the disc's commands (reader thread); see HoldStreams.
     int heldAudio_ = -1, heldSpu_ = -2;
     void KeepHeldStreams();
+    // False in a title whose program chain's cells are damaged (DvdDisc::PgcSane).
+    bool ProgramChainPlayable();
     int reportedButtons_ = 0, reportedButton_ = 0;
     DvdHighlight reportedHighlight_;
     // The navigator's stream choices as soon as they are made (-1: none yet), for the queries;

@@ -300,6 +300,11 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
     case DVDNAV_CELL_CHANGE:
         readerCell_ = reinterpret_cast<dvdnav_cell_change_event_t*>(block)->cellN;
         OnCellChange();
+        if (!ProgramChainPlayable()) {
+            // Damaged cells: the navigator would abort the process at the cell's end.
+            GiveUpReading();
+            break;
+        }
         // A title's pre-commands and the cell commands before this cell have run by now.
         KeepHeldStreams();
         break;
@@ -399,6 +404,16 @@ void DvdGraph::ReportButtons()
     reportedButtons_ = buttons;
     reportedButton_ = button;
     PushEvent(EC_DVD_BUTTON_CHANGE, buttons, button);
+}
+
+bool DvdGraph::ProgramChainPlayable()
+{
+    if (readerDomain_ != DVD_DOMAIN_Title) return true;
+    int32_t title = 0;
+    int32_t pgcn = 0;
+    int32_t pgn = 0;
+    if (dvdnav_current_title_program(nav_, &title, &pgcn, &pgn) != DVDNAV_STATUS_OK) return true;
+    return disc_.PgcSane(readerTitleSet_, pgcn);
 }
 
 void DvdGraph::OnCellChange()

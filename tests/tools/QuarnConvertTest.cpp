@@ -429,6 +429,27 @@ TEST_F(QuarnConvert, ProfileDataThatIsBrokenOrGivesNoVideoIsRefused)
     EXPECT_EQ(newline.exit, 2) << newline.err;
 }
 
+// A title whose cell table is damaged (in the backup, read as the IFO's header is gone) is left
+// out: not listed, refused by number, passed over by the main-movie search; libdvdnav, which
+// aborts the process on such cells, never plays them.
+TEST_F(QuarnConvertDamaged, ATitleWithDamagedCellsIsLeftOutAndNothingAborts)
+{
+    const QString disc = QString::fromStdString(test::DiscRoot() + "/damaged/bad-cells");
+    const Result list = Run({"--list", "--json", disc});
+    ASSERT_EQ(list.exit, 0) << list.err;
+    const QJsonArray titles = QJsonDocument::fromJson(QByteArray::fromStdString(list.out)).object()["titles"].toArray();
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_EQ(titles[0]["number"].toInt(), 2);
+    const Result refused = Run({"--title", "1", "--output", Out(), disc});
+    EXPECT_EQ(refused.exit, 2) << refused.err;
+    EXPECT_NE(refused.err.find("cell table"), std::string::npos) << refused.err;
+    const auto started = std::chrono::steady_clock::now();
+    const Result main = Run({"--output", Out(), disc}, 60000);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    ASSERT_EQ(main.exit, 0) << main.err;
+    EXPECT_NE(main.LastLine().find("_Title02"), std::string::npos) << main.LastLine();
+}
+
 // Navigation packets whose times are garbage: the title is converted whole, at its length and
 // in order, and the warning counts them. Navigation packets garbage throughout: the run ends in
 // time without a crash. Standard output holds the file's path alone, never a library's words.
