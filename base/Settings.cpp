@@ -4,6 +4,9 @@
 #include <filesystem>
 #include <optional>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QSettings>
 #include <QStandardPaths>
@@ -104,9 +107,18 @@ std::string SettingsFilePath()
 std::string DefaultOutputFolder()
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    if (qEnvironmentVariableIsEmpty("HOME")) {
+        // Without HOME the desktop's folders resolve under "/" ("//Videos"): the account's own
+        // home folder is where the user looks.
+        const passwd* account = ::getpwuid(::getuid());
+        if (account && account->pw_dir && *account->pw_dir) {
+            folder = QString::fromLocal8Bit(account->pw_dir) + QStringLiteral("/Videos");
+        }
+    }
     if (folder.isEmpty()) {
         folder = QDir::homePath();
     }
+    folder = QDir::cleanPath(folder);
     if (!folder.endsWith(QLatin1Char('/'))) {
         folder += QLatin1Char('/');
     }

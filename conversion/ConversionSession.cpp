@@ -90,16 +90,23 @@ bool ConversionSession::PlayTitleHeld(int title, const std::function<bool()>& in
 {
     if (!core_) return false;
     HoldDelivery(true);
-    // A title whose data cannot be read at all ends at once: the reader gives up on it.
-    const uint32_t giveUpsBefore = core_->ReadDamage().readStops;
+    // A title whose data cannot be read at all ends at once: the reader gives up on it. Only
+    // this title's giving up counts: the title played before (a damaged intro, say) may still
+    // be giving up on its own data when this one is asked for.
+    const DVD_READ_DAMAGE before = core_->ReadDamage();
     auto there = [&] {
         const DvdStatus status = core_->Status();
         return status.title == title && status.domain == DVD_DOMAIN_Title;
     };
+    // A stop before any title was reached (its VOB missing, say), or a give-up in this title.
+    auto gaveUp = [&] {
+        const DVD_READ_DAMAGE damage = core_->ReadDamage();
+        if (damage.readStops == before.readStops) return false;
+        return damage.giveUps == before.giveUps || damage.title == title;
+    };
     const bool played = core_->PlayChapterInTitle(static_cast<uint32_t>(title), 1) &&
-                        WaitFor([&] { return there() || core_->ReadDamage().readStops != giveUpsBefore || interrupted(); },
-                                20000) &&
-                        there() && !interrupted();
+                        WaitFor([&] { return there() || gaveUp() || interrupted(); }, 20000) && there() &&
+                        !interrupted();
     if (!played) HoldDelivery(false);
     return played;
 }

@@ -407,6 +407,11 @@ pci_t* MenuButtons(dvdnav_s* nav)
     return pci && pci->hli.hl_gi.hli_ss != 0 ? pci : nullptr;
 }
 
+user_ops_t RestrictionsOf(dvdnav_s* nav, bool known)
+{
+    return known ? dvdnav_get_restrictions(nav) : user_ops_t{};
+}
+
 // Runs a navigation command in the title domain. The navigator runs a command only together
 // with a button number; the highlighted one keeps the highlight register as it is.
 HRESULT RunNavCommand(dvdnav_s* nav, vm_cmd_t command)
@@ -418,11 +423,19 @@ HRESULT RunNavCommand(dvdnav_s* nav, vm_cmd_t command)
 
 }  // namespace
 
+// The user operations the disc prohibits where the reading stands. After the reading gave up
+// or read a garbled navigation packet they are that packet's garbage (any bit may be set), and
+// would keep an intact title from being played: none are prohibited then.
+bool DvdGraph::RestrictionsKnown() const
+{
+    return !atStop_ && !lastNavGarbled_;
+}
+
 HRESULT DvdGraph::PlayTitle(uint32_t title, uint32_t, IDvdCmd**)
 {
     if (title < 1 || static_cast<int>(title) > disc_.TitleCount()) return E_INVALIDARG;
-    return Navigate([title](dvdnav_s* nav) {
-        if (dvdnav_get_restrictions(nav).title_play) return VFW_E_DVD_OPERATION_INHIBITED;
+    return Navigate([this, title](dvdnav_s* nav) {
+        if (RestrictionsOf(nav, RestrictionsKnown()).title_play) return VFW_E_DVD_OPERATION_INHIBITED;
         return Status(dvdnav_title_play(nav, static_cast<int32_t>(title)));
     });
 }
@@ -431,8 +444,8 @@ HRESULT DvdGraph::PlayChapterInTitle(uint32_t title, uint32_t chapter, uint32_t,
 {
     const DvdTitleFacts* facts = disc_.Title(static_cast<int>(title));
     if (!facts || chapter < 1 || static_cast<int>(chapter) > facts->chapters) return E_INVALIDARG;
-    return Navigate([title, chapter](dvdnav_s* nav) {
-        const user_ops_t restrictions = dvdnav_get_restrictions(nav);
+    return Navigate([this, title, chapter](dvdnav_s* nav) {
+        const user_ops_t restrictions = RestrictionsOf(nav, RestrictionsKnown());
         if (restrictions.title_play || restrictions.chapter_search_or_play) return VFW_E_DVD_OPERATION_INHIBITED;
         return Status(dvdnav_part_play(nav, static_cast<int32_t>(title), static_cast<int32_t>(chapter)));
     });
@@ -447,7 +460,7 @@ HRESULT DvdGraph::PlayChapter(uint32_t chapter, uint32_t, IDvdCmd**)
         dvdnav_current_title_info(nav, &title, &part);
         const DvdTitleFacts* facts = disc_.Title(title);
         if (!facts || chapter < 1 || static_cast<int>(chapter) > facts->chapters) return E_INVALIDARG;
-        if (dvdnav_get_restrictions(nav).chapter_search_or_play) return VFW_E_DVD_OPERATION_INHIBITED;
+        if (RestrictionsOf(nav, RestrictionsKnown()).chapter_search_or_play) return VFW_E_DVD_OPERATION_INHIBITED;
         return Status(dvdnav_part_play(nav, title, static_cast<int32_t>(chapter)));
     });
 }
@@ -458,7 +471,7 @@ HRESULT DvdGraph::PlayAtTime(const DVD_HMSF_TIMECODE* time, uint32_t, IDvdCmd**)
     const int64_t target90k =
         (time->bHours * 3600LL + time->bMinutes * 60LL + time->bSeconds) * 90000LL;
     return Navigate([this, target90k](dvdnav_s* nav) {
-        if (dvdnav_get_restrictions(nav).time_or_chapter_search) return VFW_E_DVD_OPERATION_INHIBITED;
+        if (RestrictionsOf(nav, RestrictionsKnown()).time_or_chapter_search) return VFW_E_DVD_OPERATION_INHIBITED;
         return JumpInTitle(nav, target90k);
     });
 }
@@ -527,16 +540,16 @@ void DvdGraph::ScanBackwards()
 
 HRESULT DvdGraph::PlayNextChapter(uint32_t, IDvdCmd**)
 {
-    return Navigate([](dvdnav_s* nav) {
-        if (dvdnav_get_restrictions(nav).next_pg_search) return VFW_E_DVD_OPERATION_INHIBITED;
+    return Navigate([this](dvdnav_s* nav) {
+        if (RestrictionsOf(nav, RestrictionsKnown()).next_pg_search) return VFW_E_DVD_OPERATION_INHIBITED;
         return Status(dvdnav_next_pg_search(nav));
     });
 }
 
 HRESULT DvdGraph::PlayPrevChapter(uint32_t, IDvdCmd**)
 {
-    return Navigate([](dvdnav_s* nav) {
-        if (dvdnav_get_restrictions(nav).prev_or_top_pg_search) return VFW_E_DVD_OPERATION_INHIBITED;
+    return Navigate([this](dvdnav_s* nav) {
+        if (RestrictionsOf(nav, RestrictionsKnown()).prev_or_top_pg_search) return VFW_E_DVD_OPERATION_INHIBITED;
         return Status(dvdnav_prev_pg_search(nav));
     });
 }
@@ -615,7 +628,7 @@ HRESULT DvdGraph::ShowMenu(DVD_MENU_ID menu, uint32_t, IDvdCmd**)
 
 HRESULT DvdGraph::Resume(uint32_t, IDvdCmd**)
 {
-    return Navigate([](dvdnav_s* nav) {
+    return Navigate([this](dvdnav_s* nav) {
         if (dvdnav_is_domain_vts(nav)) return VFW_E_DVD_INVALIDDOMAIN;
         return Status(dvdnav_menu_call(nav, DVD_MENU_Escape));
     });
@@ -663,7 +676,7 @@ HRESULT DvdGraph::SelectAudioStream(uint32_t stream, uint32_t, IDvdCmd**)
         if (!dvdnav_is_domain_vts(nav)) return VFW_E_DVD_INVALIDDOMAIN;
         const DvdTitleFacts* title = ReaderTitle();
         if (!title || !title->HasAudio(static_cast<int>(stream))) return E_INVALIDARG;
-        if (dvdnav_get_restrictions(nav).audio_stream_change) return VFW_E_DVD_OPERATION_INHIBITED;
+        if (RestrictionsOf(nav, RestrictionsKnown()).audio_stream_change) return VFW_E_DVD_OPERATION_INHIBITED;
         // SetSTN: audio stream number with its "set" bit; the subpicture left alone.
         const HRESULT result = RunNavCommand(nav, {{0x51, 0, 0, static_cast<uint8_t>(0x80 | stream), 0, 0, 0, 0}});
         if (Succeeded(result)) {
@@ -683,7 +696,7 @@ HRESULT DvdGraph::SelectSubpictureStream(uint32_t stream, uint32_t, IDvdCmd**)
         if (!dvdnav_is_domain_vts(nav)) return VFW_E_DVD_INVALIDDOMAIN;
         const DvdTitleFacts* title = ReaderTitle();
         if (!title || !title->HasSubpicture(static_cast<int>(stream))) return E_INVALIDARG;
-        if (dvdnav_get_restrictions(nav).subpic_stream_change) return VFW_E_DVD_OPERATION_INHIBITED;
+        if (RestrictionsOf(nav, RestrictionsKnown()).subpic_stream_change) return VFW_E_DVD_OPERATION_INHIBITED;
         const uint8_t on = readerSpuOn_ ? 0x40 : 0;
         const HRESULT result = RunNavCommand(nav, {{0x51, 0, 0, 0, static_cast<uint8_t>(0x80 | on | stream), 0, 0, 0}});
         if (Succeeded(result)) {
@@ -737,7 +750,7 @@ HRESULT DvdGraph::SelectRelativeButton(DVD_RELATIVE_BUTTON direction)
 
 HRESULT DvdGraph::ActivateButton()
 {
-    return Navigate([](dvdnav_s* nav) {
+    return Navigate([this](dvdnav_s* nav) {
         pci_t* pci = MenuButtons(nav);
         if (!pci) return VFW_E_DVD_NO_BUTTON;
         return Status(dvdnav_button_activate(nav, pci));

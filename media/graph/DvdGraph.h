@@ -314,6 +314,10 @@ private:
     void KeepHeldStreams();
     // False in a title whose program chain's cells are damaged (DvdDisc::PgcSane).
     bool ProgramChainPlayable();
+    // False after the reading gave up or read a garbled navigation packet: the prohibitions it
+    // reports are then that packet's garbage. Reader thread.
+    bool RestrictionsKnown() const;
+    bool lastNavGarbled_ = false;  // reader: the latest navigation packet's times were garbage
     int reportedButtons_ = 0, reportedButton_ = 0;
     DvdHighlight reportedHighlight_;
     // The navigator's stream choices as soon as they are made (-1: none yet), for the queries;

@@ -452,7 +452,8 @@ void DvdGraph::OnNav(const uint8_t* pack)
     const int64_t end = pci.pci_gi.vobu_e_ptm;
     const int64_t pictureEnd = videoEnd_.End();  // of the previous VOBU
     videoEnd_.Restart();
-    if (end <= start || end - start > kLongestVobu90k) {
+    lastNavGarbled_ = end <= start || end - start > kLongestVobu90k;
+    if (lastNavGarbled_) {
         // Garbage where the VOBU's times should be: its packets follow the ones before on the
         // timeline, and the VOBU says nothing of the title's time. Counted as damage.
         if (readerDomain_ == DVD_DOMAIN_Title) {

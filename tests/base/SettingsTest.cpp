@@ -1,7 +1,9 @@
 #include <fstream>
 #include <string>
 
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -138,6 +140,19 @@ TEST_F(SettingsTest, ASettingsFileThatIsNoPlainFileIsLeftAlone)
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// Without HOME the default output folder is the account's own Videos folder, not "//Videos/".
+TEST_F(SettingsTest, WithoutHomeTheOutputFolderIsTheAccountsVideos)
+{
+    const QByteArray home = qgetenv("HOME");
+    qunsetenv("HOME");
+    const std::string folder = DefaultOutputFolder();
+    qputenv("HOME", home);
+    const passwd* account = ::getpwuid(::getuid());
+    ASSERT_TRUE(account);
+    EXPECT_EQ(folder, QDir::cleanPath(QString::fromLocal8Bit(account->pw_dir) + "/Videos").toStdString() + "/");
+    EXPECT_EQ(folder.rfind("//", 0), std::string::npos) << folder;
 }
 
 // A negative stored PSP number starts the count again instead of naming "MAQ-7".

@@ -474,6 +474,16 @@ TEST_F(QuarnConvertDamaged, GarbledNavigationPacketsNeitherStretchNorCrashTheRun
         ASSERT_TRUE(part.ok && part.Video());
         EXPECT_LE(part.Video()->durationS, 20.1);
     }
+    // The intact title after that intro is judged by its own data (the intro's garbage said
+    // that playing a title was prohibited), every time.
+    for (int run = 1; run <= 3; ++run) {
+        SCOPED_TRACE(run);
+        const Result intact = Run({"--title", "2", "--output", Out(), QString::fromStdString(root + "garbled-nav")}, 60000);
+        ASSERT_EQ(intact.exit, 0) << intact.err;
+        const test::ProbedFile whole = test::Probe(intact.LastLine());
+        ASSERT_TRUE(whole.ok && whole.Video());
+        ExpectEveryPictureOnce(whole.Video()->frameCodes, 0, 299);
+    }
 }
 
 TEST_F(QuarnConvertDamaged, AnUnreadableMenuDoesNotKeepAnIntactTitleFromConverting)
