@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +17,20 @@ TEST(AppFolderTest, StartedElsewhereTheProgramMovesToItsOwnFolder)
     EXPECT_EQ(appFolder, expected);
     EXPECT_EQ(std::filesystem::current_path().string() + "/", expected);
     EXPECT_EQ(DataFolder(), expected + "dvd setting");
+}
+
+// A folder the environment names relative to where the program was started keeps meaning that
+// place after the move (a relative XDG_CONFIG_HOME pointed into the program's folder).
+TEST(AppFolderTest, RelativeXdgFoldersKeepPointingWhereTheProgramStarted)
+{
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::string previous = saved ? saved : "";
+    std::filesystem::current_path("/tmp");
+    ::setenv("XDG_CONFIG_HOME", "cfg/./quarn", 1);
+    ASSERT_TRUE(InitAppFolder());
+    EXPECT_STREQ(std::getenv("XDG_CONFIG_HOME"), "/tmp/cfg/quarn");
+    if (saved) ::setenv("XDG_CONFIG_HOME", previous.c_str(), 1);
+    else ::unsetenv("XDG_CONFIG_HOME");
 }
 
 }  // namespace
