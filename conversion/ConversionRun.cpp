@@ -242,6 +242,9 @@ void ConversionRun::StartConversion(const RangeChoice& choice)
     // Nothing is delivered until the run takes it: the jump to the range's start and the
     // queues' reset must not lose the range's first pictures.
     owner_.HoldDelivery(true);
+    // What the disc had not given before the jump to the range's start: damage read again from
+    // there (at a title's very start, say) is the run's.
+    damageAtStart_ = ReadDamage();
     ComputeConversionRange();
     // The position of an earlier run must not end this one before it starts.
     currentPosition = conversionStart;
@@ -273,7 +276,6 @@ void ConversionRun::StartConversion(const RangeChoice& choice)
     }
     const bool startsEncoder = OutputSettings.videoCodec != "wmv3";
     workerError_.clear();
-    damageAtStart_ = ReadDamage();
     const bool toTitleEnd = recordMode == 0 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(status.totalTime);
     rangeLength100ns_ = toTitleEnd ? -1 : static_cast<int64_t>(conversionDuration) * 10000000;
     const int64_t titleLeft = HmsfSeconds(status.totalTime) - conversionStart;

@@ -429,6 +429,22 @@ TEST_F(QuarnConvert, ProfileDataThatIsBrokenOrGivesNoVideoIsRefused)
     EXPECT_EQ(newline.exit, 2) << newline.err;
 }
 
+// Damage at the very start of a title is reported like any other: the run re-reads it after its
+// jump to the start, and that reading counts.
+TEST_F(QuarnConvertDamaged, DamageAtATitlesStartIsReported)
+{
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const Result r = Run({"--title", "1", "--output", Out(), QString::fromStdString(test::DiscRoot() + "/damaged/damaged-start")});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_NE(r.err.find("已被跳过"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("约 0.0 秒"), std::string::npos) << r.err;
+        const test::ProbedFile file = test::Probe(r.LastLine());
+        ASSERT_TRUE(file.ok && file.Video());
+        EXPECT_EQ(file.Video()->frameCodes.back(), 599);
+    }
+}
+
 // A title whose cell table is damaged (in the backup, read as the IFO's header is gone) is left
 // out: not listed, refused by number, passed over by the main-movie search; libdvdnav, which
 // aborts the process on such cells, never plays them.
