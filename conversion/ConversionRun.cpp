@@ -244,7 +244,7 @@ void ConversionRun::StartConversion(const RangeChoice& choice)
     owner_.HoldDelivery(true);
     // What the disc had not given before the jump to the range's start: damage read again from
     // there (at a title's very start, say) is the run's.
-    damageAtStart_ = ReadDamage();
+    damageAtStart_ = core->ReadDamage();
     ComputeConversionRange();
     // The position of an earlier run must not end this one before it starts.
     currentPosition = conversionStart;
