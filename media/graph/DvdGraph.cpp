@@ -202,6 +202,9 @@ void DvdGraph::AfterJump(dvdnav_s* nav)
         seekGeneration_ = generation_;
     }
     if (pendingSeek90k_ < 0) seekCheck_ = {};
+    // Damage met right after the jump begins where the jump landed, not where reading was.
+    readEnd90k_ = seekCheck_.active ? seekCheck_.from90k : -1;
+    damageFrom90k_ = -1;
     pendingSeek90k_ = -1;
     stillActive_ = false;
     atStop_ = false;
