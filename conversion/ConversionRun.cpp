@@ -36,6 +36,8 @@ constexpr size_t kScratchBytes = 1048576;
 // A queue past half full with the other one empty for this long means the other stream has a
 // gap (or none at all): the worker goes on with what it has instead of waiting for ever.
 constexpr auto kGapWait = std::chrono::milliseconds(200);
+// How long the graph must be out of the run's title before the run counts it as left.
+constexpr auto kLeftTitleFor = std::chrono::milliseconds(300);
 // After the range's last picture, how long the sound may stay away before the run ends without
 // it, when the graph does not say it has delivered all it read.
 constexpr auto kSoundEndWait = std::chrono::milliseconds(1000);
@@ -304,6 +306,7 @@ void ConversionRun::StartConversion(const RangeChoice& choice)
     workerStopped = 0;
     converting = 1;
     if (worker_.joinable()) worker_.join();
+    leftSince_ = {};
     // The virtual clock moves only when the worker moves it: a decoder that starts waiting for
     // a clock time wakes the worker.
     if (CVirtualClock* clock = core->Clock()) clock->SetAdviseListener([this] { WakeWorker(); });
@@ -448,6 +451,17 @@ bool ConversionRun::InStartTitle() const
     return core && core->CurrentTitle() == startTitle;
 }
 
+// The graph's state follows the pictures a little late: right after the jump that restarts the
+// title, it may still say "no title" (a stop the main-movie search left) while the title's
+// pictures already come. Only another title, or a picture in none, has left the run's title.
+bool ConversionRun::PictureLeftStartTitle(int64_t titleTime90k) const
+{
+    CDvdMpcCore* core = runCore;
+    if (!core) return true;
+    const int32_t title = core->CurrentTitle();
+    return title != startTitle && !(title == 0 && titleTime90k >= 0);
+}
+
 // Video thread: a picture of the title before the range's end time. The first one fixes that
 // end on the stream's timeline: the range's length after its start time, which the first
 // picture (the one shown at that time) may follow by up to a frame. The first one past the
@@ -455,8 +469,8 @@ bool ConversionRun::InStartTitle() const
 bool ConversionRun::PictureInRange(int64_t time, int64_t titleTime90k)
 {
     if (rangeDone_) return false;
-    if (!InStartTitle() || time >= rangeEnd100ns_) {
-        if (InStartTitle() && rangeLength100ns_ < 0) overran_ = true;
+    if (PictureLeftStartTitle(titleTime90k) || time >= rangeEnd100ns_) {
+        if (!PictureLeftStartTitle(titleTime90k) && rangeLength100ns_ < 0) overran_ = true;
         rangeDone_ = true;
         return false;
     }
@@ -557,7 +571,18 @@ bool ConversionRun::Finished()
 {
     // Left the title without a picture to say so: what the sound delivered beyond the last
     // picture (a menu's, the next title's) is not the range's either.
-    if (!rangeDone_ && !InStartTitle()) rangeDone_ = true;
+    // Out of the title for a moment is no end: the state may lag the restart of the title
+    // (see PictureLeftStartTitle); a real end lasts.
+    if (!rangeDone_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (InStartTitle()) {
+            leftSince_ = {};
+        } else if (leftSince_ == std::chrono::steady_clock::time_point{}) {
+            leftSince_ = now;
+        } else if (now - leftSince_ >= kLeftTitleFor) {
+            rangeDone_ = true;
+        }
+    }
     return rangeDone_;
 }
 

@@ -11,6 +11,7 @@
 // queue); the worker is the only consumer, and reaches the GUI thread by queued calls only.
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -95,6 +96,9 @@ private:
     void WakeWorker();
     void WaitForWork(CVirtualClock* clock);
     bool InStartTitle() const;
+    // A picture's title time tells it is in a title while the graph's state still says none.
+    bool PictureLeftStartTitle(int64_t titleTime90k) const;
+    std::chrono::steady_clock::time_point leftSince_{};  // worker: out of the title since then
     bool PictureInRange(int64_t time, int64_t titleTime90k);
     bool AudioInRange(int64_t time);
     void Worker();
