@@ -2,6 +2,7 @@
 // offscreen platform: its state table, what the graph's events fill in, the descriptions, the
 // host window's input, and the disc's errors and warnings.
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -297,8 +298,9 @@ TEST_F(CoreTest, ScanningBackwardsRunsTheTitleBackToItsStart)
     // Eight seconds of title in one at 8x; a sanitizer build beside other tests takes several.
     ASSERT_TRUE(WaitFor([&] { return UnpackHmsf(core->Status().currentTime).bSeconds <= 12; }, 15s))
         << "8x backwards: the title runs back";
-    ASSERT_FALSE(recorder.rates.empty());
-    EXPECT_EQ(recorder.rates.back(), -80000);
+    // The backward rate was reported (a loaded machine may already have reached the start and
+    // reported the forward rate after it by the time the status shows a second this early).
+    EXPECT_NE(std::find(recorder.rates.begin(), recorder.rates.end(), -80000), recorder.rates.end());
     // At the start it plays on forwards by itself: the rate change comes with the last jump,
     // the pictures from the title's start after it.
     ASSERT_TRUE(WaitFor([&] { return !recorder.rates.empty() && recorder.rates.back() == 10000; }, 15s));
