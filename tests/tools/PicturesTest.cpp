@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "tests/support/ConverterRun.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PictureNumbers.h"
 #include "tests/support/TestDiscs.h"
@@ -77,18 +78,10 @@ protected:
     // Converts a title; the file written ("" when none).
     std::string Convert(const std::string& disc, int title, QStringList extra = {})
     {
-        const QString out = home.path() + "/out" + QString::number(++runs);
-        QProcess p;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        p.setProcessEnvironment(environment);
-        p.start(QUARN_CONVERT, QStringList{"--quiet", "--title", QString::number(title), "--output", out} + extra +
-                                   QStringList{QString::fromStdString(test::DiscPath(disc))});
-        p.waitForFinished(300000);
-        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        return lines.isEmpty() ? std::string() : lines.last().toStdString();
+        const test::ConverterRun run = test::RunConverter(QUARN_CONVERT, home.path(), home.path() + "/out" + QString::number(++runs),
+                                                          QStringList{"--title", QString::number(title)} + extra, disc);
+        EXPECT_EQ(run.exitCode, 0) << run.errors;
+        return run.file;
     }
     static std::string Reference(const std::string& disc, int title)
     {

@@ -578,35 +578,15 @@ TEST_F(QuarnConvert, ExitStatusesTellWhatWentWrong)
     }
 }
 
-TEST_F(QuarnConvert, AnInterruptStopsTheRunAndKeepsAPlayableFile)
+// An interrupt, a hang-up or a quit stops the run and keeps a playable file (exit 130).
+TEST_F(QuarnConvert, AnInterruptHangUpOrQuitStopsTheRunAndKeepsAPlayableFile)
 {
-    std::unique_ptr<QProcess> p(Launch({"--title", "2", "--output", Out(), Iso()}));
-    ASSERT_TRUE(p->waitForStarted());
-    // Progress lines (plain, as standard error is no terminal, one per 10 %) show the run is
-    // under way: the second one comes once something has been converted.
-    QByteArray err;
-    while (err.count("elapsed") < 2 && p->state() == QProcess::Running) {
-        p->waitForReadyRead(100);
-        err += p->readAllStandardError();
-    }
-    ::kill(static_cast<pid_t>(p->processId()), SIGINT);
-    ASSERT_TRUE(p->waitForFinished(30000));
-    Result r = Finish(*p);
-    EXPECT_EQ(r.exit, 130) << err.toStdString() << r.err;
-    const test::ProbedFile file = test::Probe(r.LastLine());
-    ASSERT_TRUE(file.ok) << r.LastLine();
-    EXPECT_GT(file.Video()->frames, 0);
-    EXPECT_LT(file.Video()->durationS, 58.0);
-}
-
-// A hang-up or a quit ends the run as an interrupt does: a playable file and exit 130. A reader
-// of standard error that goes away does not end it: the whole title is written.
-TEST_F(QuarnConvert, HangUpAndQuitEndTheRunLikeAnInterruptAndAClosedPipeDoesNot)
-{
-    for (int signal : {SIGHUP, SIGQUIT}) {
+    for (int signal : {SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(signal);
         std::unique_ptr<QProcess> p(Launch({"--title", "2", "--output", Out(), Iso()}));
         ASSERT_TRUE(p->waitForStarted());
+        // Progress lines (plain, as standard error is no terminal, one per 10 %) show the run is
+        // under way: the second one comes once something has been converted.
         QByteArray err;
         while (err.count("elapsed") < 2 && p->state() == QProcess::Running) {
             p->waitForReadyRead(100);
@@ -615,11 +595,18 @@ TEST_F(QuarnConvert, HangUpAndQuitEndTheRunLikeAnInterruptAndAClosedPipeDoesNot)
         ::kill(static_cast<pid_t>(p->processId()), signal);
         ASSERT_TRUE(p->waitForFinished(30000));
         const Result r = Finish(*p);
-        EXPECT_EQ(r.exit, 130) << r.err;
+        EXPECT_EQ(r.exit, 130) << err.toStdString() << r.err;
         const test::ProbedFile file = test::Probe(r.LastLine());
         ASSERT_TRUE(file.ok && file.Video()) << r.LastLine();
-        EXPECT_GT(file.Video()->durationS, 0.5);
+        EXPECT_GT(file.Video()->frames, 0);
+        EXPECT_LT(file.Video()->durationS, 58.0);
     }
+}
+
+// An interrupt while the program starts is not lost, and a reader of standard error that goes
+// away does not end the run: the whole title is written.
+TEST_F(QuarnConvert, AnEarlyInterruptEndsAtOnceAndAClosedPipeDoesNotEndTheRun)
+{
     // An interrupt while the program starts and opens the disc is not lost: the run ends at
     // once, leaving no file or a playable one that it names.
     for (int ms : {50, 150, 400}) {

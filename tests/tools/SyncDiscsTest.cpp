@@ -17,6 +17,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "tests/support/ConverterRun.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PictureNumbers.h"
 #include "tests/support/TestDiscs.h"
@@ -28,29 +29,11 @@ class SyncDiscs : public testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(home.isValid()); }
 
-    struct Run {
-        int exitCode = -1;
-        std::string file;    // "" when none was written
-        std::string errors;  // standard error
-    };
+    using Run = test::ConverterRun;
 
     Run Convert(const std::string& disc, QStringList options)
     {
-        const QString out = home.path() + "/out" + QString::number(++runs);
-        QProcess p;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("HOME", home.path());
-        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
-        p.setProcessEnvironment(environment);
-        p.start(QUARN_CONVERT, QStringList{"--quiet", "--output", out} + options +
-                                   QStringList{QString::fromStdString(test::DiscPath(disc))});
-        p.waitForFinished(300000);
-        Run run;
-        run.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        run.errors = p.readAllStandardError().toStdString();
-        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-        if (!lines.isEmpty() && QFile::exists(lines.last())) run.file = lines.last().toStdString();
-        return run;
+        return test::RunConverter(QUARN_CONVERT, home.path(), home.path() + "/out" + QString::number(++runs), options, disc);
     }
 
     QTemporaryDir home;
