@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
@@ -60,6 +61,23 @@ bool SettingsFileUsable()
         std::fprintf(stderr, "quarn: %s is not a plain file; the settings' defaults are used and nothing is stored\n",
                      SettingsFilePath().c_str());
     }
+    return false;
+}
+
+// Writers hold the lock beside the settings file for milliseconds; one older than two seconds was
+// left behind (a crash, another machine sharing the home folder, a reused process number), and
+// waiting out the store's own 30-second limit would stall every change. False when a live writer
+// keeps it.
+bool TakeStaleLock()
+{
+    QLockFile lock(QString::fromStdString(SettingsFilePath()) + QStringLiteral(".lock"));
+    lock.setStaleLockTime(2000);
+    if (lock.tryLock(0)) return true;  // unlocked at once, on leaving
+    if (lock.tryLock(3000)) {
+        std::fprintf(stderr, "quarn: took over the lock left beside %s\n", SettingsFilePath().c_str());
+        return true;
+    }
+    std::fprintf(stderr, "quarn: %s.lock is held; the setting was not stored\n", SettingsFilePath().c_str());
     return false;
 }
 
@@ -146,7 +164,7 @@ void LoadStoredSettings()
 
 bool WriteSetting(std::string_view parentPath, std::string_view keyName, std::string_view value)
 {
-    if (!SettingsFileUsable()) return false;
+    if (!SettingsFileUsable() || !TakeStaleLock()) return false;
     QSettings store(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
     store.setValue(KeyPath(parentPath, keyName),
                    QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));

@@ -80,8 +80,17 @@ void KeepStandardOutputForResults()
 // The longest the main-movie search plays the disc.
 constexpr int kMainMovieBudgetMs = 30000;
 
+// Until the run starts writing, a signal ends the program from the handler: opening a disc on a
+// slow drive or share reads for many seconds without a place to look at a flag.
+volatile std::sig_atomic_t endAtOnce = 1;
+
 void OnSignal(int)
 {
+    if (endAtOnce) {
+        static const char kText[] = "quarn-convert: interrupted; nothing was written\n";
+        [[maybe_unused]] const ssize_t said = ::write(STDERR_FILENO, kText, sizeof kText - 1);
+        ::_exit(kExitInterrupted);
+    }
     interrupted = 1;
 }
 
@@ -200,11 +209,11 @@ int List(const Options& options)
 }
 
 // The main movie, found by playing the disc fast from its start (menus answer themselves);
-// 0 when the search gave up, 30 seconds passed, or the user interrupted.
+// 0 when the search gave up or 30 seconds passed.
 int FindMainMovie(ConversionSession& session, int titleCount)
 {
     session.StartMainMovieSearch(titleCount);
-    session.WaitFor([&] { return !session.Finder().Searching() || interrupted; }, kMainMovieBudgetMs);
+    session.WaitFor([&] { return !session.Finder().Searching(); }, kMainMovieBudgetMs);
     session.EndMainMovieSearch();
     return session.Finder().Found();
 }
@@ -275,11 +284,9 @@ int Convert(const Options& options)
         std::fprintf(stderr, "quarn-convert: interrupted; nothing was written\n");
         return kExitInterrupted;
     };
-    if (interrupted) return nothingWritten();
     int title = options.title;
     if (title == 0) {
         title = FindMainMovie(session, disc.UsableTitleCount());
-        if (interrupted) return nothingWritten();
         if (title == 0) {
             int64_t longest = -1;
             for (int t = 1; t <= disc.TitleCount(); ++t) {
@@ -292,8 +299,7 @@ int Convert(const Options& options)
         if (!options.quiet) std::fprintf(stderr, "Main movie: title %d\n", title);
     } else {
         core.Play();
-        session.WaitFor([&] { return core.Status().domain != 0 || interrupted; }, 10000);
-        if (interrupted) return nothingWritten();
+        session.WaitFor([&] { return core.Status().domain != 0; }, 10000);
     }
     const DvdTitleFacts* facts = disc.Title(title);
     const DvdTitleSetFacts* set = facts ? disc.TitleSet(facts->titleSet) : nullptr;
@@ -333,13 +339,14 @@ int Convert(const Options& options)
     }
 
     // From the title's start, with delivery held until the run is ready for it.
-    if (!session.PlayTitleHeld(title, [] { return interrupted != 0; })) {
-        if (interrupted) return nothingWritten();
+    if (!session.PlayTitleHeld(title, [] { return false; })) {
         std::fprintf(stderr, "quarn-convert: title %d does not play (nothing of it could be read)\n", title);
         return kExitFailed;
     }
     Progress progress(options.quiet);
     session.onTime = [&] { progress.Show(session.Run()); };
+    endAtOnce = 0;
+    if (interrupted) return nothingWritten();
     if (!session.StartRun(choice)) return kExitFailed;  // the reason was shown
     bool stopping = false;
     session.WaitFor([&] {

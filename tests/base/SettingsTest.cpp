@@ -1,3 +1,4 @@
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -140,6 +141,24 @@ TEST_F(SettingsTest, ASettingsFileThatIsNoPlainFileIsLeftAlone)
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
+}
+
+// A lock beside the settings file left by a writer on another machine sharing the home folder
+// (or a crashed one whose process number was reused): a setting is stored after a short wait,
+// not after the 30 seconds it takes the lock to age.
+TEST_F(SettingsTest, ALockLeftBesideTheSettingsIsTakenOver)
+{
+    const std::string path = SettingsFilePath();
+    QDir().mkpath(QString::fromStdString(path.substr(0, path.rfind('/'))));
+    {
+        std::ofstream lock(path + ".lock");
+        lock << ::getppid() << "\nquarn-dvd\nanother-machine\n";
+    }
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_TRUE(WriteSetting("", "AutoLoad", "1"));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    LoadSettings();
+    EXPECT_EQ(autoLoad, 1);
 }
 
 // Without HOME the default output folder is the account's own Videos folder, not "//Videos/".

@@ -645,6 +645,30 @@ TEST_F(QuarnConvert, AnEarlyInterruptEndsAtOnceAndAClosedPipeDoesNotEndTheRun)
     EXPECT_NEAR(file.Video()->durationS, 12.0, 0.2);
 }
 
+// A disc on a slow file system (a quarter of a second a read) takes many seconds to open: an
+// interrupt, a termination or a quit in that time ends the program at once, with nothing written.
+TEST_F(QuarnConvert, ASignalWhileASlowDiscOpensEndsAtOnce)
+{
+    const std::string disc = test::DiscPath("streams-ntsc");
+    environment.insert("LD_PRELOAD", SLOW_READS);
+    environment.insert("QUARN_SLOW_PATH", QString::fromStdString(disc));
+    environment.insert("QUARN_SLOW_READ_MS", "250");
+    environment.insert("ASAN_OPTIONS", "verify_asan_link_order=0");
+    for (int signal : {SIGINT, SIGTERM, SIGQUIT}) {
+        SCOPED_TRACE(signal);
+        std::unique_ptr<QProcess> p(Launch({"--title", "1", "--output", Out(), QString::fromStdString(disc)}));
+        ASSERT_TRUE(p->waitForStarted());
+        QThread::msleep(1500);
+        ASSERT_EQ(p->state(), QProcess::Running) << "the disc opened too fast to show anything";
+        ::kill(static_cast<pid_t>(p->processId()), signal);
+        ASSERT_TRUE(p->waitForFinished(2000)) << "still opening after the signal";
+        const Result r = Finish(*p);
+        EXPECT_EQ(r.exit, 130) << r.err;
+        EXPECT_NE(r.err.find("nothing was written"), std::string::npos) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+    }
+}
+
 TEST_F(QuarnConvert, AnInterruptDuringTheMainMovieSearchEndsAtOnceWithNothingWritten)
 {
     std::unique_ptr<QProcess> p(Launch({"--output", Out(), QString::fromStdString(test::DiscPath("long-main"))}));
