@@ -533,10 +533,11 @@ bool CQuarnMediaDlg::OpenDvdPath(const std::string& path)
     volume_->SetPosition(100);
     Core()->SetMute(0);
     Core()->SetVolume(0);
+    disc_ = DvdDisc();
+    const bool facts = disc_.Open(path);
+    fallbackTitle_ = 0;
     if (needFast == 1) {
-        DvdDisc disc;
-        const int titles = disc.Open(path) ? disc.UsableTitleCount() : 1;
-        session_->StartMainMovieSearch(titles);
+        session_->StartMainMovieSearch(facts ? disc_.UsableTitleCount() : 1);
     } else {
         Core()->Play();
     }
@@ -634,7 +635,11 @@ QString CQuarnMediaDlg::StateText() const
     case DvdCoreState::Ready:
         return tr("停止中");
     case DvdCoreState::Playing:
-        return Converting() ? tr("正在转换") : fast ? tr("正在快进到主电影 ...") : tr("正在播放");
+        if (Converting()) return tr("正在转换");
+        if (fast) return tr("正在快进到主电影 ...");
+        // Said while the title played in the main movie's place plays.
+        if (fallbackTitle_ != 0 && core->Status().title == fallbackTitle_) return tr("没有找到主电影, 正在播放最长的标题");
+        return tr("正在播放");
     case DvdCoreState::Stepped:
     case DvdCoreState::Paused:
         return Converting() ? tr("正在转换") : tr("暂停中");
@@ -693,8 +698,9 @@ void CQuarnMediaDlg::OnDomainChanged(uint32_t domain)
     statusView_->SetLine(1114, QString::fromStdString(Core()->Status().domainName));
 }
 
-void CQuarnMediaDlg::OnTitleChanged(uint32_t)
+void CQuarnMediaDlg::OnTitleChanged(uint32_t title)
 {
+    if (static_cast<int>(title) != fallbackTitle_) fallbackTitle_ = 0;
     CDvdMpcCore* core = Core();
     if (!core) return;
     const DvdStatus s = core->Status();
@@ -761,6 +767,17 @@ void CQuarnMediaDlg::StopConversion()
 void CQuarnMediaDlg::MainMovieReached(int)
 {
     StartConversion();
+}
+
+void CQuarnMediaDlg::MainMovieNotFound()
+{
+    // What the converter does without a main movie: the longest title, from its start.
+    const int title = disc_.LongestUsableTitle();
+    if (!Core() || title == 0) return;
+    fallbackTitle_ = title;
+    Core()->PlayChapterInTitle(static_cast<uint32_t>(title), 1);
+    ShowPlayButton(false);
+    Refresh();
 }
 
 void CQuarnMediaDlg::ConversionEnded(const RunResult& result)

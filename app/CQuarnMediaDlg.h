@@ -18,6 +18,7 @@
 #include "conversion/MediaLibrary.h"
 #include "desktop/LogindPowerControl.h"
 #include "desktop/SystemDrives.h"
+#include "media/graph/DvdDisc.h"
 #include "ui/WindowDrag.h"
 #include "update/UpdateCheck.h"
 
@@ -73,6 +74,9 @@ public:
     bool AskYesNo(const std::string& caption, const std::string& text) override;
     void OpenDvd() override;
     void MainMovieReached(int title) override;
+    void MainMovieNotFound() override;
+    // The title played because the fast run found no main movie (0: none).
+    int FallbackTitle() const { return fallbackTitle_; }
     void ConversionEnded(const RunResult& result) override;
     void OnTimeChanged() override;
     void OnOperationProhibited() override;
@@ -137,6 +141,8 @@ private:
     WindowDrag drag_;
     bool closing_ = false;
     qint64 runStartedMs_ = 0;
+    DvdDisc disc_;  // the open DVD's titles
+    int fallbackTitle_ = 0;
 };
 
 }  // namespace quarn

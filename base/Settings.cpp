@@ -73,6 +73,8 @@ bool TakeStaleLock()
     QLockFile lock(QString::fromStdString(SettingsFilePath()) + QStringLiteral(".lock"));
     lock.setStaleLockTime(2000);
     if (lock.tryLock(0)) return true;  // unlocked at once, on leaving
+    // No lock to take over (the folder is not made yet, or cannot be written): the store says.
+    if (lock.error() != QLockFile::LockFailedError) return true;
     if (lock.tryLock(3000)) {
         std::fprintf(stderr, "quarn: took over the lock left beside %s\n", SettingsFilePath().c_str());
         return true;

@@ -396,11 +396,19 @@ std::string ConversionRun::DamageText() const
     const int64_t lost90k = now.lost90k - damageAtStart_.lost90k;
     const bool gaveUp = now.giveUps != damageAtStart_.giveUps;
     const uint32_t garbled = now.garbledNavPacks - damageAtStart_.garbledNavPacks;
-    if (skipped == 0 && !gaveUp && garbled == 0) return {};
+    const uint32_t misplaced = now.misplacedPackets - damageAtStart_.misplacedPackets;
+    if (skipped == 0 && !gaveUp && garbled == 0 && misplaced == 0) return {};
     const int64_t at = std::max<int64_t>(0, now.firstTitleTime90k) / 90000;
     char where[32];
     std::snprintf(where, sizeof where, "%02d:%02d:%02d", static_cast<int>(at / 3600), static_cast<int>(at / 60 % 60),
                   static_cast<int>(at % 60));
+    if (skipped == 0 && !gaveUp && garbled == 0) {
+        // Everything was read, but some packets lay where they do not belong.
+        return tr("转换已完成, 但DVD上有 %1 个数据包不在其应在的位置 (约从 %2 起), 已被略去。")
+            .arg(misplaced)
+            .arg(QString::fromLatin1(where))
+            .toStdString();
+    }
     if (skipped == 0 && !gaveUp) {
         // Everything was read, but the disc's own timing of some of it was garbage.
         return tr("转换已完成, 但DVD上有 %1 个导航包已损坏 (约从 %2 起), 其中的时间信息已被忽略。")

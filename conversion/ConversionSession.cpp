@@ -81,6 +81,8 @@ void ConversionSession::MainMovieSearchEnded()
     if (finder_.state() == MainMovieFinder::State::Found) {
         core_->SetSubpictureState(true);
         if (view_) view_->MainMovieReached(finder_.Found());
+    } else if (finder_.state() == MainMovieFinder::State::GaveUp) {
+        if (view_) view_->MainMovieNotFound();
     }
 }
 

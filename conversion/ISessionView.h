@@ -30,6 +30,9 @@ public:
     // The fast run after opening reached the main movie (normal speed again, subtitles shown):
     // the window asks for the range and starts the conversion.
     virtual void MainMovieReached(int /*title*/) {}
+    // The fast run gave up (no title long enough, menus in a circle, playback stopped): it ended
+    // at normal speed, and the window plays the longest title instead.
+    virtual void MainMovieNotFound() {}
     // A run ended; the window tells the user (MessageFor) and may start another.
     virtual void ConversionEnded(const RunResult& /*result*/) {}
 

@@ -287,15 +287,7 @@ int Convert(const Options& options)
     int title = options.title;
     if (title == 0) {
         title = FindMainMovie(session, disc.UsableTitleCount());
-        if (title == 0) {
-            int64_t longest = -1;
-            for (int t = 1; t <= disc.TitleCount(); ++t) {
-                if (disc.Title(t)->usable && disc.Title(t)->duration90k > longest) {
-                    longest = disc.Title(t)->duration90k;
-                    title = t;
-                }
-            }
-        }
+        if (title == 0) title = disc.LongestUsableTitle();
         if (!options.quiet) std::fprintf(stderr, "Main movie: title %d\n", title);
     } else {
         core.Play();

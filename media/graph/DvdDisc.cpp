@@ -94,9 +94,12 @@ DvdTitleSetFacts ReadTitleSet(ifo_handle_t* ifo, uint32_t vobBlocks)
             const pgc_t* pgc = ifo->vts_pgcit->pgci_srp[p].pgc;
             std::vector<int64_t> starts;
             std::vector<uint32_t> ids;
+            std::vector<DvdTitleSetFacts::CellSectors> sectors;
             int64_t at = 0;
             for (int c = 0; pgc && pgc->cell_playback && c < pgc->nr_of_cells; ++c) {
                 starts.push_back(at);
+                const cell_playback_t& cell = pgc->cell_playback[c];
+                sectors.push_back({cell.first_sector, cell.last_sector, cell.block_type == 1 && cell.block_mode != 1});
                 if (pgc->cell_position) {
                     ids.push_back((static_cast<uint32_t>(pgc->cell_position[c].vob_id_nr) << 8) |
                                   pgc->cell_position[c].cell_nr);
@@ -107,7 +110,13 @@ DvdTitleSetFacts ReadTitleSet(ifo_handle_t* ifo, uint32_t vobBlocks)
             facts.cellStarts90k[p + 1] = std::move(starts);
             facts.pgcSane[p + 1] = pgc && PgcSane(*pgc, vobBlocks);
             facts.cellIds[p + 1] = std::move(ids);
+            facts.cellSectors[p + 1] = std::move(sectors);
         }
+    }
+    if (const vobu_admap_t* map = ifo->vts_vobu_admap; map && map->vobu_start_sectors && map->last_byte >= 4) {
+        const size_t count = (map->last_byte + 1 - 4) / 4;
+        facts.vobuStarts.assign(map->vobu_start_sectors, map->vobu_start_sectors + count);
+        if (!std::is_sorted(facts.vobuStarts.begin(), facts.vobuStarts.end())) facts.vobuStarts.clear();
     }
     return facts;
 }
@@ -334,6 +343,18 @@ const DvdTitleSetFacts* DvdDisc::TitleSet(int titleSet) const
     return it == titleSets_.end() ? nullptr : &it->second;
 }
 
+int DvdDisc::LongestUsableTitle() const
+{
+    int longest = 0;
+    for (int t = 1; t <= TitleCount(); ++t) {
+        if (titles_[static_cast<size_t>(t - 1)].usable &&
+            (longest == 0 || titles_[static_cast<size_t>(t - 1)].duration90k > titles_[static_cast<size_t>(longest - 1)].duration90k)) {
+            longest = t;
+        }
+    }
+    return longest;
+}
+
 int64_t DvdDisc::CellStart90k(int titleSet, int pgcn, int cell) const
 {
     const DvdTitleSetFacts* set = TitleSet(titleSet);
@@ -349,6 +370,33 @@ bool DvdDisc::PgcSane(int titleSet, int pgcn) const
     if (!set) return true;
     const auto it = set->pgcSane.find(pgcn);
     return it == set->pgcSane.end() || it->second;
+}
+
+DvdDisc::VobuPlace DvdDisc::PlaceOfVobu(int titleSet, int pgcn, uint32_t sector) const
+{
+    VobuPlace place;
+    const DvdTitleSetFacts* set = TitleSet(titleSet);
+    if (!set) return place;
+    const auto cells = set->cellSectors.find(pgcn);
+    if (cells == set->cellSectors.end()) return place;
+    const auto next = std::upper_bound(set->vobuStarts.begin(), set->vobuStarts.end(), sector);
+    int64_t position = 0;
+    for (const DvdTitleSetFacts::CellSectors& cell : cells->second) {
+        if (cell.otherAngle) continue;
+        if (place.end == 0 && sector >= cell.first && sector <= cell.last) {
+            place.end = next == set->vobuStarts.end() ? cell.last + 1 : std::min(*next, cell.last + 1);
+        }
+        if (place.end != 0 && next != set->vobuStarts.end()) {
+            // The next VOBU in this cell, or a later cell's start.
+            const uint32_t target = std::max(*next, cell.first);
+            if (target <= cell.last && target >= place.end) {
+                place.nextPosition = position + (target - cell.first);
+                return place;
+            }
+        }
+        position += static_cast<int64_t>(cell.last) - cell.first + 1;
+    }
+    return place;
 }
 
 int DvdDisc::CellOf(int titleSet, int pgcn, uint16_t vobId, uint8_t cellId, int hint) const

@@ -50,6 +50,16 @@ struct DvdTitleSetFacts {
     // marked as in a block of no kind, sectors outside the VOBs, programs naming no cell)
     // makes libdvdnav abort the process.
     std::map<int, bool> pgcSane;
+    // Each cell's sectors in the title VOBs, and whether it is an angle block's second or
+    // later cell (which the navigator's positions leave out): [pgcn][cellN - 1].
+    struct CellSectors {
+        uint32_t first = 0;
+        uint32_t last = 0;
+        bool otherAngle = false;
+    };
+    std::map<int, std::vector<CellSectors>> cellSectors;
+    // The start sector of every VOBU of the title VOBs, in order (the VOBU address map).
+    std::vector<uint32_t> vobuStarts;
 };
 
 class DvdDisc {
@@ -60,6 +70,8 @@ public:
     // Every entry of the title table (title numbers run over them), and those that are usable.
     int TitleCount() const { return static_cast<int>(titles_.size()); }
     int UsableTitleCount() const;
+    // The usable title that plays longest (the first of equals); 0 when none is usable.
+    int LongestUsableTitle() const;
     const DvdTitleFacts* Title(int title) const;          // from 1
     const DvdTitleSetFacts* TitleSet(int titleSet) const;  // from 1; 0 for the video manager
     int64_t CellStart90k(int titleSet, int pgcn, int cell) const;
@@ -68,6 +80,15 @@ public:
     int CellOf(int titleSet, int pgcn, uint16_t vobId, uint8_t cellId, int hint) const;
     // False for a title set's program chain known to be damaged (see DvdTitleSetFacts::pgcSane).
     bool PgcSane(int titleSet, int pgcn) const;
+    // The VOBU that starts at sector in a program chain: where its packets end (one past its
+    // last sector, inside its cell; 0 when no cell of the chain holds sector), and where the
+    // VOBU after it lies as the navigator counts positions (blocks from the chain's start; -1
+    // when the chain has none after it).
+    struct VobuPlace {
+        uint32_t end = 0;
+        int64_t nextPosition = -1;
+    };
+    VobuPlace PlaceOfVobu(int titleSet, int pgcn, uint32_t sector) const;
 
 private:
     std::vector<DvdTitleFacts> titles_;

@@ -85,6 +85,8 @@ DvdGraph::~DvdGraph()
     if (video_.joinable()) video_.join();
     if (audio_.joinable()) audio_.join();
     if (nav_) dvdnav_close(nav_);
+    if (directFile_) DVDCloseFile(directFile_);
+    if (directReader_) DVDClose(directReader_);
     sws_freeContext(toRgb_);
     delete surface_.data();
     delete gui_;  // pictures still queued for the surface go with it
@@ -962,6 +964,7 @@ HRESULT DvdGraph::GetReadDamage(DVD_READ_DAMAGE* damage)
     damage->title = damageTitle_;
     damage->readStops = readStops_;
     damage->garbledNavPacks = garbledNavPacks_;
+    damage->misplacedPackets = misplacedPackets_;
     return S_OK;
 }
 

@@ -37,6 +37,8 @@
 #include "media/graph/VideoEndTracker.h"
 
 struct dvdnav_s;
+struct dvd_reader_s;
+struct dvd_file_s;
 struct SwsContext;
 
 namespace quarn {
@@ -186,6 +188,8 @@ private:
     bool PushAudio(DvdItem item);
     bool SkipUnreadable(int errors);
     void GiveUpReading();
+    // The title's reading stops here, as at a stop.
+    void EndTitleHere();
     bool Interrupted() const;
     int CurrentDomain() const;  // reader thread
     const DvdTitleFacts* ReaderTitle() const;  // reader thread: the title being read, or null
@@ -293,6 +297,9 @@ private:
     bool tieNext_ = true;            // tie the next VOBU to timelineEnd90k_
     int64_t vobuStartRaw_ = 0;       // -1: the next timestamp read stands for it (garbled times)
     int64_t vobuTitleTime90k_ = -1;
+    // The sector the last navigation packet's link to the next VOBU names in the same cell
+    // (-1: none known since the last cell change or jump).
+    int64_t expectedNavSector_ = -1;
     // A jump to a time: where it aimed, so the first VOBU read shows whether it landed too late.
     struct SeekCheck {
         bool active = false;
@@ -312,6 +319,12 @@ private:
     // The user's streams held over the disc's commands (reader thread); see HoldStreams.
     int heldAudio_ = -1, heldSpu_ = -2;
     void KeepHeldStreams();
+    // A navigation packet that is not the one at its place (sector): the VOBU's packets are
+    // read past the navigator, which then goes on at the VOBU after it.
+    void ReadPastMisplacedNav(uint32_t sector);
+    dvd_reader_s* directReader_ = nullptr;  // the disc, read past the navigator (reader thread)
+    dvd_file_s* directFile_ = nullptr;      // title VOBs of directTitleSet_
+    int directTitleSet_ = 0;
     // False in a title whose program chain's cells are damaged (DvdDisc::PgcSane).
     bool ProgramChainPlayable();
     // False after the reading gave up or read a garbled navigation packet: the prohibitions it
@@ -349,6 +362,7 @@ private:
     std::atomic<int32_t> damageTitle_{0};
     std::atomic<uint32_t> readStops_{0};
     std::atomic<uint32_t> garbledNavPacks_{0};
+    std::atomic<uint32_t> misplacedPackets_{0};
 
     DvdPacketQueue videoQueue_{4 << 20, 90000};
     DvdPacketQueue audioQueue_{1 << 20, 90000};

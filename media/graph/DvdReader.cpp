@@ -2,11 +2,13 @@
 // demuxer and the continuous timeline.
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 extern "C" {
 #include <dvdnav/dvdnav.h>
+#include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_types.h>
 #include <dvdread/nav_read.h>
 }
@@ -25,6 +27,13 @@ constexpr int kErrorBudget = 64;
 constexpr int32_t kLongestSkip = 4096;  // sectors: 8 MiB
 // A VOBU lasts under a second and a quarter; one whose times say more than this is garbage.
 constexpr int64_t kLongestVobu90k = 5 * 90000;
+// A VOBU of a second at the highest DVD rate is about 620 sectors.
+constexpr uint32_t kLongestVobuSectors = 2048;
+// How far a packet's time may lie outside its VOBU's span: multiplexers put sound and
+// subpictures some way ahead of or behind the pictures, never seconds.
+constexpr int64_t kPacketSpread90k = 2 * 90000;
+
+void QuietReadLog(void*, dvd_logger_level_t, const char*, va_list) {}
 
 int64_t PesTimestamp(const uint8_t* p)
 {
@@ -261,21 +270,63 @@ bool DvdGraph::SkipUnreadable(int errors)
     return true;
 }
 
+void DvdGraph::ReadPastMisplacedNav(uint32_t sector)
+{
+    int32_t title = 0;
+    int32_t pgcn = 0;
+    int32_t pgn = 0;
+    if (dvdnav_current_title_program(nav_, &title, &pgcn, &pgn) != DVDNAV_STATUS_OK) return;
+    const DvdDisc::VobuPlace place = disc_.PlaceOfVobu(readerTitleSet_, pgcn, sector);
+    if (place.end <= sector || place.end - sector > kLongestVobuSectors) return;
+    if (directTitleSet_ != readerTitleSet_) {
+        if (directFile_) DVDCloseFile(directFile_);
+        directFile_ = nullptr;
+        directTitleSet_ = readerTitleSet_;
+        if (!directReader_) {
+            dvd_logger_cb logger{QuietReadLog};
+            directReader_ = DVDOpen2(nullptr, &logger, path_.c_str());
+        }
+        if (directReader_) directFile_ = DVDOpenFile(directReader_, readerTitleSet_, DVD_READ_TITLE_VOBS);
+    }
+    uint8_t pack[DVD_VIDEO_LB_LEN];
+    for (uint32_t at = sector + 1; at < place.end; ++at) {
+        if (!directFile_ || DVDReadBlocks(directFile_, static_cast<int>(at), 1, pack) != 1) {
+            skippedSectors_ += place.end - at;
+            if (damageFrom90k_ < 0) damageFrom90k_ = std::max<int64_t>(0, readEnd90k_);
+            break;
+        }
+        abandonBlock_ = false;
+        Demux(pack, DVD_VIDEO_LB_LEN);
+    }
+    if (place.nextPosition >= 0 && dvdnav_sector_search(nav_, place.nextPosition, SEEK_SET) == DVDNAV_STATUS_OK) {
+        skippedDamage_ = true;  // the channel hop keeps what was read
+        return;
+    }
+    // The chain's last VOBU: its title ends here (the navigator could only follow the
+    // packet's links elsewhere).
+    EndTitleHere();
+}
+
 // The title ends where the damage is: what was read goes out first, then the stop.
 void DvdGraph::GiveUpReading()
 {
-    ++readStops_;
     if (readerDomain_ == DVD_DOMAIN_Title) {
         damageTitle_ = readerTitle_;
         ++giveUps_;
         if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
     }
+    EndTitleHere();
+    PostEvent(EC_DVD_WARNING, DVD_WARNING_Read, 0);
+}
+
+void DvdGraph::EndTitleHere()
+{
+    ++readStops_;
     damageFrom90k_ = -1;
     PushEvent(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Stop);
     readerDomain_ = DVD_DOMAIN_Stop;
     readerTitle_ = readerChapter_ = 0;
     atStop_ = true;
-    PostEvent(EC_DVD_WARNING, DVD_WARNING_Read, 0);
 }
 
 void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
@@ -294,11 +345,13 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
         OnWait();
         break;
     case DVDNAV_VTS_CHANGE:
+        expectedNavSector_ = -1;
         tieNext_ = true;
         OnCellChange();
         break;
     case DVDNAV_CELL_CHANGE:
         readerCell_ = reinterpret_cast<dvdnav_cell_change_event_t*>(block)->cellN;
+        expectedNavSector_ = -1;
         OnCellChange();
         if (!ProgramChainPlayable()) {
             // Damaged cells: the navigator would abort the process at the cell's end.
@@ -309,6 +362,7 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
         KeepHeldStreams();
         break;
     case DVDNAV_HOP_CHANNEL:
+        expectedNavSector_ = -1;
         // A skip over damage keeps what was read before it; the timeline closes the gap.
         if (skippedDamage_) skippedDamage_ = false;
         else Flush();
@@ -448,11 +502,20 @@ void DvdGraph::OnNav(const uint8_t* pack)
     dsi_t dsi;
     navRead_PCI(&pci, const_cast<unsigned char*>(pack) + 0x2d);
     navRead_DSI(&dsi, const_cast<unsigned char*>(pack) + 0x407);
+    // Within a cell each navigation packet names its own sector, the one the packet before it
+    // links to. One that names another is not this place's (a copy from elsewhere in a bad
+    // rip, or garbage): its times, address and links are another VOBU's, and the navigator,
+    // which follows them, would skip or repeat part of the title. This VOBU is lost.
+    const int64_t expected = expectedNavSector_;
+    expectedNavSector_ = -1;
+    const bool misplaced = expected >= 0 && dsi.dsi_gi.nv_pck_lbn != expected && readerDomain_ == DVD_DOMAIN_Title;
+    const uint32_t link = dsi.vobu_sri.next_vobu & 0x3fffffff;
+    if (!misplaced && link != 0 && link != 0x3fffffff) expectedNavSector_ = int64_t{dsi.dsi_gi.nv_pck_lbn} + link;
     const int64_t start = pci.pci_gi.vobu_s_ptm;
     const int64_t end = pci.pci_gi.vobu_e_ptm;
     const int64_t pictureEnd = videoEnd_.End();  // of the previous VOBU
     videoEnd_.Restart();
-    lastNavGarbled_ = end <= start || end - start > kLongestVobu90k;
+    lastNavGarbled_ = misplaced || end <= start || end - start > kLongestVobu90k;
     if (lastNavGarbled_) {
         // Garbage where the VOBU's times should be: its packets follow the ones before on the
         // timeline, and the VOBU says nothing of the title's time. Counted as damage.
@@ -470,6 +533,7 @@ void DvdGraph::OnNav(const uint8_t* pack)
             seekCheck_.active = false;
         }
         lastVobuEnd90k_ = -1;
+        if (misplaced) ReadPastMisplacedNav(static_cast<uint32_t>(expected));
         return;
     }
     // Title-relative time: the cell's start in its program chain plus the time into the cell.
@@ -547,6 +611,16 @@ void DvdGraph::Demux(const uint8_t* pack, int32_t length)
             if (payload > next) return;
             int64_t pts = -1;
             if ((pack[pos + 7] & 0x80) && headerLength >= 5) pts = PesTimestamp(pack + pos + 9);
+            if (pts >= 0 && readerDomain_ == DVD_DOMAIN_Title && vobuStartRaw_ >= 0 && lastVobuEnd90k_ >= 0 &&
+                (pts < vobuStartRaw_ - kPacketSpread90k || pts > lastVobuEnd90k_ + kPacketSpread90k)) {
+                // A packet from elsewhere in the title (a bad copy): its data and time belong
+                // to another place, where it would corrupt a picture or stretch the timeline.
+                ++misplacedPackets_;
+                damageTitle_ = readerTitle_;
+                if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
+                pos = next;
+                continue;
+            }
             if (pts >= 0 && vobuStartRaw_ < 0) {
                 // After garbled VOBU times: this timestamp continues the timeline.
                 vobuStartRaw_ = pts;

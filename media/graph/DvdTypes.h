@@ -228,6 +228,7 @@ struct DVD_READ_DAMAGE {
     int32_t title;              // the title the latest damage was in (menus are not counted)
     uint32_t readStops;         // times the reading stopped at damage anywhere, menus included
     uint32_t garbledNavPacks = 0;  // a title's navigation packets whose times were garbage
+    uint32_t misplacedPackets = 0;  // a title's packets timed far from their VOBU, left out
 };
 
 struct DVD_ButtonInfo {

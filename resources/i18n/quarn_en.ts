@@ -87,6 +87,10 @@ about %.1f seconds, from about %s on.</translation>
         <translation>The conversion is done, but this title&apos;s data on the DVD is damaged: it ran on past the title&apos;s length, and the output file ends there.</translation>
     </message>
     <message>
+        <source>转换已完成, 但DVD上有 %1 个数据包不在其应在的位置 (约从 %2 起), 已被略去。</source>
+        <translation>The conversion is done, but %1 of the DVD&apos;s packets lay out of place (from about %2 on) and were left out.</translation>
+    </message>
+    <message>
         <source>转换已完成, 但DVD上有 %1 个导航包已损坏 (约从 %2 起), 其中的时间信息已被忽略。</source>
         <translation>The conversion is done, but %1 of the DVD&apos;s navigation packs were damaged (from about %2 on); the timing they gave was ignored.</translation>
     </message>
@@ -601,6 +605,10 @@ Output file: </translation>
         <location line="+5"/>
         <source>正在快进到主电影 ...</source>
         <translation>Finding the main movie...</translation>
+    </message>
+    <message>
+        <source>没有找到主电影, 正在播放最长的标题</source>
+        <translation>No main movie found; playing the longest title</translation>
     </message>
     <message>
         <location line="-5"/>

@@ -261,6 +261,34 @@ TEST(MainWindowLong, TheFastRunReachesTheMainMovieAndAsksForItsRange)
     editionIndex = kBuildEditionIndex;
 }
 
+// A disc whose first play starts a title with a damaged cell table (in the IFO and its backup):
+// the fast run finds no main movie, nothing aborts, and the window plays the longest title that
+// can be read from its start at normal speed, and says so.
+TEST(MainWindowDamaged, WithoutAMainMovieTheFastRunEndsInTheLongestReadableTitle)
+{
+    test::TempHome home;
+    test::UseEdition(7, home.path() + "/out/");
+    needFast = 1;
+    autoLoad = 0;
+    test::FakePowerControl power;
+    CQuarnMediaDlg window(&power);
+    window.show();
+    Answerer answer(true, false);
+    ASSERT_TRUE(window.OpenDvdPath(test::DiscRoot() + "/damaged/bad-cells"));
+    ASSERT_TRUE(WaitFor([&] { return !window.Session().SeekingMainMovie(); }, 60s)) << "the fast run's end";
+    ASSERT_TRUE(WaitFor([&] {
+        const DvdStatus s = window.Core()->Status();
+        return s.title == 2 && s.domain == DVD_DOMAIN_Title && HmsfSeconds(s.currentTime) >= 1;
+    }, 10s));
+    EXPECT_EQ(window.FallbackTitle(), 2);
+    EXPECT_EQ(window.Session().ClockFlags(), kClockNormal);
+    EXPECT_LE(HmsfSeconds(window.Core()->Status().currentTime), 4) << "from its start, in real time";
+    EXPECT_EQ(window.StatusView()->Line(1158), "没有找到主电影, 正在播放最长的标题");
+    EXPECT_EQ(answer.rangeDialogs, 0);
+    needFast = 0;
+    editionIndex = kBuildEditionIndex;
+}
+
 // Drives of the test's own: "drives" that are the fixture discs' folders.
 class FolderDrives : public IDriveList {
 public:

@@ -466,29 +466,40 @@ TEST_F(QuarnConvertDamaged, ATitleWithDamagedCellsIsLeftOutAndNothingAborts)
     EXPECT_NE(main.LastLine().find("_Title02"), std::string::npos) << main.LastLine();
 }
 
-// Navigation packets whose times are garbage: the title is converted whole, at its length and
-// in order, and the warning counts them. Navigation packets garbage throughout: the run ends in
-// time without a crash. Standard output holds the file's path alone, never a library's words.
-TEST_F(QuarnConvertDamaged, GarbledNavigationPacketsNeitherStretchNorCrashTheRun)
+// Navigation packets with garbage for times, garbage throughout (every other one), one copied
+// from elsewhere in the title, and a video packet from later in the title placed early: every
+// picture of the title comes once and in order, and the warning says what was damaged.
+// Standard output holds the file's path alone, never a library's words.
+TEST_F(QuarnConvertDamaged, DamagedNavigationAndMisplacedPacketsKeepEveryPicture)
 {
     const std::string root = test::DiscRoot() + "/damaged/";
-    const Result times = Run({"--title", "1", "--output", Out(), QString::fromStdString(root + "garbled-nav-times")}, 30000);
-    ASSERT_EQ(times.exit, 0) << times.err;
-    EXPECT_NE(times.err.find("导航包已损坏"), std::string::npos) << times.err;
-    EXPECT_EQ(std::count(times.out.begin(), times.out.end(), '\n'), 1) << times.out;
-    const test::ProbedFile file = test::Probe(times.LastLine());
-    ASSERT_TRUE(file.ok && file.Video());
-    ExpectEveryPictureOnce(file.Video()->frameCodes, 0, 599);
-
-    const auto started = std::chrono::steady_clock::now();
-    const Result garbage = Run({"--title", "1", "--output", Out(), QString::fromStdString(root + "garbled-nav")}, 30000);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
-    EXPECT_TRUE(garbage.exit == 0 || garbage.exit == 1) << garbage.exit << garbage.err;
-    EXPECT_EQ(garbage.out.find("libdvd"), std::string::npos) << garbage.out;
-    if (garbage.exit == 0) {
-        const test::ProbedFile part = test::Probe(garbage.LastLine());
-        ASSERT_TRUE(part.ok && part.Video());
-        EXPECT_LE(part.Video()->durationS, 20.1);
+    struct Case {
+        const char* disc;
+        const char* says;
+        int damagedPictures;  // whose data the damage replaced (and those predicted from them)
+    };
+    for (const Case& c : {Case{"garbled-nav-times", "导航包已损坏", 0}, Case{"garbled-nav", "导航包已损坏", 0},
+                          Case{"copied-nav", "1 个导航包已损坏", 0},
+                          Case{"moved-video", "1 个数据包不在其应在的位置", 15}}) {
+        SCOPED_TRACE(c.disc);
+        const Result r = Run({"--title", "1", "--output", Out(), QString::fromStdString(root + c.disc)}, 60000);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+        const test::ProbedFile file = test::Probe(r.LastLine());
+        ASSERT_TRUE(file.ok && file.Video());
+        const std::vector<int>& codes = file.Video()->frameCodes;
+        if (c.damagedPictures == 0) {
+            ExpectEveryPictureOnce(codes, 0, 599);
+        } else {
+            // Every place in the title has its picture; a few of them show the damage.
+            ASSERT_EQ(codes.size(), 600u);
+            int unreadable = 0;
+            for (size_t i = 0; i < codes.size(); ++i) unreadable += codes[i] != static_cast<int>(i);
+            EXPECT_LE(unreadable, c.damagedPictures);
+        }
+        ASSERT_TRUE(file.Audio());
+        EXPECT_NEAR(file.Audio()->durationS, 20.0, 0.1);
     }
     // The intact title after that intro is judged by its own data (the intro's garbage said
     // that playing a title was prohibited), every time.
