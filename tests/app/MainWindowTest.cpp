@@ -240,15 +240,31 @@ TEST_F(MainWindow, ClosingWhileConvertingAsksAndNoKeepsBoth)
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST(MainWindowLong, TheFastRunReachesTheMainMovieAndAsksForItsRange)
-{
+// The window as a new user has it: the fast run to the main movie on opening.
+class FastRunWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        test::UseEdition(7, home.path() + "/out/");
+        needFast = 1;
+        autoLoad = 0;
+        window.show();
+    }
+    void TearDown() override
+    {
+        needFast = 0;
+        editionIndex = kBuildEditionIndex;
+    }
     test::TempHome home;
-    test::UseEdition(7, home.path() + "/out/");
-    needFast = 1;
-    autoLoad = 0;
     test::FakePowerControl power;
-    CQuarnMediaDlg window(&power);
-    window.show();
+    CQuarnMediaDlg window{&power};
+};
+
+class MainWindowLong : public FastRunWindow {};
+class MainWindowDamaged : public FastRunWindow {};
+
+TEST_F(MainWindowLong, TheFastRunReachesTheMainMovieAndAsksForItsRange)
+{
     Answerer answer(true, false);  // the range dialog is cancelled: nothing is converted
     ASSERT_TRUE(window.OpenDvdPath(test::DiscPath("long-main")));
     EXPECT_TRUE(window.Session().SeekingMainMovie());
@@ -257,22 +273,13 @@ TEST(MainWindowLong, TheFastRunReachesTheMainMovieAndAsksForItsRange)
     EXPECT_EQ(window.Session().ClockFlags(), kClockNormal);
     EXPECT_EQ(window.Core()->Status().title, 2);
     EXPECT_FALSE(window.Converting());
-    needFast = 0;
-    editionIndex = kBuildEditionIndex;
 }
 
 // A disc whose first play starts a title with a damaged cell table (in the IFO and its backup):
 // the fast run finds no main movie, nothing aborts, and the window plays the longest title that
 // can be read from its start at normal speed, and says so.
-TEST(MainWindowDamaged, WithoutAMainMovieTheFastRunEndsInTheLongestReadableTitle)
+TEST_F(MainWindowDamaged, WithoutAMainMovieTheFastRunEndsInTheLongestReadableTitle)
 {
-    test::TempHome home;
-    test::UseEdition(7, home.path() + "/out/");
-    needFast = 1;
-    autoLoad = 0;
-    test::FakePowerControl power;
-    CQuarnMediaDlg window(&power);
-    window.show();
     Answerer answer(true, false);
     ASSERT_TRUE(window.OpenDvdPath(test::DiscRoot() + "/damaged/bad-cells"));
     ASSERT_TRUE(WaitFor([&] { return !window.Session().SeekingMainMovie(); }, 60s)) << "the fast run's end";
@@ -285,8 +292,6 @@ TEST(MainWindowDamaged, WithoutAMainMovieTheFastRunEndsInTheLongestReadableTitle
     EXPECT_LE(HmsfSeconds(window.Core()->Status().currentTime), 4) << "from its start, in real time";
     EXPECT_EQ(window.StatusView()->Line(1158), "没有找到主电影, 正在播放最长的标题");
     EXPECT_EQ(answer.rangeDialogs, 0);
-    needFast = 0;
-    editionIndex = kBuildEditionIndex;
 }
 
 // Drives of the test's own: "drives" that are the fixture discs' folders.
