@@ -195,6 +195,13 @@ bool CDvdMpcCore::Moved(HRESULT result, DvdCoreState next, bool reportProhibited
 {
     if (reportProhibited && result == VFW_E_DVD_OPERATION_INHIBITED) callback->OnOperationProhibited();
     if (!Succeeded(result)) return false;
+    // A jump from a stop (Go To Title, a time, a chapter) plays what it jumped to: the graph
+    // runs again, or the state would say Playing over a still picture.
+    if (status_.state == DvdCoreState::Ready && next == DvdCoreState::Playing) {
+        mediaControl->Run();
+        dvdControl->Pause(false);
+        dvdControl->PlayForwards(1.0, DVD_CMD_FLAG_None, nullptr);
+    }
     status_.state = next;
     return true;
 }

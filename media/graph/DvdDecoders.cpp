@@ -388,6 +388,7 @@ void DvdGraph::VideoLoop()
                     base = baseTime_;
                 }
                 callback(picture.width, picture.height, base, p.time, &picture);
+                deliveredUpTo100ns_ = p.time;
             }
         }
         if (!WaitUntilDue(p.time, generation)) return false;
@@ -489,6 +490,9 @@ void DvdGraph::VideoLoop()
             generation = generation_;
             haveTitleDelta = false;
             newestRead = -1;
+            // After a stop the timeline starts again: the times count from there. (Otherwise
+            // they only go forward.)
+            if (item.code == 1) lastTime = -1;
             break;
         case DvdItem::kHighlight:
             if (item.data.size() == sizeof(DvdHighlight)) {

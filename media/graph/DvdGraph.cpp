@@ -253,7 +253,8 @@ HRESULT DvdGraph::Stop()
     running_ = false;
     dvdPaused_ = false;
     return Command([this](dvdnav_s* nav) {
-        Flush();
+        Flush(true);
+        deliveredUpTo100ns_ = 0;  // the next Run starts the clock's stream again
         stillActive_ = false;
         if (resetOnStop_) {
             // The next Run starts the disc again from its first-play program.

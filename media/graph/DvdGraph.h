@@ -162,7 +162,8 @@ private:
     // only between blocks; other commands may also run while the reader waits for room.
     HRESULT Command(std::function<HRESULT(dvdnav_s*)> fn, bool jump = false);
     HRESULT Navigate(std::function<HRESULT(dvdnav_s*)> fn);  // a command that jumps: flushes
-    void Flush();  // reader thread
+    // Reader thread. restart: the clock's stream starts again (a stop), and so do the times.
+    void Flush(bool restart = false);
     void AfterJump(dvdnav_s* nav);  // reader thread: clears the old still, flushes
     HRESULT JumpInTitle(dvdnav_s* nav, int64_t target90k);  // reader thread
     bool JumpToTitleTime(dvdnav_s* nav, int title, int64_t time90k);  // reader thread
@@ -294,7 +295,12 @@ private:
     int64_t lastVobuEnd90k_ = -1;    // raw end of the previous VOBU
     VideoEndTracker videoEnd_;       // where the pictures read since the last VOBU start end
     int64_t timelineEnd90k_ = kTimelineStart90k;  // end of what was demuxed so far, on the timeline
-    bool tieNext_ = true;            // tie the next VOBU to timelineEnd90k_
+    bool tieNext_ = true;            // tie the next VOBU to the timeline (TieAt90k)
+    bool tieAfterFlush_ = true;      // nothing read is queued: what follows starts now
+    // The time of the last picture handed to the data feed (100 ns; a stop starts again at 0):
+    // the feed's times only go forward.
+    std::atomic<int64_t> deliveredUpTo100ns_{0};
+    int64_t TieAt90k();
     int64_t vobuStartRaw_ = 0;       // -1: the next timestamp read stands for it (garbled times)
     int64_t vobuTitleTime90k_ = -1;
     // The sector the last navigation packet's link to the next VOBU names in the same cell

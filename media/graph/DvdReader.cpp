@@ -13,6 +13,7 @@ extern "C" {
 #include <dvdread/nav_read.h>
 }
 
+#include "media/clock/CBaseReferenceClock.h"
 #include "media/graph/DvdGraph.h"
 
 namespace quarn {
@@ -75,7 +76,7 @@ bool DvdGraph::JumpPending()
     return !commands_.empty() && commands_.front().jump;
 }
 
-void DvdGraph::Flush()
+void DvdGraph::Flush(bool restart)
 {
     {
         // Waits for a delivery in progress: a picture that passed its checks just before a jump
@@ -89,10 +90,16 @@ void DvdGraph::Flush()
     const auto never = [] { return false; };
     DvdItem flush;
     flush.kind = DvdItem::kFlush;
+    flush.code = restart ? 1 : 0;
     DvdItem audioFlush = flush;
     videoQueue_.Push(flush, never);
     audioQueue_.Push(audioFlush, never);
     tieNext_ = true;
+    tieAfterFlush_ = true;
+    // What the reader still holds of the block under way (waiting for room in a queue while a
+    // command ran) belongs to what was flushed: pushed now, a stop's old sound would wait for
+    // its time on the new timeline and hold the new title's pictures back.
+    abandonBlock_ = true;
     clockChanged_.notify_all();
 }
 
@@ -573,7 +580,7 @@ void DvdGraph::OnNav(const uint8_t* pack)
     if (tieNext_) {
         // After a jump, a new title set or a still: continue where the timeline ended. After a
         // jump to a time, the picture at that time is the one that continues it.
-        offset90k_ = timelineEnd90k_ - start - beforeTarget90k;
+        offset90k_ = TieAt90k() - start - beforeTarget90k;
         tieNext_ = false;
     } else if (lastVobuEnd90k_ >= 0 && start != lastVobuEnd90k_) {
         // Cells joined: the new one's first picture follows the last one read. The previous
@@ -592,6 +599,30 @@ void DvdGraph::OnNav(const uint8_t* pack)
         readEnd90k_ = vobuTitleTime90k_ + std::max<int64_t>(0, end - start);
     }
     ReportButtons();
+}
+
+// Where what follows a jump, a still or a stop begins on the timeline: after what was read, but
+// never in the clock's past (a menu waited at, a stop, a fast run the decoders lagged behind), or
+// its pictures would race to catch up, skipping the title's start in effect. After a flush
+// nothing read is left queued: it begins now (after what the data feed was given), or a
+// restarted clock would wait for the old timeline's end. Conversions take every picture as it
+// comes and keep the timeline as read.
+int64_t DvdGraph::TieAt90k()
+{
+    constexpr int64_t kLead90k = 9000;  // for the first picture's decoding
+    const bool afterFlush = tieAfterFlush_;
+    tieAfterFlush_ = false;
+    if (std::atomic<uint32_t>* block = controlBlock_;
+        block && (block[kControlClockMode] == kClockModeConverting || block[kControlPause] == 1)) {
+        return timelineEnd90k_;  // converting, or delivery held for a run about to start
+    }
+    std::lock_guard lock(clockMutex_);
+    if (!clock_ || !running_) return timelineEnd90k_;
+    const int64_t now = pausedAt_ >= 0 ? pausedAt_ : clock_->GetTime();
+    const int64_t streamNow90k = static_cast<int64_t>(static_cast<double>(now - baseTime_) * rate_.load() * 9 / 1000);
+    const int64_t fed90k = deliveredUpTo100ns_ * 9 / 1000 + kLead90k;
+    const int64_t at = std::max({kTimelineStart90k, streamNow90k + kLead90k, fed90k});
+    return afterFlush ? at : std::max(timelineEnd90k_, at);
 }
 
 void DvdGraph::Demux(const uint8_t* pack, int32_t length)
@@ -625,7 +656,7 @@ void DvdGraph::Demux(const uint8_t* pack, int32_t length)
                 // After garbled VOBU times: this timestamp continues the timeline.
                 vobuStartRaw_ = pts;
                 if (tieNext_) {
-                    offset90k_ = timelineEnd90k_ - pts;
+                    offset90k_ = TieAt90k() - pts;
                     tieNext_ = false;
                 }
             }

@@ -283,6 +283,46 @@ TEST_F(CoreTest, AMenuCalledAtATitlesStartWaitsForTheUser)
     ASSERT_TRUE(WaitFor([&] { return core->Status().domain == DVD_DOMAIN_Title && core->Status().title == 2; }));
 }
 
+// A title started after a wait at a menu, after Stop, or after Stop and Play plays from its
+// start in real time: the wait does not become a part of the title skipped to catch up.
+TEST_F(CoreTest, ATitleStartedAfterAWaitPlaysFromItsStartInRealTime)
+{
+    auto secondsIn = [&] { return HmsfSeconds(core->Status().currentTime); };
+    auto playTitle2 = [&] {
+        ASSERT_TRUE(core->PlayChapterInTitle(2, 1));
+        ASSERT_TRUE(WaitFor([&] { return core->Status().title == 2 && core->Status().domain == DVD_DOMAIN_Title; }));
+        const auto started = std::chrono::steady_clock::now();
+        Pump(2500ms);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_LE(secondsIn(), static_cast<int>(wall) + 1) << "the title raced ahead";
+        EXPECT_GE(secondsIn(), 1) << "the title does not play";
+    };
+    ToMenu();
+    Pump(6s);  // a new user reading the menu
+    {
+        SCOPED_TRACE("from the menu");
+        playTitle2();
+    }
+    Pump(2s);
+    ASSERT_TRUE(core->Stop());
+    Pump(3s);
+    {
+        SCOPED_TRACE("from a stop");
+        playTitle2();
+    }
+    // Play after Stop starts the disc from its first play at once.
+    ASSERT_TRUE(core->Stop());
+    ASSERT_EQ(core->Play(), S_OK);
+    const auto played = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] { return core->Status().domain == DVD_DOMAIN_VideoManagerMenu; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - played, 3s) << "the menu after Stop and Play";
+    Pump(4s);
+    {
+        SCOPED_TRACE("from the menu after Stop and Play");
+        playTitle2();
+    }
+}
+
 TEST_F(CoreTest, ScanningBackwardsRunsTheTitleBackToItsStart)
 {
     ToTitle2();
