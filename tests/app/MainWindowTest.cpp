@@ -273,6 +273,12 @@ TEST_F(MainWindowLong, TheFastRunReachesTheMainMovieAndAsksForItsRange)
     EXPECT_EQ(window.Session().ClockFlags(), kClockNormal);
     EXPECT_EQ(window.Core()->Status().title, 2);
     EXPECT_FALSE(window.Converting());
+    // The main movie plays on in real time (no sound device here: the clock alone paces it).
+    const int from = HmsfSeconds(window.Core()->Status().currentTime);
+    const auto started = std::chrono::steady_clock::now();
+    WaitFor([] { return false; }, 3s);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LE(HmsfSeconds(window.Core()->Status().currentTime) - from, static_cast<int>(wall) + 1);
 }
 
 // A disc whose first play starts a title with a damaged cell table (in the IFO and its backup):
