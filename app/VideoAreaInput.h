@@ -1,8 +1,8 @@
 #pragma once
 
-// The video area's keys and mouse over a DVD menu: the arrow keys move the highlight, Enter
-// activates it, the pointer highlights the button under it and a left click activates that one.
-// Installed on the widget the core shows its video in.
+// The keys and mouse over a DVD menu: while a menu with buttons shows, the arrow keys move the
+// highlight and Return/Enter activates it, wherever the focus is in the video area's window;
+// the pointer highlights the button under it and a left click activates that one.
 
 #include <QObject>
 
@@ -20,6 +20,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool MenuKey(int key);  // true when the key was the menu's
     CDvdMpcCore& core_;
 };
 

@@ -180,6 +180,24 @@ TEST_F(MainWindow, OpeningShowsTheDiscAndTheReportsFillTheLabelsAndBars)
     EXPECT_EQ(status.geometry(), QRect(40 + 612, 31, 220, 340));
 }
 
+// At a menu the arrows move the highlight and Return activates it with the focus on a text button
+// of the window (the video area seldom has it); elsewhere the keys stay the widgets' own.
+TEST_F(MainWindow, AtAMenuTheArrowsAndReturnDriveItWhereverTheFocusIs)
+{
+    ASSERT_TRUE(window->OpenDvdPath(test::DiscPath("menu-ntsc")));
+    CDvdMpcCore* core = window->Core();
+    ASSERT_TRUE(WaitFor([&] { return core->Status().domain == DVD_DOMAIN_VideoManagerMenu; }));
+    uint32_t buttons = 0, current = 0;
+    ASSERT_TRUE(WaitFor([&] { return core->CurrentButton(buttons, current) && buttons > 0; }));
+    QWidget* button = Control<QWidget>(1006);
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Down);
+    ASSERT_TRUE(WaitFor([&] { return core->CurrentButton(buttons, current) && current == 2; }));
+    QTest::keyClick(button, Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return core->Status().title == 2 && core->Status().domain == DVD_DOMAIN_Title; }));
+    EXPECT_FALSE(window->Converting()) << "Return went to the menu, not to the focused button";
+}
+
 TEST_F(MainWindow, ThePopupOffersTheTitlesStreamsAndItsItemsReachTheDvd)
 {
     OpenTitle("menu-ntsc", 2);

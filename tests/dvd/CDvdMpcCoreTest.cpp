@@ -149,11 +149,11 @@ TEST_F(CoreTest, FirstPlayReachesTheMenuAndTheEventsFillTheFields)
 
     // The Down key over the video area moves to the second button, Enter plays its title.
     VideoAreaInput input(*core);
-    QKeyEvent down(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
     QApplication::sendEvent(&host, &down);
     uint32_t buttons = 0, current = 0;
     ASSERT_TRUE(WaitFor([&] { return core->CurrentButton(buttons, current) && current == 2; }));
-    QKeyEvent enter(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(&host, &enter);
     ASSERT_TRUE(WaitFor([&] { return core->Status().title == 2 && core->Status().domain == DVD_DOMAIN_Title; }));
     EXPECT_EQ(core->Status().domainName, "TITLE");
