@@ -49,6 +49,7 @@ CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent),
         auto* field = new SkEdit(this);
         field->setObjectName(QString::number(1170 + i));
         field->SetAccepted("0123456789");
+        field->SetLimit(2);
         field->setGeometry(xs[i], 238, 30, 18);
         connect(field, &SkEdit::changed, this, &CRecordDlg::OnFieldChanged);
         fields_[static_cast<size_t>(i)] = field;
@@ -138,6 +139,8 @@ void CRecordDlg::WriteFields(int start, int end)
 
 void CRecordDlg::OnSliderMoved()
 {
+    // The slider follows typed times; it writes the fields only when the user moves it.
+    if (followingFields_) return;
     double left = 0, right = 0;
     slider_->GetSelection(left, right);
     if (right - left < 1) right = left + 1;
@@ -169,7 +172,11 @@ void CRecordDlg::OnFieldChanged()
     if (start >= length) Warn(tr("错误：开始时间大于电影长度"));
     else if (end > length) Warn(tr("错误：结束时间大于电影长度"));
     else if (start >= end) Warn(tr("错误：开始时间大于结束时间"));
-    else slider_->SetSelection(start, end);
+    else {
+        followingFields_ = true;
+        slider_->SetSelection(start, end);
+        followingFields_ = false;
+    }
 }
 
 int CRecordDlg::ChosenAudio() const
@@ -214,12 +221,13 @@ void CRecordDlg::OnOk()
             Warn(tr("错误：开始时间大于电影长度"));
             return;
         }
-        if (end > length || (end == length && 10 > UnpackHmsf(titleLength_).bFrames)) {
+        if (end > length) {
             Warn(tr("错误：结束时间大于电影长度"));
             return;
         }
         choice.start = PackHmsf(s[0], s[1], s[2], 10);
-        choice.end = PackHmsf(e[0], e[1], e[2], 10);
+        // The title's length in whole seconds (what the fields offer) stands for its end.
+        choice.end = end == length ? titleLength_ : PackHmsf(e[0], e[1], e[2], 10);
     }
     choice.aspect = aspect_->GetCurSel();
     aspectMode = choice.aspect;

@@ -57,6 +57,7 @@ private:
     CRangeSlider* slider_;
     std::array<SkEdit*, 6> fields_{};
     uint32_t titleLength_ = 0;
+    bool followingFields_ = false;  // the slider is being set from the typed times
     bool hasAudio_ = false;
     std::vector<int> audioStreams_;  // the stream number of each entry of the audio list
     int ChosenAudio() const;

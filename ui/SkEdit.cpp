@@ -102,10 +102,15 @@ void SkEdit::DeleteSelection()
     Measure();
 }
 
+void SkEdit::SetLimit(int characters)
+{
+    limit_ = std::clamp(characters, 1, kMaxLength);
+}
+
 void SkEdit::InsertText(const QString& s)
 {
     DeleteSelection();
-    if (text_.size() + s.size() < kMaxLength + 1) {
+    if (text_.size() + s.size() < limit_ + 1) {
         text_.insert(caret_, s);
         Collapse(caret_ + static_cast<int>(s.size()));
         Measure();

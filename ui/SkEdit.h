@@ -24,6 +24,8 @@ public:
 
     // The characters the field takes; empty: every printable character.
     void SetAccepted(const QString& characters);
+    // The most characters the field holds (kMaxLength at most); typing past it does nothing.
+    void SetLimit(int characters);
     void SetEditText(const QString& text);
     QString GetEditText() const { return text_; }
     // Copies the text into buffer when it is shorter than size (as the field's owners read it).
@@ -68,6 +70,7 @@ private:
     QString text_;
     QString accepted_;
     int anchor_ = 0, selEnd_ = 0;
+    int limit_ = kMaxLength;
     int caret_ = 0;
     QVector<int> charX_{3};
     bool caretVisible_ = false;

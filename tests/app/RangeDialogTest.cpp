@@ -161,6 +161,32 @@ TEST_F(RangeDialog, TypingAndTheSliderStayInStepAndBadTimesAreSaidAtOnce)
     EXPECT_EQ(recordMode, 1);
 }
 
+// Typed as a person types, a key at a time with the dialog answering in between: the field being
+// typed keeps what is typed (the slider follows it, it does not write it back), and holds two
+// digits at most.
+TEST_F(RangeDialog, ATimeTypedKeyByKeyStaysAsTyped)
+{
+    MessageCatcher messages;
+    CRecordDlg dialog(*core);
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<CButtonST*>("1166"), Qt::LeftButton);
+    SkEdit* seconds = dialog.TimeField(2);
+    seconds->setFocus();
+    QTest::keyClick(seconds, Qt::Key_Home);
+    QTest::keyClick(seconds, Qt::Key_End, Qt::ShiftModifier);
+    for (const auto& [key, shows] : {std::pair{Qt::Key_0, "0"}, std::pair{Qt::Key_5, "05"}, std::pair{Qt::Key_7, "05"}}) {
+        QTest::keyClick(seconds, key);
+        WaitFor([] { return false; }, 100ms);
+        EXPECT_EQ(seconds->GetEditText(), shows);
+    }
+    EXPECT_TRUE(messages.said.empty()) << messages.said.front().toStdString();
+    EXPECT_EQ(static_cast<int>(dialog.Slider()->Left()), 5);
+    dialog.OnOk();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.Choice().start, PackHmsf(0, 0, 5, 10));
+    EXPECT_EQ(dialog.Choice().end, core->Status().totalTime) << "the end as offered: the title's end";
+}
+
 TEST_F(RangeDialog, HidingSubtitlesReachesTheDvdAtOnceEvenWhenCancelled)
 {
     {
