@@ -748,10 +748,22 @@ void CQuarnMediaDlg::OnVolumeReleased(int position)
 void CQuarnMediaDlg::StartConversion()
 {
     if (!session_->Run().ReadyToStart()) return;
+    const int title = Core()->Status().title;
     CRecordDlg dialog(*Core(), this);
-    if (dialog.exec() != QDialog::Accepted) return;
+    if (dialog.exec() != QDialog::Accepted || !Core()) return;
+    RangeChoice choice = dialog.Choice();
+    const DvdStatus now = Core()->Status();
+    if (now.domain != DVD_DOMAIN_Title || static_cast<int>(now.title) != title) {
+        // The title ended (or the disc went on) behind the dialog: the title plays again from its
+        // start for the run. "From the current time" has no current time left: the whole title.
+        if (choice.mode == 0) choice.mode = 2;
+        if (!session_->PlayTitleHeld(title, [] { return false; })) {
+            ::quarn::ShowMessage(tr("标题 %1 无法再次播放, 转换没有开始。").arg(title), tr("错误"), kMbIconError, this);
+            return;
+        }
+    }
     runStartedMs_ = QDateTime::currentMSecsSinceEpoch();
-    if (session_->StartRun(dialog.Choice()) && statusViewShown_) {
+    if (session_->StartRun(choice) && statusViewShown_) {
         statusView_->SetLine(1108, QString::fromStdString(std::filesystem::path(OutputSettings.outputPath).filename().string()));
     }
 }

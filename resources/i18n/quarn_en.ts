@@ -607,6 +607,10 @@ Output file: </translation>
         <translation>Finding the main movie...</translation>
     </message>
     <message>
+        <source>标题 %1 无法再次播放, 转换没有开始。</source>
+        <translation>Title %1 could not be played again; the conversion did not start.</translation>
+    </message>
+    <message>
         <source>没有找到主电影, 正在播放最长的标题</source>
         <translation>No main movie found; playing the longest title</translation>
     </message>

@@ -236,6 +236,37 @@ TEST_F(MainWindow, AConversionStartedFromTheWindowEndsWithItsMessageAndAFile)
     EXPECT_GT(file.Video()->durationS, 50);
 }
 
+// The title ends behind the open range dialog (the disc goes back to its menu): OK still
+// converts the chosen title, played again from its start.
+TEST_F(MainWindow, OkAfterTheTitleEndedBehindTheRangeDialogConvertsTheTitle)
+{
+    OpenTitle("menu-ntsc", 2);
+    ASSERT_TRUE(window->Core()->PlayAtTime(PackHmsf(0, 0, 57, 0)));
+    recordMode = 0;
+    CDvdMpcCore* core = window->Core();
+    bool ended = false;
+    QTimer okLate;
+    QObject::connect(&okLate, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal->objectName() != "112") return;
+        if (core->Status().domain == DVD_DOMAIN_Title) return;
+        ended = true;
+        QTest::keyClick(modal, Qt::Key_Return);
+    });
+    okLate.start(50);
+    window->Command(1006);
+    okLate.stop();
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(window->Converting()) << "OK started nothing";
+    Answerer answer;
+    ASSERT_TRUE(WaitFor([&] { return !window->Converting(); }, 120s));
+    ASSERT_TRUE(WaitFor([&] { return !answer.said.empty(); }, 5s));
+    EXPECT_EQ(answer.said.back(), "转换已成功完成!");
+    const test::ProbedFile file = test::Probe(OutputSettings.outputPath);
+    ASSERT_TRUE(file.ok && file.Video()) << OutputSettings.outputPath;
+    EXPECT_NEAR(file.Video()->durationS, 60.06, 0.2) << "the whole title, from its start";
+}
+
 TEST_F(MainWindow, ClosingWhileConvertingAsksAndNoKeepsBoth)
 {
     OpenTitle("menu-ntsc", 2);
