@@ -802,6 +802,8 @@ void CQuarnMediaDlg::ShowStartButton(bool start)
 {
     findChild<QWidget*>("1006")->setVisible(start);
     findChild<QWidget*>("1007")->setVisible(!start);
+    // Open, Output and Stop are ignored while a conversion runs: they look it.
+    for (const char* number : {"1003", "1019", "1004", "16"}) findChild<QWidget*>(number)->setEnabled(start);
 }
 
 void CQuarnMediaDlg::ShowPlayButton(bool play)

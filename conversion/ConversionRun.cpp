@@ -188,7 +188,12 @@ bool ConversionRun::ReadyToStart()
                            tr("警告").toStdString(), MB_ICONINFORMATION);
         return false;
     }
-    if (status.domain != DVD_DOMAIN_Title) return false;
+    if (status.domain != DVD_DOMAIN_Title) {
+        // A menu, a stop or the end of the disc: nothing to convert is playing.
+        owner_.ShowMessage(tr("请先播放要转换的标题, 然后再开始转换。").toStdString(), tr("警告").toStdString(),
+                           MB_ICONINFORMATION);
+        return false;
+    }
     // A folder that cannot be made would only fail later, inside the encoder, without a word.
     if (!outputFolder.empty() && !QDir().mkpath(QString::fromStdString(outputFolder))) {
         owner_.ShowMessage(tr("无法创建输出文件夹:\n\n").toStdString() + outputFolder, tr("错误").toStdString(),

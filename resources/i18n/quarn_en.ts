@@ -4,6 +4,10 @@
 <context>
     <name>ConversionRun</name>
     <message>
+        <source>请先播放要转换的标题, 然后再开始转换。</source>
+        <translation>Play the title you want to convert first, then start the conversion.</translation>
+    </message>
+    <message>
         <location filename="../../conversion/ConversionRun.cpp" line="+165"/>
         <location line="+26"/>
         <location line="+23"/>

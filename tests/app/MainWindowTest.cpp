@@ -189,6 +189,14 @@ TEST_F(MainWindow, AtAMenuTheArrowsAndReturnDriveItWhereverTheFocusIs)
     ASSERT_TRUE(WaitFor([&] { return core->Status().domain == DVD_DOMAIN_VideoManagerMenu; }));
     uint32_t buttons = 0, current = 0;
     ASSERT_TRUE(WaitFor([&] { return core->CurrentButton(buttons, current) && buttons > 0; }));
+    {
+        // Convert at a menu says what to do instead of nothing.
+        Answerer answer;
+        window->Command(1006);
+        ASSERT_EQ(answer.said.size(), 1u);
+        EXPECT_EQ(answer.said[0], "请先播放要转换的标题, 然后再开始转换。");
+        EXPECT_FALSE(window->Converting());
+    }
     QWidget* button = Control<QWidget>(1006);
     button->setFocus();
     QTest::keyClick(button, Qt::Key_Down);
@@ -224,6 +232,7 @@ TEST_F(MainWindow, AConversionStartedFromTheWindowEndsWithItsMessageAndAFile)
     ASSERT_TRUE(window->Converting());
     EXPECT_FALSE(Control<QWidget>(1006)->isVisible());
     EXPECT_TRUE(Control<QWidget>(1007)->isVisible());
+    for (int ignored : {1003, 1019, 1004, 16}) EXPECT_FALSE(Control<QWidget>(ignored)->isEnabled()) << ignored;
     // Transport is ignored while converting; Pause holds the delivery instead.
     window->Command(16);
     EXPECT_NE(window->Core()->Status().state, DvdCoreState::Ready);
@@ -231,6 +240,7 @@ TEST_F(MainWindow, AConversionStartedFromTheWindowEndsWithItsMessageAndAFile)
     ASSERT_TRUE(WaitFor([&] { return !answer.said.empty(); }, 5s));
     EXPECT_EQ(answer.said.back(), "转换已成功完成!");
     EXPECT_TRUE(Control<QWidget>(1006)->isVisible());
+    for (int ignored : {1003, 1019, 1004, 16}) EXPECT_TRUE(Control<QWidget>(ignored)->isEnabled()) << ignored;
     const test::ProbedFile file = test::Probe(OutputSettings.outputPath);
     ASSERT_TRUE(file.ok) << OutputSettings.outputPath;
     EXPECT_GT(file.Video()->durationS, 50);

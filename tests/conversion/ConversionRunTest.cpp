@@ -99,10 +99,11 @@ TEST_F(ConversionRunTest, StartIsRefusedWithoutAPlayingTitle)
     run.StartConversion({});
     owner.core->Edit()->state = DvdCoreState::Playing;
     owner.core->Edit()->domain = DVD_DOMAIN_VideoManagerMenu;
-    run.StartConversion({});  // silently nothing
+    run.StartConversion({});  // a menu: what to do is said
     owner.core->Edit()->domain = DVD_DOMAIN_Title;
     EXPECT_TRUE(run.ReadyToStart()) << "a playing title: the window may ask for the range";
-    ASSERT_EQ(owner.messages.size(), 2u);
+    ASSERT_EQ(owner.messages.size(), 3u);
+    EXPECT_EQ(owner.messages[2].text, "请先播放要转换的标题, 然后再开始转换。");
     EXPECT_EQ(owner.messages[0].text, "正快进到主电影 , 所以不能开始转换\n\n等到达主电影后, 选择你想要的音道和字幕,\n\n然后点击 start 按钮开始转换.");
     EXPECT_EQ(owner.messages[0].title, "警告");
     EXPECT_EQ(owner.messages[0].type, MB_ICONINFORMATION);
