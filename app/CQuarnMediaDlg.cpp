@@ -374,6 +374,8 @@ void CQuarnMediaDlg::Command(int number)
     case kPlay:
         if (converting) {
             session_->HoldDelivery(false);
+            conversionPaused_ = false;
+            Refresh();
             show(false);
         } else if (Transport()) {
             core->Play();
@@ -385,6 +387,8 @@ void CQuarnMediaDlg::Command(int number)
     case kPause:
         if (converting) {
             session_->HoldDelivery(true);
+            conversionPaused_ = true;
+            Refresh();
             show(true);
         } else if (Transport()) {
             core->Pause();
@@ -529,6 +533,14 @@ bool CQuarnMediaDlg::OpenDvdPath(const std::string& path)
     }
     idle_->hide();
     input_ = std::make_unique<VideoAreaInput>(*Core());
+    // Nothing of the disc that was open before stays on show.
+    seek_->SetRange(0, 0);
+    seek_->SetPosition(0);
+    totalLabel_->setText("00:00:00");
+    timeLabel_->setText("00:00:00/00:00:00");
+    if (statusView_) {
+        for (int line : {1116, 1102, 1103, 1104, 1108, 1114}) statusView_->SetLine(line, "-");
+    }
     sound_->SetChecked(true);
     volume_->SetPosition(100);
     Core()->SetMute(0);
@@ -635,7 +647,9 @@ QString CQuarnMediaDlg::StateText() const
     case DvdCoreState::Ready:
         return tr("停止中");
     case DvdCoreState::Playing:
-        if (Converting()) return tr("正在转换");
+        if (Converting()) return conversionPaused_ ? tr("暂停中") : tr("正在转换");
+        // The disc played to its end (or a damaged title stopped it): nothing plays.
+        if (core->Status().domain == DVD_DOMAIN_Stop) return tr("停止中");
         if (fast) return tr("正在快进到主电影 ...");
         // Said while the title played in the main movie's place plays.
         if (fallbackTitle_ != 0 && core->Status().title == fallbackTitle_) return tr("没有找到主电影, 正在播放最长的标题");
@@ -658,10 +672,11 @@ void CQuarnMediaDlg::OnTimeChanged()
     const DvdStatus s = core->Status();
     timeLabel_->setText(Hms(s.currentTime) + "/" + Hms(s.totalTime));
     const int seconds = HmsfSeconds(s.currentTime);
-    if (UnpackHmsf(s.currentTime).bSeconds % 5 == 0) seek_->SetPosition(seconds);
+    // In 5-second steps, reached from any time (a scan backwards passes few of them exactly).
+    seek_->SetPosition(seconds / 5 * 5);
     if (statusViewShown_) {
         QString state = StateText();
-        if (Converting()) {
+        if (Converting() && !conversionPaused_) {
             // Beyond the percentage: how fast, and how long still.
             ConversionRun& run = session_->Run();
             const double elapsed = (QDateTime::currentMSecsSinceEpoch() - runStartedMs_) / 1000.0;
@@ -691,6 +706,7 @@ void CQuarnMediaDlg::OnDomainChanged(uint32_t domain)
 {
     lastDomain_ = domain;
     if (!statusViewShown_ || !Core()) return;
+    Refresh();  // menus and stops report no time: the state line follows the domain
     if ((session_->ClockFlags() & kClockFast) && (domain == 2 || domain == 3)) {
         statusView_->SetLine(1116, "-");
         statusView_->SetLine(1104, "-");
@@ -763,6 +779,7 @@ void CQuarnMediaDlg::StartConversion()
         }
     }
     runStartedMs_ = QDateTime::currentMSecsSinceEpoch();
+    conversionPaused_ = false;
     if (session_->StartRun(choice) && statusViewShown_) {
         statusView_->SetLine(1108, QString::fromStdString(std::filesystem::path(OutputSettings.outputPath).filename().string()));
     }
@@ -794,6 +811,7 @@ void CQuarnMediaDlg::MainMovieNotFound()
 
 void CQuarnMediaDlg::ConversionEnded(const RunResult& result)
 {
+    conversionPaused_ = false;
     Refresh();
     if (const auto message = MessageFor(result)) ::quarn::ShowMessage(message->text, message->title, message->type, this);
 }

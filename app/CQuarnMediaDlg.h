@@ -143,6 +143,7 @@ private:
     qint64 runStartedMs_ = 0;
     DvdDisc disc_;  // the open DVD's titles
     int fallbackTitle_ = 0;
+    bool conversionPaused_ = false;  // delivery held by Pause while converting
 };
 
 }  // namespace quarn

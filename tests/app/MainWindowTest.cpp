@@ -174,6 +174,12 @@ TEST_F(MainWindow, OpeningShowsTheDiscAndTheReportsFillTheLabelsAndBars)
     ASSERT_NE(window->Core(), nullptr);
     EXPECT_EQ(window->Core()->Status().title, 2);
 
+    // Another disc opened: nothing of the title that played stays on show.
+    ASSERT_TRUE(window->OpenDvdPath(test::DiscPath("streams-ntsc")));
+    EXPECT_EQ(Control<SkStatic>(1080)->text(), "00:00:00/00:00:00");
+    EXPECT_EQ(Control<CBitSlider>(1046)->Position(), 0);
+    EXPECT_EQ(status.Line(1116), "-");
+
     // The status window moves with the main window.
     window->move(40, 30);
     QApplication::processEvents();
@@ -233,9 +239,13 @@ TEST_F(MainWindow, AConversionStartedFromTheWindowEndsWithItsMessageAndAFile)
     EXPECT_FALSE(Control<QWidget>(1006)->isVisible());
     EXPECT_TRUE(Control<QWidget>(1007)->isVisible());
     for (int ignored : {1003, 1019, 1004, 16}) EXPECT_FALSE(Control<QWidget>(ignored)->isEnabled()) << ignored;
-    // Transport is ignored while converting; Pause holds the delivery instead.
+    // Transport is ignored while converting; Pause holds the delivery instead, and says so.
     window->Command(16);
     EXPECT_NE(window->Core()->Status().state, DvdCoreState::Ready);
+    window->Command(1015);
+    EXPECT_EQ(window->StatusView()->Line(1158), "暂停中");
+    window->Command(1014);
+    EXPECT_TRUE(window->StatusView()->Line(1158).startsWith("正在转换"));
     ASSERT_TRUE(WaitFor([&] { return !window->Converting(); }, 120s));
     ASSERT_TRUE(WaitFor([&] { return !answer.said.empty(); }, 5s));
     EXPECT_EQ(answer.said.back(), "转换已成功完成!");
@@ -357,6 +367,16 @@ TEST_F(MainWindowDamaged, WithoutAMainMovieTheFastRunEndsInTheLongestReadableTit
     EXPECT_LE(HmsfSeconds(window.Core()->Status().currentTime), 4) << "from its start, in real time";
     EXPECT_EQ(window.StatusView()->Line(1158), "没有找到主电影, 正在播放最长的标题");
     EXPECT_EQ(answer.rangeDialogs, 0);
+}
+
+// A disc whose first-play title cannot be read stops: the status says so, not "Playing".
+TEST_F(MainWindowDamaged, AStopAtDamageShowsAsStopped)
+{
+    needFast = 0;
+    Answerer answer;  // the warning about the damage
+    ASSERT_TRUE(window.OpenDvdPath(test::DiscRoot() + "/damaged/bad-cells"));
+    ASSERT_TRUE(WaitFor([&] { return window.Core()->Status().domain == DVD_DOMAIN_Stop; }, 20s));
+    EXPECT_TRUE(WaitFor([&] { return window.StatusView()->Line(1158) == "停止中"; }, 2s)) << window.StatusView()->Line(1158).toStdString();
 }
 
 // Drives of the test's own: "drives" that are the fixture discs' folders.
