@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The whole program on an X display (Xvfb), driven with a real X input tool (xdotool):
 start quarn-dvd on a fixture disc, find its window and the status window, check the cut-out
-shape and the picture in the video area, play the movie from the disc's menu with the mouse,
-choose the second audio track in the navigation popup, convert from the range dialog, answer
+shape and the picture in the video area, play the movie from the disc's menu with the keyboard,
+choose the second audio track in the navigation popup, convert a range typed into the range
+dialog, answer
 the success message, and probe the file: its length and the chosen track's tone. The desktop is
 English unless --lang names another language.
 
@@ -131,15 +132,19 @@ def main():
         count = colours()
         check(count > 50, f"the video area shows the disc's picture ({count} colours)")
 
-        # The menu's second button plays the movie (title 2): its colour bars replace the menu's
-        # dark background.
-        run("xdotool", "mousemove", "290", "271", "click", "1", env=env)
+        # The keyboard drives the menu (the focus is on the window, not on the video area): Down
+        # to the second button, Return plays the movie (title 2), whose colour bars replace the
+        # menu's dark background.
+        run("xdotool", "windowfocus", "--sync", main, env=env)
+        for key in ("Down", "Return"):
+            run("xdotool", "key", key, env=env)
+            time.sleep(0.6)
         end = time.time() + 60
         screen()
         while sum(pixel(shot, 240, 150)) < 300 and time.time() < end:
             time.sleep(0.5)
             screen()
-        check(sum(pixel(shot, 240, 150)) >= 300, "a click on the menu's button plays the movie")
+        check(sum(pixel(shot, 240, 150)) >= 300, "Down and Return at the menu play the movie")
         time.sleep(1)
         # The navigation popup: the audio submenu, its second track.
         run("xdotool", "mousemove", "125", "70", "click", "1", env=env)
@@ -158,8 +163,20 @@ def main():
         dialog = wait_window("转换设置" if chinese else "^Conversion Settings$", env, 10)
         check(dialog is not None, "the range dialog opens")
         if dialog:
-            run("import", "-window", "root", os.path.join(shots, "3-range.png"), env=env)
             x, y, w, h = geometry(dialog, env)
+            # A start typed key by key over the field's text (00:00:05); the end as offered, the
+            # title's end. (Every keystroke is checked: typing an earlier end key by key would
+            # pass through times before the start, which are said at once.)
+            run("xdotool", "mousemove", str(x + 30), str(y + 187), "click", "1", env=env)
+            time.sleep(0.3)
+            for field_x, digits in ((95, "00"), (140, "00"), (185, "05")):
+                run("xdotool", "mousemove", str(x + field_x + 15), str(y + 247), "click", "1", env=env)
+                run("xdotool", "key", "Home", "shift+End", env=env)
+                for digit in digits:
+                    run("xdotool", "key", digit, env=env)
+                    time.sleep(0.15)
+            time.sleep(0.5)
+            run("import", "-window", "root", os.path.join(shots, "3-range.png"), env=env)
             run("xdotool", "mousemove", str(x + 145 + 48), str(y + 300 + 13), "click", "1", env=env)  # OK
         done = wait_window("^信息$" if chinese else "^Information$", env, 180)
         check(done is not None, "the success message")
@@ -174,8 +191,8 @@ def main():
             print(probe.splitlines()[1] if len(probe.splitlines()) > 1 else probe)
             video = re.search(r"video .* ([\d.]+) s", probe)
             tone = re.search(r"tone (\d+) Hz", probe)
-            # From the second that played when Start was pressed to the title's end (60 s).
-            check(video is not None and 15 < float(video.group(1)) < 61, "the range's length")
+            # The typed range: from 00:00:05 to the title's end (60.06 s).
+            check(video is not None and abs(float(video.group(1)) - 55.06) < 0.2, "the typed range's length (55 s)")
             check(tone is not None and abs(int(tone.group(1)) - 880) < 40, "the second track's tone (880 Hz)")
     finally:
         if program:
