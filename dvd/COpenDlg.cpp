@@ -1,6 +1,8 @@
 #include "dvd/COpenDlg.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "desktop/IDriveList.h"
 #include "ui/CButtonST.h"
@@ -94,12 +96,34 @@ void COpenDlg::SetDiscMode(bool disc)
     else folder_->setFocus();
 }
 
+QString BrowseStartFolder(const QString& typed)
+{
+    // Where the typed path (or the last DVD) is, or the folder it lies in; else home.
+    QFileInfo place(typed);
+    for (int up = 0; up < 2 && !typed.isEmpty(); ++up) {
+        if (place.isDir()) return QDir::cleanPath(place.absoluteFilePath());
+        place = QFileInfo(place.absolutePath());
+    }
+    return QDir::homePath();
+}
+
+QString DvdPathOfChosenFile(const QString& file)
+{
+    const QFileInfo chosen(file);
+    // A disc's own file (VIDEO_TS.IFO, a VOB) stands for its folder; an image is opened itself.
+    const QString suffix = chosen.suffix().toLower();
+    if (suffix == "ifo" || suffix == "bup" || suffix == "vob") return chosen.absolutePath() + '/';
+    return chosen.absoluteFilePath();
+}
+
 void COpenDlg::Browse()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, "Open dvd directory from hard disk",
-                                                             folder_->GetEditText(), QFileDialog::ShowDirsOnly);
-    if (folder.isEmpty()) return;
-    folder_->SetEditText(folder.endsWith('/') ? folder : folder + '/');
+    // An image, or a DVD folder by its VIDEO_TS.IFO: one dialog for both.
+    const QString file = QFileDialog::getOpenFileName(
+        this, tr("选择DVD映像文件, 或DVD目录中的 VIDEO_TS.IFO"), BrowseStartFolder(folder_->GetEditText()),
+        tr("DVD映像或目录") + " (*.iso *.ISO *.img *.IMG VIDEO_TS.IFO video_ts.ifo);;" + tr("所有文件") + " (*)");
+    if (file.isEmpty()) return;
+    folder_->SetEditText(DvdPathOfChosenFile(file));
 }
 
 void COpenDlg::OnOk()

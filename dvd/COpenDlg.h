@@ -21,6 +21,12 @@ class SkEdit;
 // The choice of the last OK, for the next opening (and the folder field's start).
 extern std::string lastDvdPath;
 
+// The Browse button's file dialog: where it starts for what the field holds (that folder, the
+// one the path lies in, else home), and the path a chosen file stands for (a DVD folder for its
+// VIDEO_TS.IFO or a VOB, an image itself).
+QString BrowseStartFolder(const QString& typed);
+QString DvdPathOfChosenFile(const QString& file);
+
 class COpenDlg : public SkinDialog {
     Q_OBJECT
 

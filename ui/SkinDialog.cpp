@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 
 #include "ui/SkinResources.h"
 
@@ -47,6 +48,24 @@ QSize DialogUnitsToPixels(const QSize& units, const QFont& font)
 SkinDialog::SkinDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
 {
     setFont(SkinFont());
+}
+
+void SkinDialog::showEvent(QShowEvent* event)
+{
+    // Named in the task bar and the window manager's lists after what it is (else the program's
+    // name stands there, cut).
+    if (windowTitle().isEmpty() && !accessibleName().isEmpty()) setWindowTitle(accessibleName());
+    // Centred on the window it belongs to, placed as the program's own choice so a window
+    // manager keeps it there instead of at the screen's corner. Where the user drags it later
+    // is left alone.
+    if (!placed_) {
+        placed_ = true;
+        if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
+            const QRect area = owner->frameGeometry();
+            move(area.center() - QPoint(width() / 2, height() / 2));
+        }
+    }
+    QDialog::showEvent(event);
 }
 
 void SkinDialog::CloseDialog()

@@ -40,6 +40,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -49,6 +50,7 @@ private:
     std::function<void()> enterAction_;
     QPixmap background_;
     WindowDrag drag_;
+    bool placed_ = false;
 };
 
 }  // namespace quarn

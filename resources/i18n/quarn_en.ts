@@ -275,6 +275,18 @@ Output file: </translation>
 <context>
     <name>quarn::COpenDlg</name>
     <message>
+        <source>选择DVD映像文件, 或DVD目录中的 VIDEO_TS.IFO</source>
+        <translation>Choose a DVD image, or the VIDEO_TS.IFO of a DVD folder</translation>
+    </message>
+    <message>
+        <source>DVD映像或目录</source>
+        <translation>DVD images and folders</translation>
+    </message>
+    <message>
+        <source>所有文件</source>
+        <translation>All files</translation>
+    </message>
+    <message>
         <location filename="../../dvd/COpenDlg.cpp" line="+27"/>
         <location line="+1"/>
         <location line="+1"/>

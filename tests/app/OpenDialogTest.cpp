@@ -127,6 +127,23 @@ TEST(OpenDialog, WithoutAnyDriveDiscModeRefusesAndFolderModeTakesATypedPath)
     EXPECT_TRUE(Control<CButtonST>(dialog, 1124)->isHidden());
 }
 
+// Browse starts where the typed path is (or the folder it lies in), else at home, never in the
+// program's folder; a chosen image is opened itself, a disc's VIDEO_TS.IFO or VOB stands for
+// its folder.
+TEST(OpenDialog, BrowseStartsAtThePathOrHomeAndTakesAnImageOrAFolder)
+{
+    QTemporaryDir place;
+    ASSERT_TRUE(QDir(place.path()).mkpath("disc/VIDEO_TS"));
+    const QString disc = place.path() + "/disc";
+    EXPECT_EQ(BrowseStartFolder(disc + "/"), disc);
+    EXPECT_EQ(BrowseStartFolder(disc + "/movie.iso"), disc) << "an image's folder";
+    EXPECT_EQ(BrowseStartFolder(""), QDir::homePath());
+    EXPECT_EQ(BrowseStartFolder("/no/such/place/at/all"), QDir::homePath());
+    EXPECT_EQ(DvdPathOfChosenFile(disc + "/movie.iso"), disc + "/movie.iso");
+    EXPECT_EQ(DvdPathOfChosenFile(disc + "/VIDEO_TS/VIDEO_TS.IFO"), disc + "/VIDEO_TS/");
+    EXPECT_EQ(DvdPathOfChosenFile(disc + "/VIDEO_TS/VTS_01_1.VOB"), disc + "/VIDEO_TS/");
+}
+
 TEST(SystemDrives, ListsTheOpticalDrivesInOrderAndReadsNoLabelWithoutADisc)
 {
     QTemporaryDir sys;
