@@ -141,6 +141,11 @@ void ConversionRun::UpdateProgress()
     CDvdMpcCore* core = owner_.Core();
     if (!core) return;
     currentPosition = HmsfSeconds(core->Status().currentTime);
+    ShowProgress();
+}
+
+void ConversionRun::ShowProgress()
+{
     const int32_t elapsed = currentPosition - conversionStart;
     if (owner_.StatusViewShown()) {
         char text[64];
@@ -438,6 +443,9 @@ void ConversionRun::FinishRun()
 {
     // A user stop may have come first; it has reported already.
     if (!converting) return;
+    // The last pictures' times are reported after the run has them: a completed run is all done.
+    currentPosition = conversionStart + conversionDuration;
+    ShowProgress();
     EndRun();
     Report(RunOutcome::Completed);
 }

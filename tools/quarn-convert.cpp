@@ -348,6 +348,8 @@ int Convert(const Options& options)
         }
         return session.result.has_value();
     }, INT32_MAX);
+    // A completed run's last line says 100 %: the last seconds' times come after the run has them.
+    if (session.result->outcome == RunOutcome::Completed) progress.Show(session.Run());
     progress.End();
     const RunResult& result = *session.result;
     // A path is printed only for a file that holds what was converted.

@@ -249,6 +249,7 @@ TEST_F(MainWindow, AConversionStartedFromTheWindowEndsWithItsMessageAndAFile)
     ASSERT_TRUE(WaitFor([&] { return !window->Converting(); }, 120s));
     ASSERT_TRUE(WaitFor([&] { return !answer.said.empty(); }, 5s));
     EXPECT_EQ(answer.said.back(), "转换已成功完成!");
+    EXPECT_TRUE(window->StatusView()->Line(1093).endsWith("100.00%")) << window->StatusView()->Line(1093).toStdString();
     EXPECT_TRUE(Control<QWidget>(1006)->isVisible());
     for (int ignored : {1003, 1019, 1004, 16}) EXPECT_TRUE(Control<QWidget>(ignored)->isEnabled()) << ignored;
     const test::ProbedFile file = test::Probe(OutputSettings.outputPath);

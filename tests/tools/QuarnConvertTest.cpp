@@ -132,8 +132,9 @@ TEST_F(QuarnConvert, ConvertsAWholeTitleARangeWithChosenStreamsAndAProfile)
     EXPECT_EQ(whole.LastLine(), output + "/MENU_NTSC_Title01.avi");
     const test::ProbedFile a = test::Probe(whole.LastLine());
     ASSERT_TRUE(a.ok);
-    // A whole title is converted to its end.
+    // A whole title is converted to its end, and the last progress line says so.
     EXPECT_NEAR(a.Video()->durationS, 12.0, 0.1);
+    EXPECT_NE(whole.err.rfind("100.0% "), std::string::npos) << whole.err;
     EXPECT_EQ(a.Video()->width, 320);
 
     const Result range = Run({"--title", "2", "--from", "00:00:10", "--to", "00:00:16", "--audio", "1",
