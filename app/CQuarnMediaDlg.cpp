@@ -670,8 +670,10 @@ void CQuarnMediaDlg::OnTimeChanged()
     CDvdMpcCore* core = Core();
     if (!core) return;
     const DvdStatus s = core->Status();
-    timeLabel_->setText(Hms(s.currentTime) + "/" + Hms(s.totalTime));
-    const int seconds = HmsfSeconds(s.currentTime);
+    // Outside a title (a menu, a stop) no title's time stands.
+    const bool inTitle = s.domain == DVD_DOMAIN_Title;
+    timeLabel_->setText(inTitle ? Hms(s.currentTime) + "/" + Hms(s.totalTime) : QString("00:00:00/00:00:00"));
+    const int seconds = inTitle ? HmsfSeconds(s.currentTime) : 0;
     // In 5-second steps, reached from any time (a scan backwards passes few of them exactly).
     seek_->SetPosition(seconds / 5 * 5);
     if (statusViewShown_) {
@@ -711,6 +713,8 @@ void CQuarnMediaDlg::OnDomainChanged(uint32_t domain)
         statusView_->SetLine(1116, "-");
         statusView_->SetLine(1104, "-");
     }
+    // A menu or a stop: the title that played is no longer the place.
+    if (domain != DVD_DOMAIN_Title) statusView_->SetLine(1116, "-");
     statusView_->SetLine(1114, QString::fromStdString(Core()->Status().domainName));
 }
 
