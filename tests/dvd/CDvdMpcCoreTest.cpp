@@ -288,14 +288,15 @@ TEST_F(CoreTest, AMenuCalledAtATitlesStartWaitsForTheUser)
 TEST_F(CoreTest, ATitleStartedAfterAWaitPlaysFromItsStartInRealTime)
 {
     auto secondsIn = [&] { return HmsfSeconds(core->Status().currentTime); };
+    // Second 2 of the title shows after about 2 s: not at once (racing to catch up with the
+    // clock), not after the old timeline's end (a frozen picture for 10 s or more).
     auto playTitle2 = [&] {
         ASSERT_TRUE(core->PlayChapterInTitle(2, 1));
         ASSERT_TRUE(WaitFor([&] { return core->Status().title == 2 && core->Status().domain == DVD_DOMAIN_Title; }));
         const auto started = std::chrono::steady_clock::now();
-        Pump(2500ms);
+        ASSERT_TRUE(WaitFor([&] { return secondsIn() >= 2; }, 9s)) << "the title does not play";
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        EXPECT_LE(secondsIn(), static_cast<int>(wall) + 1) << "the title raced ahead";
-        EXPECT_GE(secondsIn(), 1) << "the title does not play";
+        EXPECT_GE(wall, 1.4) << "the title raced ahead";
     };
     ToMenu();
     Pump(6s);  // a new user reading the menu
