@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -322,6 +323,26 @@ TEST_F(CoreTest, ATitleStartedAfterAWaitPlaysFromItsStartInRealTime)
         SCOPED_TRACE("from the menu after Stop and Play");
         playTitle2();
     }
+}
+
+// The title menu called from a playing title shows its picture at once, not after the title's
+// data already read (the menu's pictures followed it on the timeline).
+TEST_F(CoreTest, TheTitleMenuShowsAtOnce)
+{
+    host.show();
+    ToTitle2();
+    Pump(3s);
+    // The middle of the picture: the title's colour bars are bright, the menu's ground dark.
+    auto brightness = [&] {
+        const QImage picture = host.grab().toImage();
+        const QColor c = picture.pixelColor(picture.width() / 3, picture.height() / 3);
+        return c.red() + c.green() + c.blue();
+    };
+    ASSERT_GT(brightness(), 300) << "the title's picture shows";
+    ASSERT_TRUE(core->ShowTitleMenu());
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor([&] { return brightness() < 150; }, 10s)) << "the menu's picture never showed";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 1500ms);
 }
 
 TEST_F(CoreTest, ScanningBackwardsRunsTheTitleBackToItsStart)
