@@ -30,6 +30,8 @@ packages=(
   fonts-liberation2
   # the desktop test: an X server without a screen, an X input tool, screenshots
   xvfb xauth xdotool imagemagick
+  # the desktop's opener for links, asked whether a browser is there
+  xdg-utils
 )
 
 missing=()

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 #include "base/Edition.h"
@@ -25,12 +27,37 @@ QString LinkUrl(const QString& target)
     return QStringLiteral("https://") + t;
 }
 
+namespace {
+
+// Whether the desktop has a program for the link's kind. The desktop's opener (xdg-open) is
+// started and reported as a success whatever it then finds, so without a browser a link would
+// pass for opened. Asked of the desktop's associations when it can answer (xdg-mime); a browser
+// named in $BROWSER counts.
+bool DesktopCanOpen(const QUrl& url)
+{
+    if (url.isLocalFile() || !qEnvironmentVariableIsEmpty("BROWSER")) return true;
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty()) return true;  // nothing to ask: the desktop services decide
+    QProcess process;
+    process.start(query, {QStringLiteral("query"), QStringLiteral("default"),
+                          QStringLiteral("x-scheme-handler/") + url.scheme()});
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return true;
+    }
+    return process.exitCode() != 0 || !process.readAllStandardOutput().trimmed().isEmpty();
+}
+
+}  // namespace
+
 int OpenLink(const QString& target)
 {
     const QString address = LinkUrl(target);
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || url.scheme().isEmpty()) return 2;
     if (url.isLocalFile() && !QFileInfo::exists(url.toLocalFile())) return 2;
+    if (!DesktopCanOpen(url)) return 31;
     return QDesktopServices::openUrl(url) ? 33 : 31;
 }
 

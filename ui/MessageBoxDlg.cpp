@@ -105,7 +105,9 @@ void MessageBoxDlg::Layout()
         h += metrics.height() + 1;
     }
     const int textWidth = w + 10, textHeight = h + 2;
-    const int width = std::max(w + 60, 180);
+    // Wide enough for the caption too (the product's name was cut at 120 pixels).
+    const int captionWidth = QFontMetrics(captionLabel_->font()).horizontalAdvance(captionLabel_->text()) + 8;
+    const int width = std::max({w + 60, 180, captionWidth + 40});
     const int height = h + 102;
     resize(width, height);
     QWidget* owner = parentWidget();
@@ -119,7 +121,7 @@ void MessageBoxDlg::Layout()
     kindIcon_->setGeometry(4, (height - 32) / 2, 32, 32);
     textLabel_->setGeometry(36, (height - textHeight) / 2, textWidth, textHeight);
     closeButton_->setGeometry(width - 32, 5, 18, 18);
-    captionLabel_->setGeometry(4, 5, 120, 16);
+    captionLabel_->setGeometry(4, 5, std::max(120, width - 40), 16);
     if ((type_ & 0x0F) == kMbOk || secondButton_->isHidden()) {
         firstButton_->setGeometry(width / 2 - 35, height - 40, 70, 20);
     } else {

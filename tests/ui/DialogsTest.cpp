@@ -8,6 +8,8 @@
 #include <QBitmap>
 #include <QDesktopServices>
 #include <QFontMetrics>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -197,6 +199,9 @@ class Links : public testing::Test {
 protected:
     void SetUp() override
     {
+        // The links go to the test's own handlers; the desktop is told it has a browser.
+        browser_ = qgetenv("BROWSER");
+        qputenv("BROWSER", "true");
         QDesktopServices::setUrlHandler("https", &recorder, "open");
         QDesktopServices::setUrlHandler("mailto", &recorder, "open");
     }
@@ -204,7 +209,10 @@ protected:
     {
         QDesktopServices::unsetUrlHandler("https");
         QDesktopServices::unsetUrlHandler("mailto");
+        if (browser_.isNull()) qunsetenv("BROWSER");
+        else qputenv("BROWSER", browser_);
     }
+    QByteArray browser_;
     UrlRecorder recorder;
 };
 
@@ -246,6 +254,38 @@ TEST_F(Links, ALinkOpensItsTargetOnAClickAndShowsItVisited)
     EXPECT_EQ(recorder.urls[0], QUrl("https://www.quarn-media.example"));
     EXPECT_TRUE(link->Visited());
     EXPECT_EQ(link->CurrentColour(), QColor(85, 26, 139));
+}
+
+// A desktop without a browser: the link is not marked visited, and the failure is said.
+TEST(LinksWithoutABrowser, AFailedOpenIsSaidAndTheLinkStaysUnvisited)
+{
+    if (QStandardPaths::findExecutable("xdg-mime").isEmpty()) GTEST_SKIP() << "xdg-utils is not installed";
+    QTemporaryDir nothing;
+    const char* names[] = {"BROWSER", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CONFIG_DIRS", "XDG_DATA_DIRS"};
+    std::vector<QByteArray> kept;
+    for (const char* name : names) kept.push_back(qgetenv(name));
+    qunsetenv("BROWSER");
+    for (size_t i = 1; i < std::size(names); ++i) qputenv(names[i], nothing.path().toUtf8());
+    EXPECT_EQ(OpenLink("www.quarn-media.example"), 31);
+    QWidget window;
+    auto* link = new CHyperLink(&window);
+    link->setGeometry(20, 20, 300, 30);
+    link->setText("www.quarn-media.example");
+    window.show();
+    QString said;
+    QTimer::singleShot(100, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            if (auto* label = box->findChild<SkStatic*>("1051")) said = label->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(said.startsWith("Unable to open hyperlink:")) << said.toStdString();
+    EXPECT_FALSE(link->Visited());
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (kept[i].isNull()) qunsetenv(names[i]);
+        else qputenv(names[i], kept[i]);
+    }
 }
 
 TEST_F(Links, TheAboutDialogNamesTheProductAndLinksToTheMaker)
