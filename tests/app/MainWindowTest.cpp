@@ -331,6 +331,7 @@ protected:
 };
 
 class MainWindowLong : public FastRunWindow {};
+class MainWindowFastRun : public FastRunWindow {};
 class MainWindowDamaged : public FastRunWindow {};
 
 TEST_F(MainWindowLong, TheFastRunReachesTheMainMovieAndAsksForItsRange)
@@ -349,6 +350,25 @@ TEST_F(MainWindowLong, TheFastRunReachesTheMainMovieAndAsksForItsRange)
     WaitFor([] { return false; }, 3s);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     EXPECT_LE(HmsfSeconds(window.Core()->Status().currentTime) - from, static_cast<int>(wall) + 1);
+}
+
+// A disc of short titles only (20, 10 and 8 s, no menu): the fast run finds no main movie and
+// ends in normal play of the longest title, from its start, saying so.
+TEST_F(MainWindowFastRun, OnADiscOfShortTitlesItEndsInNormalPlayOfTheLongest)
+{
+    Answerer answer(true, false);
+    ASSERT_TRUE(window.OpenDvdPath(test::DiscPath("streams-ntsc")));
+    ASSERT_TRUE(WaitFor([&] { return !window.Session().SeekingMainMovie(); }, 60s)) << "the fast run's end";
+    ASSERT_TRUE(WaitFor([&] {
+        const DvdStatus s = window.Core()->Status();
+        return s.title == 1 && s.domain == DVD_DOMAIN_Title && HmsfSeconds(s.currentTime) >= 1;
+    }, 10s));
+    EXPECT_EQ(window.Session().ClockFlags(), kClockNormal);
+    EXPECT_LE(HmsfSeconds(window.Core()->Status().currentTime), 4) << "from its start, in real time";
+    EXPECT_EQ(window.StatusView()->Line(1158), "没有找到主电影, 正在播放最长的标题");
+    // The buttons answer: Pause pauses.
+    window.Command(1015);
+    EXPECT_EQ(window.Core()->Status().state, DvdCoreState::Paused);
 }
 
 // A disc whose first play starts a title with a damaged cell table (in the IFO and its backup):
