@@ -14,6 +14,9 @@ inline constexpr int kEditionCount = 9;
 inline constexpr int kBuildEditionIndex = QUARN_EDITION_INDEX;
 static_assert(kBuildEditionIndex >= 0 && kBuildEditionIndex < kEditionCount);
 
+// The PSP edition: its movies are named and numbered for the console's folder, with a thumbnail.
+inline constexpr int kPspEdition = 3;
+
 struct EditionRow {
     std::string_view edition;          // short family name, e.g. "PSP"
     std::string_view productName;      // window title and settings key, e.g. "Quarn DVD to PSP Converter"

@@ -324,7 +324,7 @@ void ConversionRun::StartConversion(const RangeChoice& choice)
         NameThisThread("convert");
         Worker();
     });
-    if (editionIndex == 3 && OutputSettings.format == "psp") {
+    if (editionIndex == kPspEdition && OutputSettings.format == "psp") {
         // The last number stays: the next start finds it taken and says so.
         if (pspFileNumber < INT_MAX) ++pspFileNumber;
         WriteSetting("\\Output", "PSP File Number", std::to_string(pspFileNumber));
@@ -363,7 +363,7 @@ void ConversionRun::EndRun()
         workerError_ = sink_->Error();
         if (workerError_.empty()) workerError_ = tr("输出文件未能完成。").toStdString();
     }
-    if (editionIndex == 3 && OutputSettings.format == "psp") MakePspThumbnail(media_);
+    if (editionIndex == kPspEdition && OutputSettings.format == "psp") MakePspThumbnail(media_);
     ReleaseOutput();  // names nothing was written into
     screenSave_.reset();
 }

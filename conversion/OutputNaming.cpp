@@ -28,7 +28,6 @@ std::string baseName;
 
 namespace {
 
-constexpr int kPspEdition = 3;
 constexpr std::size_t kNameMaxBytes = 255;        // NAME_MAX of the usual filesystems
 constexpr std::size_t kPathMaxBytes = PATH_MAX - 1;
 

@@ -72,7 +72,7 @@ COutputDlg::COutputDlg(QWidget* parent) : SkinDialog(parent)
                                                       kOptionPlaces[static_cast<size_t>(key)].place);
         optionControls_[static_cast<size_t>(key)] = std::make_unique<ComboListControl>(*options_[static_cast<size_t>(key)]);
     }
-    const bool psp = editionIndex == 3;
+    const bool psp = editionIndex == kPspEdition;
     // The separator runs where the PSP number's row is: only the other editions show it, up to
     // the deinterlacing choice beside it.
     MakeEtchedLine(this, QRect(190, 253, 240, 1))->setVisible(!psp);
@@ -141,7 +141,7 @@ void COutputDlg::Browse()
 
 void COutputDlg::OnOk()
 {
-    if (editionIndex == 3) {
+    if (editionIndex == kPspEdition) {
         const QString number = pspNumber_->text().left(9);
         if (number.size() != 5) {
             ShowMessage(tr("PSP 文件编号必须是5位数字 !"), tr("警告"), kMbIconWarning, this);
@@ -162,7 +162,7 @@ void COutputDlg::OnOk()
     }
     outputFolder = folder_->text().left(255).toStdString();
     WriteSetting("\\Output", "Output Folder", outputFolder);
-    if (editionIndex == 3) WriteSetting("\\Output", "PSP File Number", std::to_string(pspFileNumber));
+    if (editionIndex == kPspEdition) WriteSetting("\\Output", "PSP File Number", std::to_string(pspFileNumber));
     deinterlaceMode = std::max(0, deinterlace_->GetCurSel());
     WriteSetting("\\Output", "Deinterlace", std::to_string(deinterlaceMode));
     ResetOutputSettings(OutputSettings);
