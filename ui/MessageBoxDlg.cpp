@@ -4,9 +4,7 @@
 
 #include <QCloseEvent>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QScreen>
 #include <QTextLayout>
 
 #include "ui/CButtonST.h"
@@ -109,15 +107,7 @@ void MessageBoxDlg::Layout()
     const int captionWidth = QFontMetrics(captionLabel_->font()).horizontalAdvance(captionLabel_->text()) + 8;
     const int width = std::max({w + 60, 180, captionWidth + 40});
     const int height = h + 102;
-    resize(width, height);
-    QWidget* owner = parentWidget();
-    QRect area;
-    if (owner && owner->isVisible()) {
-        area = QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        area = screen->availableGeometry();
-    }
-    if (area.isValid()) move(area.center() - QPoint(width / 2, height / 2));
+    resize(width, height);  // placed when shown (SkinDialog)
     kindIcon_->setGeometry(4, (height - 32) / 2, 32, 32);
     textLabel_->setGeometry(36, (height - textHeight) / 2, textWidth, textHeight);
     closeButton_->setGeometry(width - 32, 5, 18, 18);

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShowEvent>
+#include <QScreen>
+#include <QGuiApplication>
 
 #include "ui/SkinResources.h"
 
@@ -55,15 +57,15 @@ void SkinDialog::showEvent(QShowEvent* event)
     // Named in the task bar and the window manager's lists after what it is (else the program's
     // name stands there, cut).
     if (windowTitle().isEmpty() && !accessibleName().isEmpty()) setWindowTitle(accessibleName());
-    // Centred on the window it belongs to, placed as the program's own choice so a window
-    // manager keeps it there instead of at the screen's corner. Where the user drags it later
-    // is left alone.
-    if (!placed_) {
-        placed_ = true;
-        if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr) {
-            const QRect area = owner->frameGeometry();
-            move(area.center() - QPoint(width() / 2, height() / 2));
-        }
+    // Centred on the shown window it belongs to (else on the screen), placed as the program's
+    // own choice so a window manager keeps it there instead of at the screen's corner. Where the
+    // user dragged it (which marks it moved) is left alone.
+    if (!testAttribute(Qt::WA_Moved)) {
+        QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        QRect area;
+        if (owner && owner->isVisible()) area = owner->frameGeometry();
+        else if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
+        if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
     }
     QDialog::showEvent(event);
 }

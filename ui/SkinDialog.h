@@ -50,7 +50,6 @@ private:
     std::function<void()> enterAction_;
     QPixmap background_;
     WindowDrag drag_;
-    bool placed_ = false;
 };
 
 }  // namespace quarn

@@ -347,10 +347,7 @@ int DvdDisc::LongestUsableTitle() const
 {
     int longest = 0;
     for (int t = 1; t <= TitleCount(); ++t) {
-        if (titles_[static_cast<size_t>(t - 1)].usable &&
-            (longest == 0 || titles_[static_cast<size_t>(t - 1)].duration90k > titles_[static_cast<size_t>(longest - 1)].duration90k)) {
-            longest = t;
-        }
+        if (Title(t)->usable && (longest == 0 || Title(t)->duration90k > Title(longest)->duration90k)) longest = t;
     }
     return longest;
 }

@@ -512,7 +512,8 @@ void DvdGraph::OnNav(const uint8_t* pack)
     // Within a cell each navigation packet names its own sector, the one the packet before it
     // links to. One that names another is not this place's (a copy from elsewhere in a bad
     // rip, or garbage): its times, address and links are another VOBU's, and the navigator,
-    // which follows them, would skip or repeat part of the title. This VOBU is lost.
+    // which follows them, would skip or repeat part of the title. The VOBU's own packets are
+    // read past it (ReadPastMisplacedNav).
     const int64_t expected = expectedNavSector_;
     expectedNavSector_ = -1;
     const bool misplaced = expected >= 0 && dsi.dsi_gi.nv_pck_lbn != expected && readerDomain_ == DVD_DOMAIN_Title;
