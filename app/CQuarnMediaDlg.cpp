@@ -11,7 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/CSettingDlg.h"
+#include "app/ControlNumbers.h"
 #include "app/CStatusDlg.h"
 #include "app/VideoAreaInput.h"
 #include "base/Edition.h"
@@ -25,6 +25,7 @@
 #include "dvd/CTimeDlg.h"
 #include "media/graph/DvdDisc.h"
 #include "profiles/COutputDlg.h"
+#include "media/output/QtMediaOutputs.h"
 #include "profiles/OutputSettings.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CAlphaCtrl.h"
@@ -48,14 +49,6 @@ QString Hms(uint32_t timecode)
     return QString::asprintf("%02d:%02d:%02d", t.bHours, t.bMinutes, t.bSeconds);
 }
 
-// Menu commands.
-enum : int {
-    kTitleMenu = 32778, kGoToChapter = 32779, kRootMenu = 32781, kSubpictureMenu = 32782, kAudioMenu = 32783,
-    kAngleMenu = 32784, kChapterMenu = 32785, kNextChapter = 32787, kPreviousChapter = 32788, kPlay = 32789,
-    kPause = 32790, kStop = 32791, kNextFrame = 32792, kPlayFromTime = 32793, kFastForward = 32794,
-    kFastBackward = 32795, kGoToTitle = 32797, kNoAudio = 32800, kAudioFirst = 32801, kAudioLast = 32808,
-    kSubtitlesToggle = 32900, kNoSubtitles = 33000, kSubtitleFirst = 33001, kSubtitleLast = 33032,
-};
 
 // The one given, else the program's own.
 template <typename Interface, typename Own>
@@ -73,6 +66,8 @@ CQuarnMediaDlg::CQuarnMediaDlg(IPowerControl* power, IDriveList* drives)
 {
     setObjectName("102");
     setWindowTitle(Utf8(CurrentEdition().productName));
+    // The discs this window opens show their pictures in its video area and play their sound.
+    UseQtMediaOutputs();
     setWindowIcon(QIcon(SkinPixmap(301 + editionIndex)));
     setGeometry(0, 0, 612, 496);
     setFixedSize(612, 496);
@@ -146,7 +141,7 @@ CQuarnMediaDlg::CQuarnMediaDlg(IPowerControl* power, IDriveList* drives)
     sound_->setGeometry(270, 422, 19, 19);
     sound_->SetTipText("Sound");
     sound_->SetChecked(true);
-    connect(sound_, &QAbstractButton::clicked, this, [this] { Command(1089); });
+    connect(sound_, &QAbstractButton::clicked, this, [this] { Command(kSoundBox); });
     volume_ = new CBitSlider(this);
     volume_->setObjectName("1047");
     volume_->setGeometry(290, 416, 100, 25);
@@ -291,7 +286,7 @@ void CQuarnMediaDlg::ShowPlayMenu()
                              Item{QT_TR_NOOP("播放从时间..."), kPlayFromTime}, Item{QT_TR_NOOP("快进"), kFastForward}, Item{QT_TR_NOOP("快退"), kFastBackward}}) {
         menu.addAction(tr(item.text), this, [this, c = item.command] { Command(c); });
     }
-    QWidget* button = findChild<QWidget*>("1018");
+    QWidget* button = ControlWidget(kPlayMenuButton);
     menu.exec(button->mapToGlobal(QPoint(15, button->height())));
 }
 
@@ -322,195 +317,17 @@ int32_t CQuarnMediaDlg::VolumeFor(int position)
     return std::max(-10000, std::min(0, v));
 }
 
-void CQuarnMediaDlg::Command(int number)
-{
-    CDvdMpcCore* core = Core();
-    const bool converting = Converting();
-    auto show = [this](bool play) { ShowPlayButton(play); };
-    switch (number) {
-    case 1003:
-    case 1019:
-        OnOpen();
-        return;
-    case 1004:
-        OnOutputSettings();
-        return;
-    case 1017: {
-        CSettingDlg dialog(this);
-        dialog.exec();
-        return;
-    }
-    case 1016:
-        ToggleStatusView();
-        return;
-    case 1013: {
-        CAboutDlg about(this);
-        about.exec();
-        return;
-    }
-    case 1011:
-        showMinimized();
-        return;
-    case 1012:
-        OnClose();
-        return;
-    case 1006:
-        StartConversion();
-        return;
-    case 1007:
-        StopConversion();
-        return;
-    case 1010:
-        OpenLink(Utf8(CurrentEdition().webPage));
-        return;
-    case 1005:
-        RebuildDvdPopup();
-        if (QWidget* button = findChild<QWidget*>("1005")) dvdPopup_.popup(button->mapToGlobal(QPoint(10, button->height())));
-        return;
-    case 1018:
-        ShowPlayMenu();
-        return;
-    case 1014:
-    case kPlay:
-        if (converting) {
-            session_->HoldDelivery(false);
-            conversionPaused_ = false;
-            Refresh();
-            show(false);
-        } else if (Transport()) {
-            core->Play();
-            session_->SetClockMode(kClockNormal);
-            show(false);
-        }
-        return;
-    case 1015:
-    case kPause:
-        if (converting) {
-            session_->HoldDelivery(true);
-            conversionPaused_ = true;
-            Refresh();
-            show(true);
-        } else if (Transport()) {
-            core->Pause();
-            Refresh();
-            show(true);
-        }
-        return;
-    default:
-        break;
-    }
-    // The rest act on an open DVD.
-    if (!core) return;
-    // A stream chosen here shows in the status window at once.
-    if (number >= kAudioFirst && number <= kAudioLast) {
-        core->SelectAudioStream(static_cast<uint32_t>(number - kAudioFirst));
-        OnAudioChanged();
-        return;
-    }
-    if (number == kSubtitlesToggle) {
-        core->SetSubpictureState(core->Status().subpictureDisabled == 1);
-        OnSubpictureChanged();
-        return;
-    }
-    if (number >= kSubtitleFirst && number <= kSubtitleLast) {
-        core->SetSubpictureState(true);
-        core->SelectSubpictureStream(static_cast<uint32_t>(number - kSubtitleFirst));
-        OnSubpictureChanged();
-        return;
-    }
-    if (number == 1089) {
-        if (Guarded()) core->SetMute(sound_->IsChecked() ? 0 : 1);
-        return;
-    }
-    switch (number) {
-    case 16:
-    case kStop:
-        if (!Transport()) return;
-        core->Stop();
-        Refresh();
-        show(true);
-        return;
-    case 1085:
-    case kNextFrame:
-        if (!Transport()) return;
-        core->StepFrame();
-        Refresh();
-        show(true);
-        return;
-    case 1083:
-    case kPreviousChapter:
-        if (Transport()) core->PreviousChapter(), Refresh();
-        return;
-    case 1084:
-    case kNextChapter:
-        if (Transport()) core->NextChapter(), Refresh();
-        return;
-    case 1082:
-    case kFastBackward:
-        if (Transport()) core->FastBackward(), Refresh();
-        return;
-    case 1086:
-    case kFastForward:
-        if (Transport()) core->FastForward(), Refresh();
-        return;
-    default:
-        break;
-    }
-    if (!Guarded()) return;
-    switch (number) {
-    case 1088:
-    case kTitleMenu:
-        core->ShowTitleMenu();
-        break;
-    case 1087:
-    case kRootMenu:
-        core->ShowRootMenu();
-        break;
-    case kSubpictureMenu:
-        core->ShowSubpictureMenu();
-        break;
-    case kAudioMenu:
-        core->ShowAudioMenu();
-        break;
-    case kAngleMenu:
-        core->ShowAngleMenu();
-        break;
-    case kChapterMenu:
-        core->ShowChapterMenu();
-        break;
-    case kGoToTitle: {
-        CTitleDlg dialog(core->Status(), this);
-        if (dialog.exec() == QDialog::Accepted) core->PlayChapterInTitle(static_cast<uint32_t>(dialog.chosenNumber), 1);
-        return;
-    }
-    case kGoToChapter: {
-        if (core->Status().chapterCount <= 1) return;
-        CChapterDlg dialog(core->Status(), this);
-        if (dialog.exec() == QDialog::Accepted) core->PlayChapter(static_cast<uint32_t>(dialog.chosenNumber));
-        return;
-    }
-    case kPlayFromTime: {
-        const DvdStatus status = core->Status();
-        CTimeDlg dialog(&status, this);
-        if (dialog.exec() == QDialog::Accepted) core->PlayAtTime(dialog.chosenTime);
-        return;
-    }
-    default:
-        return;
-    }
-    Refresh();
-}
-
 // ---- opening ----
 
 void CQuarnMediaDlg::OnOpen()
 {
     if (Converting()) return;
     updateCheck_.StartOnce(AnnounceOnGuiThread);
-    COpenDlg open(drives_, this);
+    COpenDlg open(drives_, lastDvdPath_, this);
     if (open.exec() != QDialog::Accepted) return;
+    lastDvdPath_ = open.Chosen();
     OnOutputSettings();
-    OpenDvdPath(lastDvdPath);
+    OpenDvdPath(lastDvdPath_);
 }
 
 void CQuarnMediaDlg::OpenDvd()
@@ -541,6 +358,7 @@ bool CQuarnMediaDlg::OpenDvdPath(const std::string& path)
     if (statusView_) {
         for (int line : {1116, 1102, 1103, 1104, 1108, 1114}) statusView_->SetLine(line, "-");
     }
+    previewTitle_ = -1;
     sound_->SetChecked(true);
     volume_->SetPosition(100);
     Core()->SetMute(0);
@@ -555,7 +373,7 @@ bool CQuarnMediaDlg::OpenDvdPath(const std::string& path)
     }
     ShowPlayButton(false);
     if (!statusView_ || !statusViewShown_) ToggleStatusView();
-    statusView_->SetLine(1159, QString("[%1]").arg(QString::fromStdString(discName)));
+    statusView_->SetLine(1159, QString("[%1]").arg(QString::fromStdString(session_->DiscName())));
     RefreshOutputGroup();
     return true;
 }
@@ -578,7 +396,7 @@ void CQuarnMediaDlg::WatchDrives()
         const auto known = driveStates_.find(drive);
         const bool arrived = known != driveStates_.end() && known->second != state && !drives_.Label(drive).empty();
         driveStates_[drive] = state;
-        if (arrived && autoLoad == 1 && drive == lastDvdPath && !Converting()) OpenDvdPath(lastDvdPath);
+        if (arrived && autoLoad == 1 && drive == lastDvdPath_ && !Converting()) OpenDvdPath(lastDvdPath_);
     }
 }
 
@@ -625,7 +443,7 @@ void CQuarnMediaDlg::RefreshOutputGroup()
     statusView_->SetLine(1106, QString::fromStdString(OutputSettings.audioDescription));
     statusView_->SetLine(1107, QString::fromStdString(outputFolder));
     // Before a title plays (a menu) there is no name to show yet.
-    if (Core() && !baseName.empty()) statusView_->SetLine(1108, QString::fromStdString(OutputFileNamePreview()));
+    if (Core() && previewTitle_ >= 0) statusView_->SetLine(1108, OutputNamePreview());
 }
 
 void CQuarnMediaDlg::WriteTitleLine()
@@ -718,8 +536,15 @@ void CQuarnMediaDlg::OnDomainChanged(uint32_t domain)
     statusView_->SetLine(1114, QString::fromStdString(Core()->Status().domainName));
 }
 
+QString CQuarnMediaDlg::OutputNamePreview() const
+{
+    return QString::fromStdString(OutputFileNamePreview(OutputSettings, editionIndex, pspFileNumber,
+                                                        BaseName(session_->DiscName(), previewTitle_)));
+}
+
 void CQuarnMediaDlg::OnTitleChanged(uint32_t title)
 {
+    previewTitle_ = static_cast<int>(title);
     if (static_cast<int>(title) != fallbackTitle_) fallbackTitle_ = 0;
     CDvdMpcCore* core = Core();
     if (!core) return;
@@ -732,7 +557,7 @@ void CQuarnMediaDlg::OnTitleChanged(uint32_t title)
     statusView_->SetLine(1102, QString::fromUtf8(core->GetVideoDescription()));
     statusView_->SetLine(1103, QString::fromUtf8(core->GetAudioDescription()));
     statusView_->SetLine(1104, QString::fromUtf8(core->GetSubpictureDescription()));
-    statusView_->SetLine(1108, QString::fromStdString(OutputFileNamePreview()));
+    statusView_->SetLine(1108, OutputNamePreview());
 }
 
 void CQuarnMediaDlg::OnChapterStarted(uint32_t)
@@ -784,8 +609,8 @@ void CQuarnMediaDlg::StartConversion()
     }
     runStartedMs_ = QDateTime::currentMSecsSinceEpoch();
     conversionPaused_ = false;
-    if (session_->StartRun(choice) && statusViewShown_) {
-        statusView_->SetLine(1108, QString::fromStdString(std::filesystem::path(OutputSettings.outputPath).filename().string()));
+    if (session_->StartRun(session_->JobFor(choice)) && statusViewShown_) {
+        statusView_->SetLine(1108, QString::fromStdString(std::filesystem::path(session_->Run().Plan().path).filename().string()));
     }
 }
 
@@ -822,16 +647,16 @@ void CQuarnMediaDlg::ConversionEnded(const RunResult& result)
 
 void CQuarnMediaDlg::ShowStartButton(bool start)
 {
-    findChild<QWidget*>("1006")->setVisible(start);
-    findChild<QWidget*>("1007")->setVisible(!start);
+    ControlWidget(kStartButton)->setVisible(start);
+    ControlWidget(kEndButton)->setVisible(!start);
     // Open, Output and Stop are ignored while a conversion runs: they look it.
-    for (const char* number : {"1003", "1019", "1004", "16"}) findChild<QWidget*>(number)->setEnabled(start);
+    for (Control c : {kOpenButton, kOpenLink, kOutputButton, kStopButton}) ControlWidget(c)->setEnabled(start);
 }
 
 void CQuarnMediaDlg::ShowPlayButton(bool play)
 {
-    findChild<QWidget*>("1014")->setVisible(play);
-    findChild<QWidget*>("1015")->setVisible(!play);
+    ControlWidget(kPlayButton)->setVisible(play);
+    ControlWidget(kPauseButton)->setVisible(!play);
 }
 
 void CQuarnMediaDlg::SetRangeText(const std::string& text)

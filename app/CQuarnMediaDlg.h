@@ -42,7 +42,34 @@ public:
     ~CQuarnMediaDlg() override;
 
     // A command by its number (buttons and menu items).
+    // Runs the command of a control or menu number (ControlNumbers.h), when what it needs holds.
     void Command(int number);
+
+    // The commands, one each (the number is the one that was sent).
+    void OnOpenCommand(int number);
+    void OnOutputCommand(int number);
+    void OnOptionsCommand(int number);
+    void OnStatusCommand(int number);
+    void OnAboutCommand(int number);
+    void OnMinimizeCommand(int number);
+    void OnCloseCommand(int number);
+    void OnStartCommand(int number);
+    void OnEndCommand(int number);
+    void OnWebPageCommand(int number);
+    void OnDvdMenuCommand(int number);
+    void OnPlayMenuCommand(int number);
+    void OnPlayCommand(int number);
+    void OnPauseCommand(int number);
+    void OnAudioCommand(int number);
+    void OnSubtitlesToggleCommand(int number);
+    void OnSubtitleCommand(int number);
+    void OnSoundCommand(int number);
+    void OnStopCommand(int number);
+    void OnNextFrameCommand(int number);
+    void OnCoreCommand(int number);
+    void OnGoToTitleCommand(int number);
+    void OnGoToChapterCommand(int number);
+    void OnPlayFromTimeCommand(int number);
     // Opens a DVD (device, folder or image) as Part of the Open command does after its dialogs.
     bool OpenDvdPath(const std::string& path);
     void StartConversion();
@@ -77,6 +104,11 @@ public:
     void MainMovieNotFound() override;
     // The title played because the fast run found no main movie (0: none).
     int FallbackTitle() const { return fallbackTitle_; }
+    // The path the Open dialog chose last: its next start, and the drive AutoLoad watches.
+    const std::string& LastDvdPath() const { return lastDvdPath_; }
+    void SetLastDvdPath(const std::string& path) { lastDvdPath_ = path; }
+    // The name the next file would get, for the title last reported.
+    QString OutputNamePreview() const;
     void ConversionEnded(const RunResult& result) override;
     void OnTimeChanged() override;
     void OnOperationProhibited() override;
@@ -109,6 +141,8 @@ private:
     void PlaceStatusView();
     void WriteTitleLine();
     bool Guarded() const;
+    // The control of a number (its object name).
+    QWidget* ControlWidget(int number) const;
     bool Transport() const;
     void Refresh() { OnTimeChanged(); }
     QString StateText() const;
@@ -143,6 +177,8 @@ private:
     qint64 runStartedMs_ = 0;
     DvdDisc disc_;  // the open DVD's titles
     int fallbackTitle_ = 0;
+    int previewTitle_ = -1;    // the title the output name preview is for; -1 before one was reported
+    std::string lastDvdPath_;  // the Open dialog's last choice
     bool conversionPaused_ = false;  // delivery held by Pause while converting
 };
 

@@ -11,7 +11,7 @@ namespace quarn {
 
 VideoAreaInput::VideoAreaInput(CDvdMpcCore& core) : core_(core)
 {
-    QWidget* host = core_.HostWindow();
+    auto* host = qobject_cast<QWidget*>(core_.HostWindow());
     host->installEventFilter(this);
     host->setMouseTracking(true);
     // The keys come to whichever widget of the window has the focus (the video area seldom
@@ -22,7 +22,7 @@ VideoAreaInput::VideoAreaInput(CDvdMpcCore& core) : core_(core)
 VideoAreaInput::~VideoAreaInput()
 {
     qApp->removeEventFilter(this);
-    if (QWidget* host = core_.HostWindow()) host->removeEventFilter(this);
+    if (QObject* host = core_.HostWindow()) host->removeEventFilter(this);
 }
 
 bool VideoAreaInput::MenuKey(int key)
@@ -55,7 +55,7 @@ bool VideoAreaInput::MenuKey(int key)
 
 bool VideoAreaInput::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget* host = core_.HostWindow();
+    auto* host = qobject_cast<QWidget*>(core_.HostWindow());
     if (!host) return false;
     if (event->type() == QEvent::KeyPress) {
         // A key for any widget of the video area's window (not a dialog's).

@@ -1,7 +1,6 @@
 #include "conversion/AsfSink.h"
 
 #include "conversion/IMediaLibrary.h"
-#include "profiles/OutputSettings.h"
 
 namespace quarn {
 
@@ -17,13 +16,13 @@ bool AsfSink::Open(const SinkStart& start)
     record_.aspectMode = source_.aspectMode;
     record_.aspectX = source_.aspectX;
     record_.aspectY = source_.aspectY;
-    record_.outputWidth = OutputSettings.width;
-    record_.outputHeight = OutputSettings.height;
-    record_.videoBitrate = OutputSettings.videoBitrate * 1024;
-    record_.outputFrameRate = OutputSettings.frameRate > 0 ? OutputSettings.frameRate : 23.976;
-    record_.outputChannels = OutputSettings.audioChannels > 0 ? OutputSettings.audioChannels : 2;
-    record_.outputSampleRate = OutputSettings.sampleRate > 0 ? OutputSettings.sampleRate : 44100;
-    record_.audioBitrate = static_cast<int32_t>(OutputSettings.audioBitrate * 1024);
+    record_.outputWidth = source_.settings.width;
+    record_.outputHeight = source_.settings.height;
+    record_.videoBitrate = source_.settings.videoBitrate * 1024;
+    record_.outputFrameRate = source_.settings.frameRate > 0 ? source_.settings.frameRate : 23.976;
+    record_.outputChannels = source_.settings.audioChannels > 0 ? source_.settings.audioChannels : 2;
+    record_.outputSampleRate = source_.settings.sampleRate > 0 ? source_.settings.sampleRate : 44100;
+    record_.audioBitrate = static_cast<int32_t>(source_.settings.audioBitrate * 1024);
     record_.outputPath = source_.outputPath.c_str();
     return media_.AsfCommand(kAsfOpen, record_);
 }

@@ -1,12 +1,13 @@
 #pragma once
 
-// The ASF writer as a run's output: one record, filled from the output settings and the first
-// items when the worker opens it, then reused for every write and the close.
+// The ASF writer as a run's output: one record, filled from the job's output settings and the
+// first items when the worker opens it, then reused for every write and the close.
 
 #include <string>
 
 #include "conversion/IOutputSink.h"
-#include "media/encoder/EncoderLibrary.h"
+#include "media/encoder/AsfWriter.h"
+#include "profiles/OutputSettings.h"
 
 namespace quarn {
 
@@ -18,6 +19,7 @@ struct AsfSource {
     int32_t aspectX = 0, aspectY = 0;
     int aspectMode = 0;      // how the picture is fitted, as the range dialog chose
     std::string outputPath;  // held here: the record points into it
+    OutputSettingsRecord settings;
 };
 
 class AsfSink : public IOutputSink {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/Settings.h"
-#include "conversion/EncoderArguments.h"
+#include "media/encoder/ScaleOptions.h"
 #include "dvd/CDvdMpcCore.h"
 #include "ui/CButtonST.h"
 #include "ui/CRangeSlider.h"
@@ -230,7 +230,6 @@ void CRecordDlg::OnOk()
         choice.end = end == length ? titleLength_ : PackHmsf(e[0], e[1], e[2], 10);
     }
     choice.aspect = aspect_->GetCurSel();
-    aspectMode = choice.aspect;
     ApplyAudio();
     ApplySubtitle();
     choice.audio = hasAudio_ ? ChosenAudio() : -1;

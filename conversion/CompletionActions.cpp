@@ -1,25 +1,21 @@
 #include "conversion/CompletionActions.h"
 
-#include "base/Settings.h"
-#include "conversion/EncoderArguments.h"
 #include "conversion/IMediaLibrary.h"
-#include "conversion/OutputNaming.h"
-#include "profiles/OutputSettings.h"
 
 namespace quarn {
 
-bool MakePspThumbnail(IMediaLibrary& media)
+bool MakePspThumbnail(IMediaLibrary& media, const std::string& movie, const std::string& thumbnail)
 {
-    encoderArguments.Reset();
-    encoderArguments.AddOption("-i", OutputSettings.lastOutputPath);
-    encoderArguments.AddOption("-an");
-    encoderArguments.AddOption("-vframes", "1");
-    encoderArguments.AddOption("-s", "160x120");
-    encoderArguments.AddOption("-ss", "1");
-    encoderArguments.AddOption("-f", "image2");
-    OutputSettings.thumbnailPath = PspThumbnailPath(OutputSettings.lastOutputPath);
-    encoderArguments.AddOption(OutputSettings.thumbnailPath);
-    return media.StartConvert(encoderArguments);
+    EncoderOptions options;
+    options.input = movie;
+    options.audio = false;
+    options.maxFrames = 1;
+    options.width = 160;
+    options.height = 120;
+    options.seekSeconds = 1;
+    options.format = "image2";
+    options.output = thumbnail;
+    return media.StartConvert(options);
 }
 
 bool ShutDownComputer(uint32_t flags, IPowerControl& power)
@@ -27,9 +23,9 @@ bool ShutDownComputer(uint32_t flags, IPowerControl& power)
     return power.PowerOff(flags);
 }
 
-bool ShouldShutDown(int32_t conversionDuration)
+bool ShouldShutDown(int32_t conversionDuration, bool shutDownWhenDone)
 {
-    return conversionDuration > 1800 && shutDownWhenDone == 1;
+    return conversionDuration > 1800 && shutDownWhenDone;
 }
 
 }  // namespace quarn

@@ -11,18 +11,17 @@
 #include <QMetaObject>
 
 #include "base/Edition.h"
+#include "base/Log.h"
 #include "base/Settings.h"
 #include "base/ThreadName.h"
 #include "conversion/AsfSink.h"
 #include "conversion/CompletionActions.h"
-#include "conversion/EncoderArguments.h"
+#include "conversion/EditionPolicy.h"
 #include "conversion/EncoderSink.h"
 #include "conversion/IMediaLibrary.h"
-#include "conversion/OutputNaming.h"
 #include "desktop/CDisableScreenSave.h"
 #include "dvd/CDvdMpcCore.h"
 #include "dvd/CVirtualClock.h"
-#include "profiles/OutputSettings.h"
 
 namespace quarn {
 
@@ -32,7 +31,6 @@ constexpr int32_t kVideoSlots = 60;
 constexpr size_t kVideoSlotBytes = 1048576;
 constexpr int32_t kAudioSlots = 960;
 constexpr size_t kAudioSlotBytes = 65536;
-constexpr size_t kScratchBytes = 1048576;
 // A queue past half full with the other one empty for this long means the other stream has a
 // gap (or none at all): the worker goes on with what it has instead of waiting for ever.
 constexpr auto kGapWait = std::chrono::milliseconds(200);
@@ -41,14 +39,9 @@ constexpr auto kLeftTitleFor = std::chrono::milliseconds(300);
 // After the range's last picture, how long the sound may stay away before the run ends without
 // it, when the graph does not say it has delivered all it read.
 constexpr auto kSoundEndWait = std::chrono::milliseconds(1000);
-// The longest the worker sleeps with nothing to take: an arrival, a new clock advise or a stop
-// wakes it sooner. The timeout covers what wakes nobody: a decoder waiting for a time the clock
-// may not jump to yet (it asks again within 50 ms), and the graph leaving the title without a
-// further picture.
+// The longest the worker sleeps with nothing to take: an arrival or a stop wakes it sooner. The
+// timeout covers what wakes nobody: the graph leaving the title without a further picture.
 constexpr auto kWorkerNap = std::chrono::milliseconds(50);
-
-std::atomic<ConversionRun*> activeRun{nullptr};
-std::atomic<CDvdMpcCore*> runCore{nullptr};
 
 // a is later than b: whole seconds first, then the frame bytes.
 bool HmsfLater(uint32_t a, uint32_t b)
@@ -57,38 +50,18 @@ bool HmsfLater(uint32_t a, uint32_t b)
     return UnpackHmsf(a).bFrames > UnpackHmsf(b).bFrames;
 }
 
-uint8_t* AllocateScratch()
-{
-    auto* p = static_cast<uint8_t*>(std::aligned_alloc(32, kScratchBytes));
-    std::memset(p, 0, kScratchBytes);
-    return p;
-}
-
 }  // namespace
-
-void ConversionRun::Free::operator()(uint8_t* p) const
-{
-    std::free(p);
-}
 
 ConversionRun::ConversionRun(IConversionOwner& owner, IMediaLibrary& media, IPowerControl& power)
     : videoQueue(kVideoSlots, kVideoSlotBytes), audioQueue(kAudioSlots, kAudioSlotBytes), owner_(owner),
-      media_(media), power_(power), scratch1_(AllocateScratch()), scratch2_(AllocateScratch())
+      media_(media), power_(power)
 {
-    activeRun = this;  // the newest run is the one the feed goes to
 }
 
 ConversionRun::~ConversionRun()
 {
     if (converting) StopConversion();
     if (worker_.joinable()) worker_.join();
-    ConversionRun* self = this;
-    activeRun.compare_exchange_strong(self, nullptr);
-}
-
-ConversionRun* ConversionRun::Active()
-{
-    return activeRun;
 }
 
 // ---- range and progress ----
@@ -103,7 +76,7 @@ void ConversionRun::ComputeConversionRange()
 {
     CDvdMpcCore* core = owner_.Core();
     const DvdStatus status = core->Status();
-    if (recordMode == 0) {
+    if (job_.choice.mode != 1) {
         rangeStartTime = fromTitleStart_ ? PackHmsf(0, 0, 0, 0) : status.currentTime;
         rangeEndTime = status.totalTime;
     } else {
@@ -161,8 +134,6 @@ void ConversionRun::ResetQueues()
 {
     videoQueue.Reset();
     audioQueue.Reset();
-    std::memset(scratch1_.get(), 0, kScratchBytes);
-    std::memset(scratch2_.get(), 0, kScratchBytes);
     stopRequested = 0;
 }
 
@@ -210,19 +181,21 @@ bool ConversionRun::ReadyToStart()
 
 // The choice made before the start: range, fitting, and the streams, which must be in force
 // before the range's first picture is decoded.
-bool ConversionRun::ApplyChoice(const RangeChoice& choice)
+bool ConversionRun::ApplyChoice()
 {
+    const RangeChoice& choice = job_.choice;
     CDvdMpcCore* core = owner_.Core();
     // A whole title from its start does not depend on where playing stands: the position may
     // still be the one a search left when the title's restart has not been presented yet.
     fromTitleStart_ = choice.mode == 2;
-    recordMode = fromTitleStart_ ? 0 : choice.mode;
-    if (!fromTitleStart_) WriteSetting("\\Output", "Record Mode", std::to_string(recordMode));
+    if (!fromTitleStart_) {
+        recordMode = choice.mode;
+        WriteSetting("\\Output", "Record Mode", std::to_string(recordMode));
+    }
     if (choice.mode == 1) {
         rangeStartTime = choice.start;
         rangeEndTime = choice.end;
     }
-    aspectMode = choice.aspect;
     // A stream the disc refuses ends the start: converting another one would pass it off as
     // the one chosen.
     if (choice.audio >= 0 && !core->SelectAudioStream(static_cast<uint32_t>(choice.audio))) {
@@ -246,9 +219,11 @@ bool ConversionRun::ApplyChoice(const RangeChoice& choice)
     return true;
 }
 
-void ConversionRun::StartConversion(const RangeChoice& choice)
+void ConversionRun::StartConversion(const ConversionJob& job)
 {
-    if (!ReadyToStart() || !ApplyChoice(choice)) return;
+    if (!ReadyToStart()) return;
+    job_ = job;
+    if (!ApplyChoice()) return;
     CDvdMpcCore* core = owner_.Core();
     owner_.ShowStartButton(false);
     // Nothing is delivered until the run takes it: the jump to the range's start and the
@@ -268,27 +243,26 @@ void ConversionRun::StartConversion(const RangeChoice& choice)
         core->Play();
         owner_.SetClockMode(kClockNormal);
     }
-    if (OutputSettings.applied == 0) ApplyEditionDefaults(OutputSettings, editionIndex);
     const SourcePicture source{static_cast<int>(status.videoWidth), static_cast<int>(status.videoHeight),
                                static_cast<int>(status.aspectX), static_cast<int>(status.aspectY)};
-    if (OutputPathResult named = PrepareOutput(source); !named.ok) {
+    if (OutputPathResult named = PlanOutput(job_, static_cast<int>(status.title), source, plan_); !named.ok) {
         owner_.HoldDelivery(false);
         AbandonStart(named.error);
         return;
     }
-    runCore = core;
+    core_ = core;
     expectAudio_ = status.audioStreamCount > 0;
-    if (OutputSettings.videoCodec == "wmv3") {
+    if (plan_.asf) {
         sink_ = std::make_unique<AsfSink>(media_, AsfSource{static_cast<double>(status.frameRate),
                                                            static_cast<int32_t>(status.aspectX),
-                                                           static_cast<int32_t>(status.aspectY), aspectMode,
-                                                           OutputSettings.outputPath});
+                                                           static_cast<int32_t>(status.aspectY), job_.choice.aspect,
+                                                           plan_.path, job_.output});
     } else {
         sink_ = std::make_unique<EncoderSink>(media_);
     }
-    const bool startsEncoder = OutputSettings.videoCodec != "wmv3";
+    const bool startsEncoder = !plan_.asf;
     workerError_.clear();
-    const bool toTitleEnd = recordMode == 0 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(status.totalTime);
+    const bool toTitleEnd = job_.choice.mode != 1 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(status.totalTime);
     rangeLength100ns_ = toTitleEnd ? -1 : static_cast<int64_t>(conversionDuration) * 10000000;
     const int64_t titleLeft = HmsfSeconds(status.totalTime) - conversionStart;
     spanLimit100ns_ = toTitleEnd && titleLeft > 0 ? (2 * titleLeft + 30) * 10000000 : -1;
@@ -300,13 +274,12 @@ void ConversionRun::StartConversion(const RangeChoice& choice)
     audioPassedEnd_ = false;
     ResetQueues();
     owner_.SetClockMode(kClockConvert);
-    if (startsEncoder && !media_.StartEncoder(encoderArguments, static_cast<int>(status.aspectX),
-                                      static_cast<int>(status.aspectY), conversionDuration)) {
+    if (startsEncoder && !media_.StartEncoder(plan_.encoder)) {
         stopRequested = 1;
         owner_.SetClockMode(kClockNormal);
         owner_.HoldDelivery(false);
-        ReleaseOutput();
-        AbandonStart(MessageFor({RunOutcome::Failed, OutputSettings.outputPath, media_.EncoderError()})->text);
+        ReleaseOutput(plan_);
+        AbandonStart(MessageFor({RunOutcome::Failed, plan_.path, media_.EncoderError()})->text);
         return;
     }
     const PictureSize wanted = sink_->WantedPictureSize();
@@ -317,19 +290,22 @@ void ConversionRun::StartConversion(const RangeChoice& choice)
     converting = 1;
     if (worker_.joinable()) worker_.join();
     leftSince_ = {};
-    // The virtual clock moves only when the worker moves it: a decoder that starts waiting for
-    // a clock time wakes the worker.
-    if (CVirtualClock* clock = core->Clock()) clock->SetAdviseListener([this] { WakeWorker(); });
     worker_ = std::thread([this] {
         NameThisThread("convert");
         Worker();
     });
-    if (editionIndex == kPspEdition && OutputSettings.format == "psp") {
-        // The last number stays: the next start finds it taken and says so.
-        if (pspFileNumber < INT_MAX) ++pspFileNumber;
+    if (plan_.pspNumber > 0) {
+        // The next movie takes the next number; the last number stays: the next start finds it
+        // taken and says so.
+        pspFileNumber = plan_.pspNumber < INT_MAX ? plan_.pspNumber + 1 : plan_.pspNumber;
         WriteSetting("\\Output", "PSP File Number", std::to_string(pspFileNumber));
     }
     screenSave_ = std::make_unique<CDisableScreenSave>();
+    qCInfo(lcConversion).noquote() << "run started:" << QString::fromStdString(job_.source) << "title" << status.title
+                                   << "from" << conversionStart << "s to" << conversionEnd.load() << "s, mode"
+                                   << job_.choice.mode << "audio" << job_.choice.audio << "subtitle" << job_.choice.subtitle
+                                   << "aspect" << job_.choice.aspect << "edition" << job_.edition << "->"
+                                   << QString::fromStdString(plan_.path) << (plan_.asf ? "(ASF writer)" : "");
     owner_.HoldDelivery(false);
 }
 
@@ -349,8 +325,7 @@ void ConversionRun::EndRun()
     audioQueue.Interrupt();
     WakeWorker();
     if (worker_.joinable()) worker_.join();
-    if (CDvdMpcCore* core = runCore; core && core->Clock()) core->Clock()->SetAdviseListener(nullptr);
-    if (CDvdMpcCore* core = runCore) {
+    if (CDvdMpcCore* core = core_) {
         core->SetDeliveryHeight(0);
         core->HoldStreams(-1, -2);
     }
@@ -363,15 +338,22 @@ void ConversionRun::EndRun()
         workerError_ = sink_->Error();
         if (workerError_.empty()) workerError_ = tr("输出文件未能完成。").toStdString();
     }
-    if (editionIndex == kPspEdition && OutputSettings.format == "psp") MakePspThumbnail(media_);
-    ReleaseOutput();  // names nothing was written into
+    if (!plan_.thumbnail.empty()) MakePspThumbnail(media_, plan_.path, plan_.thumbnail);
+    ReleaseOutput(plan_);  // names nothing was written into
     screenSave_.reset();
 }
 
 // The end of a run as the user learns it. A run that failed says so, whoever ended it.
 void ConversionRun::Report(RunOutcome outcome)
 {
-    RunResult result{outcome, OutputSettings.outputPath, {}};
+    RunResult result{outcome, plan_.path, {}};
+    if (lcConversion().isInfoEnabled()) {
+        const DVD_READ_DAMAGE read = ReadDamage();
+        qCInfo(lcConversion).noquote() << "run ended:" << static_cast<int>(outcome) << encodedItems_ << "items written;"
+                                       << "error" << QString::fromStdString(workerError_) << "; damage: skipped"
+                                       << read.skippedSectors << "sectors," << read.garbledNavPacks << "garbled packs,"
+                                       << read.misplacedPackets << "misplaced packets," << read.giveUps << "give-ups";
+    }
     if (!workerError_.empty()) {
         // Nothing could be read: that is the reason, not the empty file it left.
         // (the reading may have stopped at the damage before the run began)
@@ -380,7 +362,7 @@ void ConversionRun::Report(RunOutcome outcome)
         result.outcome = RunOutcome::Failed;
         result.reason = unreadable ? tr("DVD上这个标题的内容无法读取。").toStdString() : workerError_;
     } else if (outcome == RunOutcome::Completed) {
-        if (ShouldShutDown(conversionDuration)) ShutDownComputer(1, power_);
+        if (ShouldShutDown(conversionDuration, job_.shutDownWhenDone)) ShutDownComputer(1, power_);
         result.reason = DamageText();
     }
     owner_.ConversionEnded(result);
@@ -389,7 +371,7 @@ void ConversionRun::Report(RunOutcome outcome)
 DVD_READ_DAMAGE ConversionRun::ReadDamage() const
 {
     DVD_READ_DAMAGE damage{0, 0, -1, 0, 0, 0};
-    if (CDvdMpcCore* core = runCore) damage = core->ReadDamage();
+    if (CDvdMpcCore* core = core_) damage = core->ReadDamage();
     return damage;
 }
 
@@ -452,23 +434,11 @@ void ConversionRun::FinishRun()
 
 // ---- producers ----
 
-int ConversionRun::OnVideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const DvdPicture* picture)
-{
-    ConversionRun* run = activeRun;
-    return run ? run->VideoFrame(width, height, first, second, picture) : 1;
-}
-
-int ConversionRun::OnAudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time, uint8_t* data)
-{
-    ConversionRun* run = activeRun;
-    return run ? run->AudioBlock(channels, sampleRate, samples, time, data) : 0;
-}
-
 // Whether the pictures being delivered belong to the run's title. The graph answers for the
 // pictures it delivers, in their order; the core's fields follow later, on the GUI thread.
 bool ConversionRun::InStartTitle() const
 {
-    CDvdMpcCore* core = runCore;
+    CDvdMpcCore* core = core_;
     return core && core->CurrentTitle() == startTitle;
 }
 
@@ -477,7 +447,7 @@ bool ConversionRun::InStartTitle() const
 // pictures already come. Only another title, or a picture in none, has left the run's title.
 bool ConversionRun::PictureLeftStartTitle(int64_t titleTime90k) const
 {
-    CDvdMpcCore* core = runCore;
+    CDvdMpcCore* core = core_;
     if (!core) return true;
     const int32_t title = core->CurrentTitle();
     return title != startTitle && !(title == 0 && titleTime90k >= 0);
@@ -524,11 +494,11 @@ bool ConversionRun::Accept(MediaQueue& queue, int64_t time)
     return queue.count < queue.capacity;
 }
 
-int ConversionRun::VideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const DvdPicture* picture)
+void ConversionRun::OnVideoFrame(int32_t width, int32_t height, int64_t, int64_t second, const DvdPicture& picture)
 {
-    if (width <= 0 || height <= 0 || second == 0 || !picture || stopRequested) return 1;
-    if (picture->width != width || picture->height != height) return 1;
-    if (!PictureInRange(second, picture->titleTime90k) || !Accept(videoQueue, second)) return 1;
+    if (width <= 0 || height <= 0 || second == 0 || stopRequested) return;
+    if (picture.width != width || picture.height != height) return;
+    if (!PictureInRange(second, picture.titleTime90k) || !Accept(videoQueue, second)) return;
     const int32_t wantedWidth = pictureWidth_;
     const int32_t wantedHeight = pictureHeight_;
     // The picture is lent: it reaches the queue's slot once, scaled on the way when the sink
@@ -538,29 +508,28 @@ int ConversionRun::VideoFrame(int32_t width, int32_t height, int64_t first, int6
     const int32_t queuedHeight = scale ? wantedHeight : height;
     const size_t size = static_cast<size_t>(queuedWidth) * queuedHeight * 3 / 2;
     const bool queued = videoQueue.Emplace(queuedWidth, queuedHeight, second, size, [&](uint8_t* slot) {
-        if (scale) return scaler_.Scale(picture->planes, picture->strides, width, height, slot, queuedWidth, queuedHeight);
-        CopyPicture(*picture, PackedPicture(slot, width, height));
+        if (scale) return scaler_.Scale(picture.planes, picture.strides, width, height, slot, queuedWidth, queuedHeight);
+        CopyPicture(picture, PackedPicture(slot, width, height));
         return true;
     });
-    if (!queued) return 1;
+    if (!queued) return;
     videoEnd100ns_ = second + picturePeriod100ns_;
     WakeWorker();
     videoQueue.WaitForRoom(stopRequested);
-    if (CDvdMpcCore* core = runCore; core && core->Clock()) core->Clock()->SyncToSample(first, second);
-    return 1;
 }
 
-int ConversionRun::AudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time, const uint8_t* data)
+SoundUse ConversionRun::OnAudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time,
+                                     const uint8_t* data)
 {
-    if (channels <= 0 || sampleRate <= 0 || samples <= 0 || time == 0 || !data) return 1;
-    if (!converting) return owner_.SeekingMainMovie() ? -1 : 0;
-    if (stopRequested) return 1;
-    if (!AudioInRange(time) || !Accept(audioQueue, time)) return 1;
+    if (channels <= 0 || sampleRate <= 0 || samples <= 0 || time == 0 || !data) return SoundUse::Taken;
+    if (!converting) return owner_.SeekingMainMovie() ? SoundUse::Silent : SoundUse::Play;
+    if (stopRequested) return SoundUse::Taken;
+    if (!AudioInRange(time) || !Accept(audioQueue, time)) return SoundUse::Taken;
     const size_t size = static_cast<size_t>(channels) * samples * 2;
-    if (!audioQueue.Push(channels, sampleRate, time, data, size)) return 1;
+    if (!audioQueue.Push(channels, sampleRate, time, data, size)) return SoundUse::Taken;
     WakeWorker();
     audioQueue.WaitForRoom(stopRequested);
-    return 1;
+    return SoundUse::Taken;
 }
 
 // ---- the worker ----
@@ -574,15 +543,11 @@ void ConversionRun::WakeWorker()
     workArrived_.notify_one();
 }
 
-// Nothing to take: let the graph's threads that wait for the clock go on, then sleep until an
-// item arrives, a decoder asks the clock for a new time, or the run stops.
-void ConversionRun::WaitForWork(CVirtualClock* clock)
+// Nothing to take: sleep until an item arrives or the run stops.
+void ConversionRun::WaitForWork()
 {
     std::unique_lock lock(workMutex_);
     const uint64_t seen = arrivals_;
-    lock.unlock();
-    if (clock) clock->AdvanceToNextAdvise();
-    lock.lock();
     workArrived_.wait_for(lock, kWorkerNap, [&] { return arrivals_ != seen || stopRequested != 0; });
 }
 
@@ -609,9 +574,8 @@ bool ConversionRun::Finished()
 
 void ConversionRun::Worker()
 {
-    CDvdMpcCore* core = runCore;
-    CVirtualClock* clock = core->Clock();
-    auto idle = [this, clock] { WaitForWork(clock); };
+    CDvdMpcCore* core = core_;
+    auto idle = [this] { WaitForWork(); };
 
     // Wait for the first picture and, when the title has sound, the first audio block.
     auto since = std::chrono::steady_clock::now();

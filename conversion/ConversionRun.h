@@ -1,14 +1,16 @@
 #pragma once
 
-// One conversion at a time: plays the chosen title through the playback graph with the virtual
-// clock, catches every decoded picture and audio block in two bounded queues, and feeds them in
-// time order to the encoder library or the ASF writer on a worker thread. It ends when the
+// One conversion at a time: plays the chosen title through the playback graph as fast as the
+// run takes its output, catches every decoded picture and audio block in two bounded queues, and
+// feeds them in time order to the encoder or the ASF writer on a worker thread. It ends when the
 // position reaches the end of the range, when the title or domain changes, when the user stops
 // it, or when the encoder fails.
 //
 // Threads: StartConversion, StopConversion, UpdateProgress and the owner's calls run on the GUI
-// thread; OnVideoFrame and OnAudioBlock on the graph's two delivery threads (one producer per
-// queue); the worker is the only consumer, and reaches the GUI thread by queued calls only.
+// thread; OnVideoFrame and OnAudioBlock (the run is the graph's data feed) on the graph's two
+// delivery threads (one producer per queue); the worker is the only consumer, and reaches the
+// GUI thread by queued calls only. The run reads only its job: settings changed while it runs
+// change nothing of it.
 
 #include <atomic>
 #include <chrono>
@@ -22,46 +24,44 @@
 #include <QCoreApplication>
 #include <QObject>
 
+#include "conversion/ConversionJob.h"
 #include "conversion/IConversionOwner.h"
 #include "conversion/IOutputSink.h"
 #include "conversion/MediaQueue.h"
-#include "conversion/RangeChoice.h"
+#include "conversion/OutputPlan.h"
 #include "media/graph/DvdPicture.h"
 #include "media/graph/DvdTypes.h"
-#include "media/encoder/EncoderLibrary.h"
+#include "media/graph/IDataFeed.h"
 #include "media/encoder/PictureScaler.h"
 
 namespace quarn {
 
 class CDisableScreenSave;
-class CVirtualClock;
+class CDvdMpcCore;
 class IMediaLibrary;
 class IPowerControl;
 
-class ConversionRun : public QObject {
+class ConversionRun : public QObject, public IDataFeed {
     Q_DECLARE_TR_FUNCTIONS(ConversionRun)
 
 public:
     ConversionRun(IConversionOwner& owner, IMediaLibrary& media, IPowerControl& power);
     ~ConversionRun() override;
 
-    // The run the data callbacks feed, the newest one (the decoder library's callbacks carry no
-    // context).
-    static ConversionRun* Active();
-
-    // The two callbacks to register with the decoder library.
-    static int OnVideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const DvdPicture* picture);
-    static int OnAudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time, uint8_t* data);
-    // The decoder library's two scratch buffers (1 MiB each, allocated once).
-    uint8_t* Scratch1() { return scratch1_.get(); }
-    uint8_t* Scratch2() { return scratch2_.get(); }
+    // The data feed: what the graph decodes while the run goes on.
+    void OnVideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const DvdPicture& picture) override;
+    SoundUse OnAudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time,
+                          const uint8_t* data) override;
 
     // The start's checks (a DVD open, a title playing, not fast-forwarding, the output folder);
     // a refusal is shown to the user. The window asks before its range dialog.
     bool ReadyToStart();
-    // Starts a run with what the user chose; the checks are made again. A stream the disc
+    // Starts a run of job on the title playing; the checks are made again. A stream the disc
     // refuses ends the start with a message.
-    void StartConversion(const RangeChoice& choice);
+    void StartConversion(const ConversionJob& job);
+    // The running (or last) run's job and what it writes.
+    const ConversionJob& Job() const { return job_; }
+    const OutputPlan& Plan() const { return plan_; }
     // The user's stop: ends the run, leaving a playable file, without a success message.
     void StopConversion();
     // From the owner's time notification while a run is active.
@@ -77,7 +77,7 @@ public:
     // Elapsed share of the range, in percent (0 while the range is empty).
     double Percent() const;
 
-    // Process-wide conversion state.
+    // The run's state.
     uint32_t rangeStartTime = 0, rangeEndTime = 0;  // HMSF timecodes
     int32_t conversionStart = 0;
     std::atomic<int32_t> conversionEnd{0};
@@ -92,11 +92,9 @@ public:
     MediaQueue audioQueue;
 
 private:
-    int VideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const DvdPicture* picture);
-    int AudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time, const uint8_t* data);
     bool Accept(MediaQueue& queue, int64_t time);
     void WakeWorker();
-    void WaitForWork(CVirtualClock* clock);
+    void WaitForWork();
     bool InStartTitle() const;
     // A picture's title time tells it is in a title while the graph's state still says none.
     bool PictureLeftStartTitle(int64_t titleTime90k) const;
@@ -110,18 +108,16 @@ private:
     void EndRun();
     void Report(RunOutcome outcome);
     void AbandonStart(const std::string& text);
-    bool ApplyChoice(const RangeChoice& choice);
+    bool ApplyChoice();
     DVD_READ_DAMAGE ReadDamage() const;
     std::string DamageText() const;
 
     IConversionOwner& owner_;
     IMediaLibrary& media_;
     IPowerControl& power_;
-    struct Free {
-        void operator()(uint8_t* p) const;
-    };
-    std::unique_ptr<uint8_t, Free> scratch1_;
-    std::unique_ptr<uint8_t, Free> scratch2_;
+    ConversionJob job_;                        // GUI thread; the worker reads it while it runs
+    OutputPlan plan_;                          // the same
+    std::atomic<CDvdMpcCore*> core_{nullptr};  // the run's core, for the delivery threads
     std::unique_ptr<CDisableScreenSave> screenSave_;
     std::thread worker_;
     std::mutex workMutex_;  // guards arrivals_

@@ -6,10 +6,10 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include "base/Log.h"
 #include "conversion/OutputNaming.h"
 #include "dvd/CDvdMpcCore.h"
 #include "dvd/CVirtualClock.h"
-#include "media/graph/DecoderLibrary.h"
 
 namespace quarn {
 
@@ -21,14 +21,16 @@ ConversionSession::ConversionSession(IMediaLibrary& media, IPowerControl& power,
 ConversionSession::~ConversionSession()
 {
     if (run_->converting) run_->StopConversion();
-    // The feed goes before the run it feeds, the core (and its graph) before the feed's buffers.
-    fnStartSendVideoAudioData(nullptr, nullptr, nullptr, nullptr, nullptr);
-    if (core_) core_->Stop();
+    // The core (and its graph) goes before the run it feeds.
+    if (core_) {
+        core_->SetDataFeed(nullptr);
+        core_->Stop();
+    }
     core_.reset();
     run_.reset();
 }
 
-bool ConversionSession::Open(const std::string& path, QWidget* host)
+bool ConversionSession::Open(const std::string& path, QObject* host)
 {
     if (run_->converting) return false;
     auto core = std::make_unique<CDvdMpcCore>(this, host);
@@ -42,17 +44,19 @@ bool ConversionSession::Open(const std::string& path, QWidget* host)
     if (!core->OpenAndAttach()) return false;
     finder_.Cancel();
     seekingMainMovie_ = false;
-    // The feed of the earlier core stops before that core (and its graph) goes.
-    fnStartSendVideoAudioData(nullptr, nullptr, nullptr, nullptr, nullptr);
-    if (core_) core_->Stop();
+    if (core_) {
+        core_->SetDataFeed(nullptr);
+        core_->Stop();
+    }
     core_ = std::move(core);
-    SetDiscName(path);
+    path_ = path;
+    discName_ = DiscNameOf(path);
+    qCInfo(lcConversion).noquote() << "opened" << QString::fromStdString(path) << "as"
+                                   << QString::fromStdString(discName_);
     // Nothing is queued before a run starts.
     run_->stopRequested = 1;
-    for (int i = 0; i < 8; ++i) controlBlock_[i] = 0;
     SetClockMode(kClockNormal);
-    fnStartSendVideoAudioData(ConversionRun::OnVideoFrame, ConversionRun::OnAudioBlock, run_->Scratch1(),
-                              run_->Scratch2(), controlBlock_);
+    core_->SetDataFeed(run_.get());
     return true;
 }
 
@@ -78,6 +82,8 @@ void ConversionSession::MainMovieSearchEnded()
 {
     SetClockMode(kClockNormal);
     seekingMainMovie_ = false;
+    qCInfo(lcConversion) << "main-movie search ended:" << static_cast<int>(finder_.state()) << "title"
+                         << (finder_.state() == MainMovieFinder::State::Found ? finder_.Found() : 0);
     if (finder_.state() == MainMovieFinder::State::Found) {
         core_->SetSubpictureState(true);
         if (view_) view_->MainMovieReached(finder_.Found());
@@ -113,10 +119,10 @@ bool ConversionSession::PlayTitleHeld(int title, const std::function<bool()>& in
     return played;
 }
 
-bool ConversionSession::StartRun(const RangeChoice& choice)
+bool ConversionSession::StartRun(const ConversionJob& job)
 {
     result.reset();
-    run_->StartConversion(choice);
+    run_->StartConversion(job);
     HoldDelivery(false);
     return run_->converting == 1;
 }
@@ -146,7 +152,13 @@ void ConversionSession::OpenDvd()
 
 void ConversionSession::SetClockMode(uint32_t flags)
 {
-    quarn::SetClockMode(flags, clockFlags_, controlBlock_, core_ ? core_->Clock() : nullptr);
+    quarn::SetClockMode(flags, clockFlags_, core_ ? core_->Clock() : nullptr);
+    if (core_) core_->SetConverting((flags & kClockConvert) != 0);
+}
+
+void ConversionSession::HoldDelivery(bool hold)
+{
+    if (core_) core_->HoldDelivery(hold);
 }
 
 void ConversionSession::ShowStartButton(bool start)
@@ -204,7 +216,6 @@ void ConversionSession::OnTimeChanged()
 void ConversionSession::OnTitleChanged(uint32_t title)
 {
     run_->ResetRange(core_ ? core_->Status().totalTime : 0);
-    SetBaseName(static_cast<int>(title));
     if (view_) view_->OnTitleChanged(title);
 }
 

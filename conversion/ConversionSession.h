@@ -1,9 +1,9 @@
 #pragma once
 
 // One DVD opened for playing and converting, under the main window and the command-line
-// converter alike: it creates the playback core, sets the clock mode and the control block,
-// registers the conversion's data feed, runs the fast search for the main movie, and starts
-// runs from a choice made beforehand. Outcomes come back as values (RunResult).
+// converter alike: it creates the playback core, sets the clock mode and the graph's pacing,
+// makes the run the graph's data feed, runs the fast search for the main movie, and starts
+// runs of a job made beforehand. Outcomes come back as values (RunResult).
 //
 // The window passes itself as the view and its video area as the host; the converter passes
 // neither. Needs a Qt application object; GUI thread only.
@@ -18,6 +18,7 @@
 
 #include <QObject>
 
+#include "conversion/ConversionJob.h"
 #include "conversion/ConversionRun.h"
 #include "conversion/IConversionOwner.h"
 #include "conversion/ISessionView.h"
@@ -27,7 +28,7 @@
 #include "dvd/CVirtualClock.h"
 #include "dvd/IDvdMpcCallback.h"
 
-class QWidget;
+
 
 namespace quarn {
 
@@ -40,9 +41,14 @@ public:
     ~ConversionSession() override;
 
     // Opens the DVD at path (the core shows its video in host, when given): the disc's name for
-    // the output, a new core at normal speed, the control block reset and the data feed. The
-    // disc does not play yet. False, with the earlier DVD left open, when it is no DVD.
-    bool Open(const std::string& path, QWidget* host = nullptr);
+    // the output, a new core at normal speed and the data feed. The disc does not play yet.
+    // False, with the earlier DVD left open, when it is no DVD.
+    bool Open(const std::string& path, QObject* host = nullptr);
+    // The open DVD's path and its cleaned name (empty before one is open).
+    const std::string& Path() const { return path_; }
+    const std::string& DiscName() const { return discName_; }
+    // A job for the open DVD with the settings in force.
+    ConversionJob JobFor(const RangeChoice& choice) const { return JobFromSettings(path_, discName_, choice); }
     CDvdMpcCore* Core() override { return core_.get(); }
     ConversionRun& Run() { return *run_; }
 
@@ -57,9 +63,9 @@ public:
     // turned true.
     bool PlayTitleHeld(int title, const std::function<bool()>& interrupted);
 
-    // Starts a run with the choice and lets the graph go; false when it did not start (the
-    // reason was shown).
-    bool StartRun(const RangeChoice& choice);
+    // Starts a run of job and lets the graph go; false when it did not start (the reason was
+    // shown).
+    bool StartRun(const ConversionJob& job);
     // The user's stop.
     void StopRun() { run_->StopConversion(); }
 
@@ -68,8 +74,8 @@ public:
 
     // The clock-mode flags in force (kClockNormal, kClockFast, kClockConvert).
     uint32_t ClockFlags() const { return clockFlags_; }
-    // The control block's pause word: delivery is held back while it is set.
-    void HoldDelivery(bool hold) override { controlBlock_[kControlPause] = hold ? 1 : 0; }
+    // Delivery is held back while set.
+    void HoldDelivery(bool hold) override;
 
     // Without a view: the messages the run and the core showed, in order.
     std::vector<RunMessage> messages;
@@ -119,7 +125,8 @@ private:
     MainMovieFinder finder_;
     std::atomic<bool> seekingMainMovie_{false};  // read by the audio feed
     uint32_t clockFlags_ = kClockNormal;
-    std::atomic<uint32_t> controlBlock_[8] = {0, 0, 0, 0, 0, 0, 1, 0};
+    std::string path_;
+    std::string discName_;
 };
 
 }  // namespace quarn

@@ -28,10 +28,11 @@ public:
     virtual bool SeekingMainMovie() = 0;
     // Start without a DVD: the owner's Open command instead.
     virtual void OpenDvd() = 0;
-    // The clock-mode flags (1 normal, 2 fast, 4 converting) for the clock and the control block.
+    // The clock-mode flags (1 normal, 2 fast, 4 converting): the clock's speed, and whether the
+    // graph is paced by the run's queues instead of the clock.
     virtual void SetClockMode(uint32_t flags) = 0;
-    // Holds the decoder's delivery back (the control block's pause word) while a run starts, so
-    // the range's first pictures wait until the run is ready for them.
+    // Holds the graph's delivery back while a run starts, so the range's first pictures wait
+    // until the run is ready for them.
     virtual void HoldDelivery(bool hold) = 0;
     // Start shown and Stop hidden (true), or the other way round.
     virtual void ShowStartButton(bool start) = 0;

@@ -1,14 +1,14 @@
 #pragma once
 
-// The one interface behind which the media libraries sit: the encoder library and the ASF
-// writer (and, with the DVD graph, the decoder library). The program's logic calls only this,
-// so it runs with the real libraries (MediaLibrary) or with a fake in unit tests.
+// The one interface behind which the media libraries sit: the encoder and the ASF writer. The
+// program's logic calls only this, so it runs with the real libraries (MediaLibrary) or with a
+// fake in unit tests.
 
 #include <cstdint>
 #include <string>
 
-#include "conversion/CParamContainer.h"
-#include "media/encoder/EncoderLibrary.h"
+#include "media/encoder/AsfWriter.h"
+#include "media/encoder/EncoderOptions.h"
 
 namespace quarn {
 
@@ -16,9 +16,8 @@ class IMediaLibrary {
 public:
     virtual ~IMediaLibrary() = default;
 
-    // Encoder library: start on the GUI thread, feed from the conversion worker, stop once.
-    virtual bool StartEncoder(const CParamContainer& arguments, int aspectX, int aspectY,
-                              int64_t durationSeconds) = 0;
+    // The encoder: start on the GUI thread, feed from the conversion worker, stop once.
+    virtual bool StartEncoder(const EncoderOptions& options) = 0;
     // The size the started encoder scales pictures to (0 x 0: as delivered).
     virtual bool EncoderPictureSize(int& width, int& height) = 0;
     virtual bool EncodeVideo(int width, int height, int64_t time100ns, const uint8_t* picture,
@@ -27,7 +26,7 @@ public:
                              int size) = 0;
     virtual bool StopEncoder() = 0;
     // A whole file-to-file job (the PSP thumbnail).
-    virtual bool StartConvert(const CParamContainer& arguments) = 0;
+    virtual bool StartConvert(const EncoderOptions& options) = 0;
     virtual std::string EncoderError() = 0;
 
     // ASF writer: commands kAsfOpen .. kAsfClose on one reused record.

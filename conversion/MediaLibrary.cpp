@@ -1,54 +1,69 @@
 #include "conversion/MediaLibrary.h"
 
+#include "media/encoder/ConvertJob.h"
+
 namespace quarn {
 
-bool MediaLibrary::StartEncoder(const CParamContainer& arguments, int aspectX, int aspectY,
-                                int64_t durationSeconds)
+bool MediaLibrary::Report(bool ok, const std::string& reason)
 {
-    return fnStartFFEncoder(arguments.GetCount(), arguments.Slots(), aspectX, aspectY,
-                            durationSeconds) != 0;
+    std::lock_guard lock(errorMutex_);
+    encoderError_ = ok ? std::string() : reason;
+    return ok;
+}
+
+bool MediaLibrary::StartEncoder(const EncoderOptions& options)
+{
+    if (options.input != "ffencoder") {
+        return Report(false, "the input must be \"ffencoder\", not \"" + options.input + "\"");
+    }
+    const bool ok = encoder_.Start(options);
+    return Report(ok, encoder_.Error());
 }
 
 bool MediaLibrary::EncoderPictureSize(int& width, int& height)
 {
-    return fnEncoderPictureSize(&width, &height) != 0;
+    encoder_.PictureSize(width, height);
+    return Report(encoder_.Running(), "no encoding job is running");
 }
 
-bool MediaLibrary::EncodeVideo(int width, int height, int64_t time100ns, const uint8_t* picture,
-                               int size)
+bool MediaLibrary::EncodeVideo(int width, int height, int64_t time100ns, const uint8_t* picture, int size)
 {
-    return fnEncodeVideoData(width, height, time100ns, picture, size) != 0;
+    return encoder_.AddVideo(width, height, time100ns, picture, size) || Report(false, encoder_.Error());
 }
 
-bool MediaLibrary::EncodeAudio(int channels, int sampleRate, int64_t time100ns,
-                               const uint8_t* data, int size)
+bool MediaLibrary::EncodeAudio(int channels, int sampleRate, int64_t time100ns, const uint8_t* data, int size)
 {
-    return fnEncodeAudioData(channels, sampleRate, time100ns, data, size) != 0;
+    return encoder_.AddAudio(channels, sampleRate, time100ns, data, size) || Report(false, encoder_.Error());
 }
 
 bool MediaLibrary::StopEncoder()
 {
-    return fnStopFFEncoder() != 0;
+    if (!encoder_.Running()) return Report(false, "no encoding job is running");
+    const bool ok = encoder_.Stop();
+    return Report(ok, encoder_.Error());
 }
 
-bool MediaLibrary::StartConvert(const CParamContainer& arguments)
+bool MediaLibrary::StartConvert(const EncoderOptions& options)
 {
-    return fnStartFFConvert(arguments.GetCount(), arguments.Slots()) != 0;
+    std::string error;
+    const bool ok = RunConvertJob(options, error);
+    return Report(ok, error);
 }
 
 std::string MediaLibrary::EncoderError()
 {
-    return fnEncoderLastError();
+    std::lock_guard lock(errorMutex_);
+    return encoderError_;
 }
 
 bool MediaLibrary::AsfCommand(int command, FFASF_CmdPara_t& record)
 {
-    return FFASFCMD(command, &record) != 0;
+    return asf_.Command(command, record);
 }
 
 std::string MediaLibrary::AsfError()
 {
-    return FFASFLastError();
+    return asf_.Error();
 }
 
 }  // namespace quarn

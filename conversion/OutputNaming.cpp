@@ -16,15 +16,11 @@
 
 #include "base/Edition.h"
 #include "base/WhiteSpace.h"
-#include "base/Settings.h"
 #include "media/graph/DvdDisc.h"
 #include "media/graph/VolumeLabel.h"
-#include "profiles/OutputSettings.h"
+#include "conversion/EditionPolicy.h"
 
 namespace quarn {
-
-std::string discName;
-std::string baseName;
 
 namespace {
 
@@ -38,9 +34,8 @@ std::string Tr(const char* text)
 
 const char* kTooLong = QT_TRANSLATE_NOOP("OutputNaming", "输出文件的路径太长，请选择一个路径较短的输出文件夹。\n");
 
-std::string FolderWithSeparator()
+std::string FolderWithSeparator(std::string folder)
 {
-    std::string folder = outputFolder;
     if (folder.empty() || folder.back() != '/') {
         folder += '/';
     }
@@ -67,15 +62,6 @@ Claim Reserve(const std::string& path, std::string& error)
 OutputPathResult CannotCreate(const std::string& path, const std::string& error)
 {
     return {false, Tr(QT_TRANSLATE_NOOP("OutputNaming", "无法创建输出文件:\n\n")) + path + "\n\n" + error};
-}
-
-// Removes a file this program reserved and nothing has written into.
-void ReleaseIfEmpty(const std::string& path)
-{
-    struct stat s {};
-    if (!path.empty() && ::lstat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode) && s.st_size == 0) {
-        ::unlink(path.c_str());
-    }
 }
 
 OutputPathResult CheckLength(const std::string& folder, const std::string& fileName)
@@ -110,48 +96,11 @@ std::size_t Utf8SequenceLength(std::string_view text, std::size_t i)
     return length;
 }
 
-std::string PspFileName(int number)
+std::string PspFileName(const std::string& videoCodec, int number)
 {
     char name[32];
-    std::snprintf(name, sizeof name,
-                  OutputSettings.videoCodec == "libxvid" ? "M4V%d.MP4" : "MAQ%d.MP4", number);
+    std::snprintf(name, sizeof name, videoCodec == "libxvid" ? "M4V%d.MP4" : "MAQ%d.MP4", number);
     return name;
-}
-
-// A PSP movie never overwrites an earlier one, nor its thumbnail: the first number whose movie
-// and thumbnail are both free is taken (both reserved), and the counter moves on from there.
-// At the counter's end nothing wraps round.
-OutputPathResult BuildPspPath()
-{
-    const std::string folder = FolderWithSeparator();
-    if (OutputPathResult check = CheckLength(folder, PspFileName(INT_MAX)); !check.ok) {
-        return check;
-    }
-    int number = pspFileNumber;
-    for (;;) {
-        const std::string movie = folder + PspFileName(number);
-        std::string error;
-        const Claim claim = Reserve(movie, error);
-        if (claim == Claim::Failed) return CannotCreate(movie, error);
-        if (claim == Claim::Reserved) {
-            const Claim thumbnail = Reserve(PspThumbnailPath(movie), error);
-            if (thumbnail == Claim::Reserved) break;
-            ::unlink(movie.c_str());
-            if (thumbnail == Claim::Failed) return CannotCreate(PspThumbnailPath(movie), error);
-        }
-        if (number == INT_MAX) {
-            return {false, QCoreApplication::translate("OutputNaming", "PSP 文件编号已用到最大值 %1, 无法再为新的 PSP 电影命名。\n\n"
-                                                                       "请在输出设置中把 PSP 文件编号改小。")
-                               .arg(INT_MAX)
-                               .toStdString()};
-        }
-        ++number;
-    }
-    pspFileNumber = number;
-    const std::string fileName = PspFileName(pspFileNumber);
-    OutputSettings.outputPath = folder + fileName;
-    OutputSettings.lastOutputPath = OutputSettings.outputPath;
-    return {};
 }
 
 }  // namespace
@@ -195,23 +144,24 @@ std::string DiscNameFromPath(const std::string& path)
     return name == "/" ? std::string() : name;
 }
 
-void SetDiscName(const std::string& path)
+std::string DiscNameOf(const std::string& path)
 {
     std::string label = ReadVolumeLabel(path);
     if (TrimWhiteSpace(label).empty()) label = DiscNameFromPath(path);
-    discName = CleanDiscName(label);
+    return CleanDiscName(label);
 }
 
-void SetBaseName(int title)
+std::string BaseName(const std::string& discName, int title)
 {
     char number[16];
     std::snprintf(number, sizeof number, "_Title%02d", title);
-    baseName = discName + number;
+    return discName + number;
 }
 
-OutputPathResult BuildOutputPath(std::string_view extension)
+OutputPathResult ReserveOutputPath(const std::string& outputFolder, const std::string& baseName,
+                                   std::string_view extension, std::string& path)
 {
-    const std::string folder = FolderWithSeparator();
+    const std::string folder = FolderWithSeparator(outputFolder);
     const std::string ext(extension);
     std::string fileName = baseName + "." + ext;
     for (int n = 2;; ++n) {
@@ -224,85 +174,42 @@ OutputPathResult BuildOutputPath(std::string_view extension)
         if (claim == Claim::Failed) return CannotCreate(folder + fileName, error);
         fileName = baseName + "_" + std::to_string(n) + "." + ext;
     }
-    OutputSettings.outputPath = folder + fileName;
+    path = folder + fileName;
     return {};
 }
 
-OutputPathResult PrepareOutput(const SourcePicture& source)
+// A PSP movie never overwrites an earlier one, nor its thumbnail: the first number whose movie
+// and thumbnail are both free is taken (both reserved). At the counter's end nothing wraps round.
+OutputPathResult ReservePspPath(const std::string& outputFolder, const std::string& videoCodec, int first,
+                                std::string& path, int& taken)
 {
-    OutputSettingsRecord& s = OutputSettings;
-    OutputPathResult result;
-    bool buildArguments = true;
-    switch (editionIndex) {
-    case 0:
-        result = BuildOutputPath("avi");
-        break;
-    case 1:
-    case 2:
-        result = BuildOutputPath(s.format);
-        break;
-    case kPspEdition:
-        if (s.format == "psp") {
-            result = BuildPspPath();
-        } else if (s.format == "mpg") {
-            s.format.clear();
-            result = BuildOutputPath("mpg");
-        } else {
-            // "mp4", "flv" and any other container: a name of its own, so an earlier file is
-            // never written over.
-            result = BuildOutputPath(s.format);
+    const std::string folder = FolderWithSeparator(outputFolder);
+    if (OutputPathResult check = CheckLength(folder, PspFileName(videoCodec, INT_MAX)); !check.ok) {
+        return check;
+    }
+    int number = first;
+    for (;;) {
+        const std::string movie = folder + PspFileName(videoCodec, number);
+        std::string error;
+        const Claim claim = Reserve(movie, error);
+        if (claim == Claim::Failed) return CannotCreate(movie, error);
+        if (claim == Claim::Reserved) {
+            const Claim thumbnail = Reserve(PspThumbnailPath(movie), error);
+            if (thumbnail == Claim::Reserved) break;
+            ::unlink(movie.c_str());
+            if (thumbnail == Claim::Failed) return CannotCreate(PspThumbnailPath(movie), error);
         }
-        break;
-    case 4:
-    case 5:
-    case 7: {
-        struct AudioOnly {
-            const char* format;
-            const char* audioCodec;  // nullptr: unchanged
-            const char* newFormat;
-            const char* extension;
-        };
-        static constexpr std::array<AudioOnly, 10> kRows = {{
-            {"asf", nullptr, "asf", "wmv"},
-            {"mp3", "libmp3lame", "mp3", "mp3"},
-            {"wma", "wmav2", "", "wma"},
-            {"aac", "libfaac", "aac", "aac"},
-            {"m4a", "libfaac", "", "m4a"},
-            {"ogg", "", "ogg", "ogg"},
-            {"wav", "", "wav", "wav"},
-            {"ac3", "", "ac3", "ac3"},
-            {"amr", nullptr, "amr", "amr"},
-            {"mpg", nullptr, "", "mpg"},
-        }};
-        std::string extension = s.format;
-        for (const AudioOnly& row : kRows) {
-            if (s.format == row.format) {
-                if (row.audioCodec) s.audioCodec = row.audioCodec;
-                s.format = row.newFormat;
-                extension = row.extension;
-                break;
-            }
+        if (number == INT_MAX) {
+            return {false, QCoreApplication::translate("OutputNaming", "PSP 文件编号已用到最大值 %1, 无法再为新的 PSP 电影命名。\n\n"
+                                                                       "请在输出设置中把 PSP 文件编号改小。")
+                               .arg(INT_MAX)
+                               .toStdString()};
         }
-        result = BuildOutputPath(extension);
-        buildArguments = s.videoCodec != "wmv3";
-        break;
+        ++number;
     }
-    case 6:
-        s.format = "asf";
-        result = BuildOutputPath("wmv");
-        buildArguments = s.videoCodec != "wmv3";
-        break;
-    case 8:
-        s.format = "flv";
-        result = BuildOutputPath("flv");
-        break;
-    default:
-        return {false, "edition out of range"};
-    }
-    if (result.ok && buildArguments) {
-        BuildEncoderArguments(source);
-    }
-    return result;
+    taken = number;
+    path = folder + PspFileName(videoCodec, number);
+    return {};
 }
 
 std::string PspThumbnailPath(const std::string& movie)
@@ -314,24 +221,19 @@ std::string PspThumbnailPath(const std::string& movie)
     return thumbnail + ".THM";
 }
 
-void ReleaseOutput()
+void ReleaseIfEmpty(const std::string& path)
 {
-    ReleaseIfEmpty(OutputSettings.outputPath);
-    // Only PSP movies reserve a thumbnail with their name.
-    if (editionIndex == kPspEdition && OutputSettings.format == "psp") {
-        ReleaseIfEmpty(PspThumbnailPath(OutputSettings.outputPath));
+    struct stat s {};
+    if (!path.empty() && ::lstat(path.c_str(), &s) == 0 && S_ISREG(s.st_mode) && s.st_size == 0) {
+        ::unlink(path.c_str());
     }
 }
 
-std::string OutputFileNamePreview()
+std::string OutputFileNamePreview(const OutputSettingsRecord& s, int edition, int pspFileNumber,
+                                  const std::string& baseName)
 {
-    const OutputSettingsRecord& s = OutputSettings;
-    if (editionIndex == kPspEdition && s.format == "psp") {
-        return PspFileName(pspFileNumber);
-    }
-    if (s.format == "asf") {
-        return baseName + ".wmv";
-    }
+    if (WritesPspMovie(edition, s.format)) return PspFileName(s.videoCodec, pspFileNumber);
+    if (s.format == "asf") return baseName + ".wmv";
     return baseName + "." + s.format;
 }
 

@@ -7,13 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "conversion/EncoderArguments.h"
+#include "profiles/OutputSettings.h"
 
 namespace quarn {
-
-// The cleaned volume label of the open DVD, and discName + "_TitleNN" of the current title.
-extern std::string discName;
-extern std::string baseName;
 
 // The label cleaned for use in a file name: "unknow" when empty, blanks trimmed, and each of
 // ? ¨ \ / * : < > | as well as control characters and bytes that are not UTF-8 replaced by "_".
@@ -23,12 +19,12 @@ std::string CleanDiscName(std::string_view label);
 // extension, or the folder that holds VIDEO_TS; empty for a device or a path that is not there.
 std::string DiscNameFromPath(const std::string& path);
 
-// discName from the volume label of the DVD at path (disc device, ISO image or DVD folder),
-// else from its file or folder name.
-void SetDiscName(const std::string& path);
+// The name of the DVD at path (disc device, ISO image or DVD folder): its cleaned volume label,
+// else its file or folder name.
+std::string DiscNameOf(const std::string& path);
 
-// baseName for a title number ("%s_Title%02d").
-void SetBaseName(int title);
+// A title's file name without extension: "%s_Title%02d" of the disc's name and the title.
+std::string BaseName(const std::string& discName, int title);
 
 // Result of naming an output file; error is a message for the user when ok is false.
 struct OutputPathResult {
@@ -36,25 +32,28 @@ struct OutputPathResult {
     std::string error;
 };
 
-// outputPath := outputFolder + baseName + "." + extension, or the first of "_2", "_3", ... that
-// names nothing existing. The name is reserved at once by creating its file, empty and
+// folder + baseName + "." + extension, or the first of "_2", "_3", ... that names nothing
+// existing, into path. The name is reserved at once by creating its file, empty and
 // exclusively, so no other conversion takes it. Refused when the path would be too long for
 // the system or the file cannot be created.
-OutputPathResult BuildOutputPath(std::string_view extension);
+OutputPathResult ReserveOutputPath(const std::string& folder, const std::string& baseName, std::string_view extension,
+                                   std::string& path);
 
-// Adjusts the format and audio codec for the edition, names the output file and, where the
-// encoder library is used, builds its argument vector for the source picture.
-OutputPathResult PrepareOutput(const SourcePicture& source);
+// A PSP movie's name in folder: "M4V%d.MP4" for Xvid video, else "MAQ%d.MP4", with the first
+// number from first on whose movie and thumbnail are both free; both are reserved. The number
+// taken goes to number.
+OutputPathResult ReservePspPath(const std::string& folder, const std::string& videoCodec, int first,
+                                std::string& path, int& number);
 
 // A PSP movie's thumbnail: the same name with ".THM" for its extension.
 std::string PspThumbnailPath(const std::string& movie);
 
-// Gives back the names PrepareOutput reserved that nothing was written into (a start that
-// failed, a run stopped before anything was converted): their empty files are removed.
-void ReleaseOutput();
+// Removes a file this program reserved and nothing has written into.
+void ReleaseIfEmpty(const std::string& path);
 
-// The file name shown before a conversion starts.
-std::string OutputFileNamePreview();
+// The file name shown before a conversion starts, for the settings and the edition.
+std::string OutputFileNamePreview(const OutputSettingsRecord& settings, int edition, int pspFileNumber,
+                                  const std::string& baseName);
 
 // The heading of the status view's output group for an edition ("" outside 0..8).
 std::string OutputCaption(int edition);

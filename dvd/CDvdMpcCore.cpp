@@ -5,10 +5,11 @@
 #include <QCloseEvent>
 #include <QLocale>
 #include <QMouseEvent>
-#include <QWidget>
+#include <QResizeEvent>
+#include <QSize>
 
 #include "dvd/CVirtualClock.h"
-#include "media/graph/DecoderLibrary.h"
+#include "media/graph/DvdGraph.h"
 
 namespace quarn {
 
@@ -73,7 +74,7 @@ std::string DvdLanguageName(uint16_t code)
     return QLocale::languageToString(locale.language()).toStdString();
 }
 
-CDvdMpcCore::CDvdMpcCore(IDvdMpcCallback* callback, QWidget* hostWindow)
+CDvdMpcCore::CDvdMpcCore(IDvdMpcCallback* callback, QObject* hostWindow)
     : callback(callback ? callback : this), hostWindow(hostWindow)
 {
 }
@@ -100,6 +101,7 @@ CDvdMpcCore::~CDvdMpcCore()
     ReleaseInto(videoWindow, static_cast<IVideoWindow*>(nullptr));
     ReleaseInto(mediaEvents, static_cast<IMediaEventEx*>(nullptr));
     ReleaseInto(mediaControl, static_cast<IMediaControl*>(nullptr));
+    graph_ = nullptr;
     delete clock;
 }
 
@@ -120,17 +122,20 @@ bool CDvdMpcCore::Open()
 {
     status_.state = DvdCoreState::None;
     if (status_.dvdPath.empty()) status_.dvdPath = kDefaultDrive;
-    if (!fpCreateDVDGraph(status_.dvdPath.c_str())) return false;
+    // One reference for each interface the core holds.
+    DvdGraph* opened = DvdGraph::Create(status_.dvdPath, 8);
+    if (!opened) return false;
     // An earlier graph of this core stops using its clock before both are replaced.
     if (mediaFilter) mediaFilter->SetSyncSource(nullptr);
-    ReleaseInto(mediaControl, gpIMCptr);
-    ReleaseInto(mediaEvents, gpIMEptr);
-    ReleaseInto(videoWindow, gpIVWptr);
-    ReleaseInto(dvdControl, gpIDvdC2ptr);
-    ReleaseInto(dvdInfo, gpIDvdI2ptr);
-    ReleaseInto(frameStep, gpIFSptr);
-    ReleaseInto(mediaFilter, gpIMFptr);
-    ReleaseInto(basicAudio, gpIBAptr);
+    graph_ = opened;
+    ReleaseInto<IMediaControl>(mediaControl, opened);
+    ReleaseInto<IMediaEventEx>(mediaEvents, opened);
+    ReleaseInto<IVideoWindow>(videoWindow, opened);
+    ReleaseInto<IDvdControl2>(dvdControl, opened);
+    ReleaseInto<IDvdInfo2>(dvdInfo, opened);
+    ReleaseInto<IVideoFrameStep>(frameStep, opened);
+    ReleaseInto<IMediaFilter>(mediaFilter, opened);
+    ReleaseInto<IBasicAudio>(basicAudio, opened);
     delete clock;
     clock = new CVirtualClock();
     mediaFilter->SetSyncSource(clock);
@@ -149,7 +154,10 @@ bool CDvdMpcCore::AttachVideoWindow()
         videoWindow->get_WindowStyle(&style);
         videoWindow->put_WindowStyle((style & kStyleKeep) | kStyleChild);
         videoWindow->put_Owner(hostWindow);
-        if (hostWindow) videoWindow->SetWindowPosition(0, 0, hostWindow->width(), hostWindow->height());
+        if (hostWindow) {
+            const QSize size = hostWindow->property("size").toSize();
+            videoWindow->SetWindowPosition(0, 0, size.width(), size.height());
+        }
         videoWindow->put_MessageDrain(hostWindow);
     }
     windowAttached = true;
@@ -260,8 +268,9 @@ bool CDvdMpcCore::FastBackward()
 HRESULT CDvdMpcCore::Play()
 {
     if (hostHidden && hostWindow) {
-        hostWindow->showNormal();
-        hostWindow->update();
+        // The host is a widget: shown by its slots, so the core needs no widget code.
+        QMetaObject::invokeMethod(hostWindow, "showNormal");
+        QMetaObject::invokeMethod(hostWindow, "update");
     }
     hostHidden = false;
     if (!HasGraph()) return E_FAIL;
@@ -700,6 +709,21 @@ bool CDvdMpcCore::ActivateButtonAt(int x, int y)
     return HasGraph() && Succeeded(dvdControl->ActivateAtPosition(static_cast<int16_t>(x), static_cast<int16_t>(y)));
 }
 
+void CDvdMpcCore::SetDataFeed(IDataFeed* feed)
+{
+    if (graph_) graph_->SetDataFeed(feed);
+}
+
+void CDvdMpcCore::SetConverting(bool converting)
+{
+    if (graph_) graph_->SetConverting(converting);
+}
+
+void CDvdMpcCore::HoldDelivery(bool hold)
+{
+    if (graph_) graph_->HoldDelivery(hold);
+}
+
 DVD_READ_DAMAGE CDvdMpcCore::ReadDamage() const
 {
     DVD_READ_DAMAGE damage{0, 0, -1, 0, 0, 0};
@@ -729,7 +753,10 @@ bool CDvdMpcCore::eventFilter(QObject* watched, QEvent* event)
     if (watched != hostWindow) return false;
     switch (static_cast<int>(event->type())) {
     case QEvent::Resize:
-        if (videoWindow) videoWindow->SetWindowPosition(0, 0, hostWindow->width(), hostWindow->height());
+        if (videoWindow) {
+            const QSize size = static_cast<QResizeEvent*>(event)->size();
+            videoWindow->SetWindowPosition(0, 0, size.width(), size.height());
+        }
         return false;
     case QEvent::Close:
         callback->OnVideoWindowClose();

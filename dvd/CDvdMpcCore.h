@@ -21,11 +21,12 @@
 #include "dvd/IDvdMpcCallback.h"
 #include "media/graph/DvdInterfaces.h"
 
-class QWidget;
 
 namespace quarn {
 
 class CVirtualClock;
+class DvdGraph;
+class IDataFeed;
 
 // The event type the graph posts to the host when it has news.
 inline constexpr int WM_DVD_GRAPH_EVENT = 0x400 + 1000;
@@ -34,7 +35,7 @@ class CDvdMpcCore : public QObject, public IDvdMpcCallback {
 public:
     // callback: receiver of reports (nullptr: the core itself, and the reports are lost).
     // hostWindow: the widget the video is shown in (nullptr: none, e.g. a headless converter).
-    CDvdMpcCore(IDvdMpcCallback* callback, QWidget* hostWindow);
+    CDvdMpcCore(IDvdMpcCallback* callback, QObject* hostWindow);
     ~CDvdMpcCore() override;
 
     void SetDvdPath(const std::string& path);
@@ -104,6 +105,13 @@ public:
     // The graph has delivered all the sound it read (true without a graph). Any thread.
     bool AudioDelivered() const;
 
+    // What the graph decodes goes to feed as well (nullptr: nowhere); a conversion paces the
+    // graph by its queues; a held delivery waits (for a run about to start). Without a graph
+    // these do nothing; a new graph starts without a feed, not converting, not held.
+    void SetDataFeed(IDataFeed* feed);
+    void SetConverting(bool converting);
+    void HoldDelivery(bool hold);
+
     // How the core shows the disc's errors and warnings and asks about parental levels. Unset
     // (a headless core), errors are not shown and parental level changes are refused.
     std::function<void(const std::string& caption, const std::string& text)> showMessage;
@@ -116,7 +124,7 @@ public:
     int32_t PlayingDomain() const { return playingDomain_; }
     // The graph's reference clock, present once a graph is open; the core owns it.
     CVirtualClock* Clock() const { return clock; }
-    QWidget* HostWindow() const { return hostWindow; }
+    QObject* HostWindow() const { return hostWindow; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -130,7 +138,7 @@ protected:
     std::atomic<int32_t> playingTitle_{0};
     std::atomic<int32_t> playingDomain_{0};
     IDvdMpcCallback* callback = nullptr;
-    QWidget* hostWindow = nullptr;
+    QObject* hostWindow = nullptr;
     bool hostHidden = true;
     bool windowAttached = false;
     bool stepReady = true;
@@ -145,6 +153,7 @@ protected:
     CVirtualClock* clock = nullptr;
 
 private:
+    DvdGraph* graph_ = nullptr;  // the graph the interfaces above hold
     // A graph is open (state is not None) and its interfaces are held.
     bool HasGraph() const { return status_.state != DvdCoreState::None && mediaControl && dvdControl && dvdInfo; }
     void ResumeStep();

@@ -13,7 +13,6 @@
 
 namespace quarn {
 
-std::string lastDvdPath;
 
 namespace {
 
@@ -22,7 +21,7 @@ constexpr int kMaxPath = 255;
 
 }  // namespace
 
-COpenDlg::COpenDlg(IDriveList& drives, QWidget* parent) : SkinDialog(parent), drives_(drives)
+COpenDlg::COpenDlg(IDriveList& drives, const std::string& lastPath, QWidget* parent) : SkinDialog(parent), drives_(drives)
 {
     setObjectName("109");
     resize(380, 200);
@@ -53,7 +52,7 @@ COpenDlg::COpenDlg(IDriveList& drives, QWidget* parent) : SkinDialog(parent), dr
     for (const std::string& device : drives_.Drives()) table_.push_back({device, {}});
     FillDriveList();
     SetDiscMode(true);
-    folder_->SetEditText(QString::fromStdString(lastDvdPath));
+    folder_->SetEditText(QString::fromStdString(lastPath));
     // A disc put in or taken out while the dialog is open shows at once.
     connect(&poll_, &QTimer::timeout, this, &COpenDlg::PollDrives);
     poll_.start(kPollMs);
@@ -145,7 +144,7 @@ void COpenDlg::OnOk()
         }
         choice = path.toStdString();
     }
-    lastDvdPath = choice;
+    chosen_ = choice;
     accept();
 }
 

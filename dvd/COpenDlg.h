@@ -18,9 +18,6 @@ class IDriveList;
 class SkComboBox;
 class SkEdit;
 
-// The choice of the last OK, for the next opening (and the folder field's start).
-extern std::string lastDvdPath;
-
 // The Browse button's file dialog: where it starts for what the field holds (that folder, the
 // one the path lies in, else home), and the path a chosen file stands for (a DVD folder for its
 // VIDEO_TS.IFO or a VOB, an image itself).
@@ -31,7 +28,10 @@ class COpenDlg : public SkinDialog {
     Q_OBJECT
 
 public:
-    COpenDlg(IDriveList& drives, QWidget* parent = nullptr);
+    // lastPath: the path chosen the time before (the folder field starts with it).
+    COpenDlg(IDriveList& drives, const std::string& lastPath, QWidget* parent = nullptr);
+    // The path of the last OK.
+    const std::string& Chosen() const { return chosen_; }
 
     void FillDriveList();
     void SetDiscMode(bool disc);
@@ -42,6 +42,7 @@ public:
     void PollDrives();
 
 private:
+    std::string chosen_;
     struct Drive {
         std::string device;
         std::string label;

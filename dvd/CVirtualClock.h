@@ -1,17 +1,12 @@
 #pragma once
 
-// The playback graph's reference clock. Real time for watching, eight times real time for the
-// fast run to the main movie, and a virtual mode for conversions: the clock then only creeps
-// forward when asked and is pulled to each decoded picture's time (SyncToSample) and to the
-// next pending advise by an idle conversion worker (AdvanceToNextAdvise), so the graph delivers
-// as fast as decoding and encoding allow.
+// The playback graph's reference clock: real time for watching, eight times real time for the
+// fast run to the main movie. Conversions are not paced by the clock at all: the graph then
+// delivers as fast as the run's queues take its output.
 //
-// Threads: GetPrivateTime on the graph's threads and the advise thread, SyncToSample on the
-// video delivery thread, AdvanceToNextAdvise on the conversion worker, SetMode on the GUI
-// thread. mutex_ guards every field for the whole of each operation; the schedule is asked
-// only while holding it.
+// Threads: GetPrivateTime on the graph's threads and the advise thread, SetMode on the GUI
+// thread. mutex_ guards every field.
 
-#include <atomic>
 #include <cstdint>
 #include <mutex>
 
@@ -19,7 +14,7 @@
 
 namespace quarn {
 
-enum class ClockMode : int32_t { RealTime, Fast, Virtual };
+enum class ClockMode : int32_t { RealTime, Fast };
 
 class CVirtualClock : public CBaseReferenceClock {
 public:
@@ -29,13 +24,8 @@ public:
     void SetMode(ClockMode mode);
     ClockMode Mode() const;
 
-    // first + second is the picture's due time; only in Virtual mode.
-    void SyncToSample(int64_t first, int64_t second);
-    void AdvanceToNextAdvise();
-
     // For inspection.
     int64_t ClockTime() const;
-    bool Ahead() const;
 
 protected:
     int64_t GetPrivateTime() override;
@@ -48,18 +38,13 @@ private:
     ClockMode mode_ = ClockMode::RealTime;  // guarded by mutex_
     int64_t clockTime_ = 0;                 // guarded by mutex_
     uint32_t lastTick_ = 0;                 // guarded by mutex_
-    bool justSwitched_ = false;             // guarded by mutex_
-    int64_t stepTotal_ = 0;                 // guarded by mutex_
-    bool ahead_ = false;                    // guarded by mutex_
 };
 
 // Clock-mode flags of the main window: 1 normal, 2 fast, 4 converting.
 enum ClockFlags : uint32_t { kClockNormal = 1, kClockFast = 2, kClockConvert = 4 };
 
-// Stores the flags in clockFlags and in word 6 of the control block (eight atomic words) shared with the decoder
-// library (when given), then sets the clock's mode: 2 -> Fast, else 1 -> RealTime, else
-// 4 -> Virtual, else unchanged. Returns true.
-bool SetClockMode(uint32_t flags, uint32_t& clockFlags, std::atomic<uint32_t>* controlBlock,
-                  CVirtualClock* clock);
+// Stores the flags in clockFlags, then sets the clock's mode: 2 -> Fast, else RealTime (a
+// conversion's pacing is the graph's, not the clock's).
+void SetClockMode(uint32_t flags, uint32_t& clockFlags, CVirtualClock* clock);
 
 }  // namespace quarn

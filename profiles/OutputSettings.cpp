@@ -64,7 +64,6 @@ void ResetOutputSettings(OutputSettingsRecord& settings)
     settings.sampleRate = 0;
     settings.volume = 0;
     settings.format.clear();
-    settings.outputPath.clear();
 }
 
 void ApplyEditionDefaults(OutputSettingsRecord& settings, int edition)

@@ -23,9 +23,6 @@ struct OutputSettingsRecord {
     int sampleRate = 0;            // Hz
     int volume = 0;                // 1/256 of the source level: 256 = unchanged
     std::string format;            // output container, e.g. "mp4"
-    std::string outputPath;        // the file being written, set by the conversion run
-    std::string lastOutputPath;    // outputPath kept for the thumbnail step
-    std::string thumbnailPath;     // lastOutputPath with the extension ".THM"
     std::string videoDescription;  // one-line video summary shown by the main window
     std::string audioDescription;  // one-line audio summary shown by the main window
 };
@@ -33,13 +30,13 @@ struct OutputSettingsRecord {
 // The one record of the process.
 extern OutputSettingsRecord OutputSettings;
 
-// Clears the codec, size, rate and container fields and outputPath to "not set"; leaves
-// applied, lastOutputPath, thumbnailPath and the descriptions alone.
+// Clears the codec, size, rate and container fields to "not set"; leaves applied and the
+// descriptions alone.
 void ResetOutputSettings(OutputSettingsRecord& settings);
 
 // Overwrites the codec, size, rate, aspect, channel, volume and container fields and the two
 // descriptions with the built-in default profile of the edition. An index outside 0..8 changes
-// nothing; applied and the paths are never touched.
+// nothing; applied is never touched.
 void ApplyEditionDefaults(OutputSettingsRecord& settings, int edition);
 
 // Why settings cannot give a playable video ("" when they can): no video codec, a frame rate or

@@ -24,6 +24,7 @@ const char* const kConverterUsage =
     "  --deinterlace auto|on|off   mend combed pictures and telecined film (auto, the default),\n"
     "                        deinterlace every picture, or leave them as decoded\n"
     "  --quiet               no progress\n"
+    "  --verbose             what the converter, the DVD libraries and FFmpeg say, on standard error\n"
     "  --shutdown            power the computer off after a conversion of over 30 minutes\n";
 
 
@@ -74,6 +75,8 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
             options.json = true;
         } else if (a == "--quiet") {
             options.quiet = true;
+        } else if (a == "--verbose") {
+            options.verbose = true;
         } else if (a == "--shutdown") {
             options.shutdown = true;
         } else if (a == "--title") {

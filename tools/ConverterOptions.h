@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/Edition.h"
-#include "conversion/EncoderArguments.h"
+#include "media/encoder/ScaleOptions.h"
 
 namespace quarn {
 
@@ -27,6 +27,7 @@ struct ConverterOptions {
     std::string profile;
     std::string output;  // a folder, with a trailing "/"
     bool quiet = false;
+    bool verbose = false;
     bool shutdown = false;  // power the computer off after a conversion of over 30 minutes
     int deinterlace = -1;   // -1: the stored setting; else as "Output/Deinterlace" (0 auto, 1 on, 2 off)
 };

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "media/graph/DecoderLibrary.h"
+#include "media/compat/DecoderLibrary.h"
 
 namespace {
 

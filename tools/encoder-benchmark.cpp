@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "media/encoder/EncoderLibrary.h"
+#include "media/compat/EncoderLibrary.h"
 
 int main(int argc, char** argv)
 {

@@ -20,6 +20,7 @@
 #include <QJsonObject>
 
 #include "base/AppFolder.h"
+#include "base/Log.h"
 #include "base/Translation.h"
 #include "base/Edition.h"
 #include "base/Settings.h"
@@ -29,16 +30,11 @@
 #include "conversion/MediaLibrary.h"
 #include "conversion/OutputNaming.h"
 #include "dvd/CDvdMpcCore.h"
-#include "media/graph/DvdAudioRenderer.h"
 #include "media/graph/DvdDisc.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/ProfileChoice.h"
 #include "tools/ConverterOptions.h"
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 namespace {
 
@@ -152,7 +148,7 @@ int List(const Options& options)
         std::fprintf(stderr, "quarn-convert: %s is not a readable DVD\n", options.source.c_str());
         return kExitUsage;
     }
-    SetDiscName(options.source);
+    const std::string discName = DiscNameOf(options.source);
     QJsonArray titles;
     for (int t = 1; t <= disc.TitleCount(); ++t) {
         const DvdTitleFacts* title = disc.Title(t);
@@ -339,7 +335,7 @@ int Convert(const Options& options)
     session.onTime = [&] { progress.Show(session.Run()); };
     endAtOnce = 0;
     if (interrupted) return nothingWritten();
-    if (!session.StartRun(choice)) return kExitFailed;  // the reason was shown
+    if (!session.StartRun(session.JobFor(choice))) return kExitFailed;  // the reason was shown
     bool stopping = false;
     session.WaitFor([&] {
         if (interrupted && !stopping) {
@@ -399,9 +395,10 @@ int main(int argc, char** argv)
 
     QCoreApplication app(argc, argv);
     InstallTranslation();  // the disc's and the run's messages in the terminal's language
-    // A DVD's jumps leave the decoder damaged pictures to conceal: not worth a line each.
-    av_log_set_level(AV_LOG_FATAL);
-    DvdAudioRenderer::SetSilent(true);
+    // FFmpeg's messages (a DVD's jumps leave the decoder damaged pictures to conceal, a line
+    // each) join the log, which shows them only when asked to.
+    RouteFFmpegLog();
+    if (options.verbose) LogVerbose();
     InitAppFolder();
     editionIndex = options.edition;
     LoadSettings();

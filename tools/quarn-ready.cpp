@@ -1,5 +1,5 @@
 // Prints what this build is ready to do: its edition, the default output settings and the
-// encoder argument vector they give for a DVD title, in each aspect mode.
+// encoder options they give for a DVD title, in each aspect mode.
 
 #include <cstdio>
 #include <string>
@@ -7,7 +7,7 @@
 
 #include "base/AppFolder.h"
 #include "base/Edition.h"
-#include "conversion/EncoderArguments.h"
+#include "conversion/OutputPlan.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"
 
@@ -43,21 +43,19 @@ int main()
         std::printf("  %s\n", name.c_str());
     }
 
-    ApplyEditionDefaults(OutputSettings, editionIndex);
-    std::printf("Default output settings:\n  %s\n  %s\n", OutputSettings.videoDescription.c_str(),
-                OutputSettings.audioDescription.c_str());
+    OutputSettingsRecord settings;
+    ApplyEditionDefaults(settings, editionIndex);
+    std::printf("Default output settings:\n  %s\n  %s\n", settings.videoDescription.c_str(),
+                settings.audioDescription.c_str());
 
     const char* modeNames[] = {"stretch", "pad", "crop"};
     const SourcePicture sources[] = {{720, 480, 4, 3}, {720, 576, 16, 9}};
     for (const SourcePicture& source : sources) {
         for (int mode = kAspectStretch; mode <= kAspectCrop; ++mode) {
-            OutputSettings.outputPath = "output." + OutputSettings.format;
-            BuildEncoderArguments(encoderArguments, OutputSettings, source, mode);
-            std::printf("Encoder arguments for a %dx%d %d:%d title, %s:\n ", source.width,
-                        source.height, source.aspectX, source.aspectY, modeNames[mode]);
-            for (const std::string& element : encoderArguments.Elements()) {
-                std::printf(" %s", element.c_str());
-            }
+            const EncoderOptions options = EncoderOptionsFor(settings, source, mode, "output." + settings.format);
+            std::printf("Encoder options for a %dx%d %d:%d title, %s:\n ", source.width, source.height,
+                        source.aspectX, source.aspectY, modeNames[mode]);
+            for (const std::string& element : FormatEncoderOptions(options)) std::printf(" %s", element.c_str());
             std::printf("\n");
         }
     }

@@ -47,7 +47,6 @@ AdviseCookie CBaseReferenceClock::AdviseTime(int64_t baseTime, int64_t streamTim
     const int64_t time = baseTime + streamTime;
     if (time <= 0) return 0;
     const AdviseCookie cookie = schedule_.Add(time, 0, std::move(notify));
-    AdviseAdded();
     return cookie;
 }
 
@@ -56,24 +55,7 @@ AdviseCookie CBaseReferenceClock::AdvisePeriodic(int64_t startTime, int64_t peri
 {
     if (startTime <= 0 || period <= 0) return 0;
     const AdviseCookie cookie = schedule_.Add(startTime, period, std::move(notify));
-    AdviseAdded();
     return cookie;
-}
-
-void CBaseReferenceClock::SetAdviseListener(std::function<void()> listener)
-{
-    std::lock_guard lock(listenerMutex_);
-    adviseListener_ = std::move(listener);
-}
-
-void CBaseReferenceClock::AdviseAdded()
-{
-    std::function<void()> listener;
-    {
-        std::lock_guard lock(listenerMutex_);
-        listener = adviseListener_;
-    }
-    if (listener) listener();
 }
 
 bool CBaseReferenceClock::Unadvise(AdviseCookie cookie)

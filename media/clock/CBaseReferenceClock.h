@@ -40,10 +40,6 @@ public:
     // notify runs at start, start + period, ... (period above 0).
     AdviseCookie AdvisePeriodic(int64_t startTime, int64_t period, CAMSchedule::Notify notify);
     bool Unadvise(AdviseCookie cookie);
-    // Called on the adding thread, with no lock held, after each advise is added: a clock that
-    // only moves when asked (the virtual clock) lets whoever moves it know there is a new time
-    // to move to. Empty: none.
-    void SetAdviseListener(std::function<void()> listener);
 
     CAMSchedule& Schedule() { return schedule_; }
 
@@ -63,15 +59,12 @@ protected:
 
 private:
     void AdviseLoop();
-    void AdviseAdded();
 
     MillisecondCounter counter_;
     CAMSchedule schedule_;
     std::mutex timeMutex_;
     int64_t lastTime_ = 0;  // guarded by timeMutex_
     std::thread adviseThread_;
-    std::mutex listenerMutex_;
-    std::function<void()> adviseListener_;  // guarded by listenerMutex_
 };
 
 }  // namespace quarn

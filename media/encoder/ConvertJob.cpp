@@ -12,6 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "base/Log.h"
 #include "media/encoder/AvError.h"
 #include "media/encoder/OutputFile.h"
 #include "media/encoder/EncoderJob.h"
@@ -76,6 +77,7 @@ bool WritePackets(Convert& job, std::string& error, const AVFrame* frame)
 
 bool RunConvertJob(const EncoderOptions& o, std::string& error)
 {
+    RouteFFmpegLog();
     Convert job;
     job.outputPath = o.output;
     int result = avformat_open_input(&job.input, o.input.c_str(), nullptr, nullptr);

@@ -1,5 +1,6 @@
 #include "media/encoder/EncoderJob.h"
 
+#include "base/Log.h"
 #include "base/ThreadName.h"
 #include "media/encoder/AvError.h"
 #include "media/encoder/OutputFile.h"
@@ -207,6 +208,7 @@ struct EncoderJob::State {
     {
         std::lock_guard lock(errorMutex);
         if (!failed) {
+            qCInfo(lcEncoder).noquote() << "encoding failed:" << QString::fromStdString(reason);
             error = std::move(reason);
             failed = true;
         }
@@ -979,9 +981,16 @@ bool EncoderJob::Start(const EncoderOptions& options)
     if (state_ && state_->running) {
         state_->Finish();
     }
+    RouteFFmpegLog();
     AvoidSlowGathers();  // before its picture filters make their scaler
     state_ = std::make_unique<State>();
     state_->options = options;
+    if (lcEncoder().isInfoEnabled()) {
+        QStringList vector;
+        for (const std::string& element : FormatEncoderOptions(options)) vector << QString::fromStdString(element);
+        qCInfo(lcEncoder).noquote() << "encoding:" << vector.join(' ');
+    }
+    if (const std::string why = CheckEncoderOptions(options); !why.empty()) return state_->Fail(why);
     if (!state_->ChooseCodecs()) return false;
     state_->running = true;
     return true;

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string_view>
@@ -50,8 +51,9 @@ bool ParseSize(std::string_view text, int& width, int& height)
            height <= 8192;
 }
 
-// "16:9", "4:3" or "1.7778".
-bool ParseAspect(std::string_view text, double& aspect)
+}  // namespace
+
+bool ParseAspectText(std::string_view text, double& aspect)
 {
     const std::size_t colon = text.find(':');
     if (colon == std::string_view::npos) {
@@ -67,6 +69,8 @@ bool ParseAspect(std::string_view text, double& aspect)
     return true;
 }
 
+namespace {
+
 bool ParseColor(std::string_view text, uint32_t& color)
 {
     if (text.size() == 7 && text[0] == '#') text.remove_prefix(1);
@@ -81,6 +85,103 @@ bool NonNegative(std::string_view text, int& value)
 }
 
 }  // namespace
+
+int64_t KbitToBits(double kbit)
+{
+    return static_cast<int64_t>(std::llround(kbit * 1000));
+}
+
+void ApplyFit(EncoderOptions& o, const PictureFit& fit)
+{
+    if (!fit.valid) return;
+    o.width = fit.width;
+    o.height = fit.height;
+    o.padTop = fit.padTop;
+    o.padBottom = fit.padBottom;
+    o.padLeft = fit.padLeft;
+    o.padRight = fit.padRight;
+    o.padColor = 0;
+    o.cropTop = fit.cropTop;
+    o.cropBottom = fit.cropBottom;
+    o.cropLeft = fit.cropLeft;
+    o.cropRight = fit.cropRight;
+}
+
+std::string CheckEncoderOptions(const EncoderOptions& o)
+{
+    auto pixels = [](int v) { return v >= 0 && v <= 8192; };
+    if (o.input.empty()) return "no input named (-i)";
+    if (o.output.empty()) return "no output file named";
+    if (!pixels(o.width) || !pixels(o.height) || (o.width == 0) != (o.height == 0)) {
+        return "bad picture size " + std::to_string(o.width) + "x" + std::to_string(o.height);
+    }
+    for (int v : {o.padTop, o.padBottom, o.padLeft, o.padRight, o.cropTop, o.cropBottom, o.cropLeft, o.cropRight}) {
+        if (!pixels(v)) return "bad pad or crop of " + std::to_string(v) + " pixels";
+    }
+    if (o.frameRate < 0 || o.frameRate > 240 || !std::isfinite(o.frameRate)) {
+        return "bad frame rate " + std::to_string(o.frameRate);
+    }
+    if (o.videoBitrate < 0 || o.videoBitrate > 10000000000LL || o.audioBitrate < 0 ||
+        o.audioBitrate > 10000000000LL) {
+        return "bad bit rate";
+    }
+    if (o.aspect < 0 || !std::isfinite(o.aspect)) return "bad aspect ratio";
+    if (o.channels != 0 && (o.channels < 1 || o.channels > 8)) return "bad channel count " + std::to_string(o.channels);
+    if (o.volume < 0 || o.volume > 256 * 100) return "bad volume " + std::to_string(o.volume);
+    if (o.sampleRate != 0 && (o.sampleRate < 1000 || o.sampleRate > 192000)) {
+        return "bad sample rate " + std::to_string(o.sampleRate);
+    }
+    return {};
+}
+
+std::vector<std::string> FormatEncoderOptions(const EncoderOptions& o)
+{
+    std::vector<std::string> out;
+    auto add = [&](const char* option, const std::string& value) {
+        out.emplace_back(option);
+        out.push_back(value);
+    };
+    // Shortest text that reads back to the same double.
+    auto number = [](double value) {
+        char text[64];
+        const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+        return std::string(text, end);
+    };
+    add("-i", o.input);
+    if (!o.video) out.emplace_back("-vn");
+    if (!o.audio) out.emplace_back("-an");
+    if (!o.videoCodec.empty()) add("-vcodec", o.videoCodec);
+    const bool padded = o.padTop + o.padBottom + o.padLeft + o.padRight > 0;
+    if (padded) {
+        add("-padtop", std::to_string(o.padTop));
+        add("-padbottom", std::to_string(o.padBottom));
+        add("-padleft", std::to_string(o.padLeft));
+        add("-padright", std::to_string(o.padRight));
+        char color[8];
+        std::snprintf(color, sizeof color, "%06X", static_cast<unsigned>(o.padColor & 0xFFFFFF));
+        add("-padcolor", color);
+    }
+    if (o.cropTop + o.cropBottom + o.cropLeft + o.cropRight > 0) {
+        add("-croptop", std::to_string(o.cropTop));
+        add("-cropbottom", std::to_string(o.cropBottom));
+        add("-cropleft", std::to_string(o.cropLeft));
+        add("-cropright", std::to_string(o.cropRight));
+    }
+    if (o.width > 0 && o.height > 0) add("-s", std::to_string(o.width) + "x" + std::to_string(o.height));
+    if (o.frameRate > 0) add("-r", number(o.frameRate));
+    if (o.videoBitrate > 0) add("-b", std::to_string(o.videoBitrate));
+    if (o.aspect > 0) add("-aspect", number(o.aspect));
+    if (!o.audioCodec.empty()) add("-acodec", o.audioCodec);
+    if (o.channels > 0) add("-ac", std::to_string(o.channels));
+    if (o.volume != 256) add("-vol", std::to_string(o.volume));
+    if (o.audioBitrate > 0) add("-ab", std::to_string(o.audioBitrate));
+    if (o.sampleRate > 0) add("-ar", std::to_string(o.sampleRate));
+    if (!o.format.empty()) add("-f", o.format);
+    if (o.maxFrames >= 0) add("-vframes", std::to_string(o.maxFrames));
+    if (o.seekSeconds > 0) add("-ss", number(o.seekSeconds));
+    out.push_back(o.output);
+    return out;
+}
 
 bool ParseEncoderOptions(int argc, const char* const* argv, EncoderOptions& o, std::string& error)
 {
@@ -102,7 +203,7 @@ bool ParseEncoderOptions(int argc, const char* const* argv, EncoderOptions& o, s
              return ParseDouble(v, o.frameRate) && o.frameRate > 0 && o.frameRate <= 240;
          }},
         {"-b", [&](std::string_view v) { return ParseBitrate(v, o.videoBitrate); }},
-        {"-aspect", [&](std::string_view v) { return ParseAspect(v, o.aspect); }},
+        {"-aspect", [&](std::string_view v) { return ParseAspectText(v, o.aspect); }},
         {"-acodec", [&](std::string_view v) { o.audioCodec = v; return !v.empty(); }},
         {"-ac", [&](std::string_view v) {
              return ParseInt(v, o.channels) && o.channels >= 1 && o.channels <= 8;

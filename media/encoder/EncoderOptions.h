@@ -1,11 +1,16 @@
 #pragma once
 
-// The encoder library's argument vector, read the way the program's builders write it: each
-// option takes the next element as its value, whatever it starts with; the one element that is
-// no option nor value is the output path.
+// What one encoding job writes: codecs, picture fit, rates and container. Built as a value by
+// the program, or read from the encoder library's argument vector, where each option takes the
+// next element as its value, whatever it starts with, and the one element that is no option nor
+// value is the output path.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "media/encoder/ScaleOptions.h"
 
 namespace quarn {
 
@@ -32,6 +37,23 @@ struct EncoderOptions {
     double seekSeconds = 0;    // -ss
     std::string output;
 };
+
+// A rate in kbit/s as bits per second (1000 bits to the kbit, as FFmpeg counts them).
+int64_t KbitToBits(double kbit);
+
+// "16:9", "4:3" or "1.7778" as display width / height; false for anything else.
+bool ParseAspectText(std::string_view text, double& aspect);
+
+// Sets the picture's size, pads and crops from a fit (nothing when the fit is not valid).
+void ApplyFit(EncoderOptions& options, const PictureFit& fit);
+
+// Why options built as a value cannot make a job ("" when they can): values outside what the
+// argument vector accepts.
+std::string CheckEncoderOptions(const EncoderOptions& options);
+
+// The options as the argument vector that reads back into them (without the null slot 0), for
+// logs and the encoder library's C callers.
+std::vector<std::string> FormatEncoderOptions(const EncoderOptions& options);
 
 // Fills options from argv[1..argc-1] (argv[0] is the unused null slot). Returns false with a
 // reason for the user on an unknown option, a missing or bad value, or no output path.

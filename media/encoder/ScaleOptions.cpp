@@ -1,5 +1,7 @@
 #include "media/encoder/ScaleOptions.h"
 
+#include <cstdint>
+
 namespace quarn {
 
 namespace {
@@ -9,22 +11,20 @@ long long MadeEven(long long value)
     return value % 2 == 1 ? value + 1 : value;
 }
 
-void AddSplit(std::vector<std::pair<std::string, std::string>>& out, const char* first, const char* second,
-              long long amount)
+// An odd amount cannot be halved evenly: the second side takes the extra pixels.
+void Split(long long amount, int& first, int& second)
 {
-    // An odd amount cannot be halved evenly: the second side takes the extra pixels.
     const long long extra = amount % 2 == 0 ? 0 : 1;
-    out.emplace_back(first, std::to_string(amount - extra));
-    out.emplace_back(second, std::to_string(amount + extra));
+    first = static_cast<int>(amount - extra);
+    second = static_cast<int>(amount + extra);
 }
 
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> ScaleOptions(int sourceWidth, int sourceHeight, int outputWidth,
-                                                              int outputHeight, int mode)
+PictureFit FitPicture(int sourceWidth, int sourceHeight, int outputWidth, int outputHeight, int mode)
 {
-    std::vector<std::pair<std::string, std::string>> out;
-    if (sourceWidth <= 0 || sourceHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) return out;
+    PictureFit fit;
+    if (sourceWidth <= 0 || sourceHeight <= 0 || outputWidth <= 0 || outputHeight <= 0) return fit;
     const long long sw = sourceWidth;
     const long long sh = sourceHeight;
     const long long ow = outputWidth;
@@ -33,27 +33,53 @@ std::vector<std::pair<std::string, std::string>> ScaleOptions(int sourceWidth, i
     long long height = oh;
     const bool outputNarrower = static_cast<double>(ow) / static_cast<double>(oh) <
                                 static_cast<double>(sw) / static_cast<double>(sh);
-
     if (mode == kAspectPad) {
+        fit.padded = true;
+        fit.sideways = !outputNarrower;
         if (outputNarrower) {
             height = MadeEven((sh * ow) / sw);
-            AddSplit(out, "-padtop", "-padbottom", (oh - height) / 2);
+            Split((oh - height) / 2, fit.padTop, fit.padBottom);
         } else {
             width = MadeEven((sw * oh) / sh);
-            AddSplit(out, "-padleft", "-padright", (ow - width) / 2);
+            Split((ow - width) / 2, fit.padLeft, fit.padRight);
         }
-        out.emplace_back("-padcolor", "000000");
     } else if (mode == kAspectCrop) {
+        fit.sideways = outputNarrower;
         if (outputNarrower) {
-            const long long scaledWidth = MadeEven((sw * oh) / sh);
-            AddSplit(out, "-cropleft", "-cropright", (scaledWidth - ow) / 2);
+            Split((MadeEven((sw * oh) / sh) - ow) / 2, fit.cropLeft, fit.cropRight);
         } else {
-            const long long scaledHeight = MadeEven((sh * ow) / sw);
-            AddSplit(out, "-croptop", "-cropbottom", (scaledHeight - oh) / 2);
+            Split((MadeEven((sh * ow) / sw) - oh) / 2, fit.cropTop, fit.cropBottom);
         }
     }
-    out.emplace_back("-s", std::to_string(width) + "x" + std::to_string(height));
+    fit.valid = true;
+    fit.width = static_cast<int>(width);
+    fit.height = static_cast<int>(height);
+    return fit;
+}
+
+std::vector<std::pair<std::string, std::string>> ScaleOptions(int sourceWidth, int sourceHeight, int outputWidth,
+                                                              int outputHeight, int mode)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    const PictureFit fit = FitPicture(sourceWidth, sourceHeight, outputWidth, outputHeight, mode);
+    if (!fit.valid) return out;
+    auto add = [&](const char* option, int value) { out.emplace_back(option, std::to_string(value)); };
+    if (fit.padded) {
+        add(fit.sideways ? "-padleft" : "-padtop", fit.sideways ? fit.padLeft : fit.padTop);
+        add(fit.sideways ? "-padright" : "-padbottom", fit.sideways ? fit.padRight : fit.padBottom);
+        out.emplace_back("-padcolor", "000000");
+    } else if (mode == kAspectCrop) {
+        add(fit.sideways ? "-cropleft" : "-croptop", fit.sideways ? fit.cropLeft : fit.cropTop);
+        add(fit.sideways ? "-cropright" : "-cropbottom", fit.sideways ? fit.cropRight : fit.cropBottom);
+    }
+    out.emplace_back("-s", std::to_string(fit.width) + "x" + std::to_string(fit.height));
     return out;
+}
+
+int DisplayWidth(int width, int height, int aspectX, int aspectY)
+{
+    if (aspectX <= 0 || aspectY <= 0) return width;
+    return static_cast<int>(static_cast<int64_t>(height) * aspectX / aspectY);
 }
 
 }  // namespace quarn

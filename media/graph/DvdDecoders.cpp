@@ -170,8 +170,7 @@ bool DvdGraph::HoldWhilePaused(uint64_t generation)
     std::unique_lock lock(clockMutex_);
     for (;;) {
         if (stopThreads_ || generation_ != generation) return false;
-        std::atomic<uint32_t>* block = controlBlock_;
-        const bool held = !running_ || dvdPaused_ || (block && block[kControlPause] == 1);
+        const bool held = !running_ || dvdPaused_ || deliveryHeld_;
         if (!held) return true;
         clockChanged_.wait_for(lock, std::chrono::milliseconds(10));
     }
@@ -183,9 +182,7 @@ bool DvdGraph::WaitUntilDue(int64_t streamTime, uint64_t generation)
         if (!HoldWhilePaused(generation)) return false;
         // While converting, the conversion's queues hold the decoders back: waiting for the
         // clock as well makes decoding and encoding take turns instead of running side by side.
-        if (std::atomic<uint32_t>* block = controlBlock_; block && block[kControlClockMode] == kClockModeConverting) {
-            return true;
-        }
+        if (converting_) return true;
         std::unique_lock lock(clockMutex_);
         if (!clock_) return true;  // no clock: as fast as decoding allows
         const int64_t dueOffset = static_cast<int64_t>(streamTime / rate_.load());
@@ -381,13 +378,13 @@ void DvdGraph::VideoLoop()
         {
             std::lock_guard delivering(videoDeliveryMutex_);
             if (generation_ != generation) return false;
-            if (VideoDataCallback callback = videoCallback_) {
+            if (IDataFeed* feed = feed_) {
                 int64_t base = 0;
                 {
                     std::lock_guard lock(clockMutex_);
                     base = baseTime_;
                 }
-                callback(picture.width, picture.height, base, p.time, &picture);
+                feed->OnVideoFrame(picture.width, picture.height, base, p.time, picture);
                 deliveredUpTo100ns_ = p.time;
             }
         }
@@ -613,24 +610,23 @@ void DvdGraph::AudioLoop()
         nextTime = time + static_cast<int64_t>(count) * 10000000 / f->sample_rate;
         if (!HoldWhilePaused(generation)) return;
         // The feed answers 0 when nobody converts: then the sound is for the listener.
-        int answer = 0;
+        SoundUse use = SoundUse::Play;
         {
             std::lock_guard delivering(audioDeliveryMutex_);
             if (generation_ != generation) return;
-            if (AudioDataCallback callback = audioCallback_) {
-                answer = callback(channels, f->sample_rate, count, time, reinterpret_cast<uint8_t*>(samples.data()));
+            if (IDataFeed* feed = feed_) {
+                use = feed->OnAudioBlock(channels, f->sample_rate, count, time,
+                                         reinterpret_cast<const uint8_t*>(samples.data()));
             }
         }
         if (!WaitUntilDue(time, generation)) return;
-        std::atomic<uint32_t>* block = controlBlock_;
-        const bool converting = block && block[kControlClockMode] == kClockModeConverting;
-        if (answer == 0 && !converting && rate_ == 1.0 && backwards_ == 0) audioOut_->Play(channels, f->sample_rate, samples.data(), count);
+        if (use == SoundUse::Play && !converting_ && rate_ == 1.0 && backwards_ == 0 && audioOut_) audioOut_->Play(channels, f->sample_rate, samples.data(), count);
     };
 
     DvdItem item;
     while (audioQueue_.Pop(item, [this] { return stopThreads_.load(); })) {
         if (item.kind == DvdItem::kFlush) {
-            audioOut_->Flush();
+            if (audioOut_) audioOut_->Flush();
             decoder.Reset();
             generation = generation_;
             nextTime = -1;

@@ -11,6 +11,8 @@ extern "C" {
 #include <dvdread/ifo_types.h>
 }
 
+#include "base/Log.h"
+
 namespace quarn {
 
 namespace {
@@ -20,7 +22,10 @@ int FromBcd(uint8_t value)
     return (value >> 4) * 10 + (value & 0x0f);
 }
 
-void QuietLog(void*, dvd_logger_level_t, const char*, va_list) {}
+void ReadLog(void*, dvd_logger_level_t level, const char* format, va_list args)
+{
+    LogDvdLibrary(level, format, args);
+}
 
 uint16_t Language(uint16_t code)
 {
@@ -267,7 +272,7 @@ bool DvdDisc::Open(const std::string& path)
     std::error_code error;
     if (!std::filesystem::exists(path, error)) return false;  // libdvdread leaks on a missing path
     if (!IsSafeToOpen(path)) return false;
-    dvd_logger_cb logger{QuietLog};
+    dvd_logger_cb logger{ReadLog};
     dvd_reader_t* dvd = DVDOpen2(nullptr, &logger, path.c_str());
     if (!dvd) return false;
     ifo_handle_t* vmg = ifoOpen(dvd, 0);

@@ -12,10 +12,9 @@ extern "C" {
 #include <dvdnav/dvdnav.h>
 }
 
+#include "base/Log.h"
 #include "base/ThreadName.h"
 #include "media/clock/CBaseReferenceClock.h"
-#include "media/graph/DecoderLibrary.h"
-#include "media/graph/DvdVideoSurface.h"
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -32,19 +31,30 @@ constexpr auto kCommandTimeout = std::chrono::seconds(10);
 // How far before a time a jump aims, in 90 kHz units.
 constexpr int64_t kSeekLead90k = 90000;
 
-// The navigator's messages go nowhere: failures reach the caller as results.
-void QuietNavLog(void*, dvdnav_logger_level_t, const char*, va_list) {}
+// The navigator's messages go to the log; failures reach the caller as results.
+void NavLog(void*, dvdnav_logger_level_t level, const char* format, va_list args)
+{
+    LogDvdLibrary(level, format, args);
+}
+
+std::atomic<void (*)(DvdGraph*)> destroyedHook{nullptr};
 
 }  // namespace
 
+void DvdGraph::SetDestroyedHook(void (*hook)(DvdGraph*))
+{
+    destroyedHook = hook;
+}
+
 DvdGraph* DvdGraph::Create(const std::string& path, uint32_t references)
 {
+    RouteFFmpegLog();
     auto* graph = new DvdGraph(path, references);
     if (!graph->disc_.Open(path) || graph->disc_.UsableTitleCount() == 0) {
         delete graph;
         return nullptr;
     }
-    dvdnav_logger_cb logger{QuietNavLog};
+    dvdnav_logger_cb logger{NavLog};
     if (dvdnav_open2(&graph->nav_, nullptr, &logger, path.c_str()) != DVDNAV_STATUS_OK) {
         graph->nav_ = nullptr;
         delete graph;
@@ -53,7 +63,9 @@ DvdGraph* DvdGraph::Create(const std::string& path, uint32_t references)
     dvdnav_set_readahead_flag(graph->nav_, 0);
     dvdnav_set_PGC_positioning_flag(graph->nav_, 1);
     graph->gui_ = new QObject;
-    graph->audioOut_ = new DvdAudioRenderer;
+    const MediaOutputs outputs = CurrentMediaOutputs();
+    if (outputs.audio) graph->audioOut_ = outputs.audio();
+    if (outputs.video) graph->videoOut_ = outputs.video();
     graph->reader_ = std::thread([graph] {
         NameThisThread("dvd-reader");
         graph->ReaderLoop();
@@ -73,7 +85,7 @@ DvdGraph::DvdGraph(std::string path, uint32_t references) : references_(referenc
 
 DvdGraph::~DvdGraph()
 {
-    ForgetDvdGraph(this);
+    if (auto hook = destroyedHook.load()) hook(this);
     stopThreads_ = true;
     videoQueue_.Interrupt();
     audioQueue_.Interrupt();
@@ -88,9 +100,9 @@ DvdGraph::~DvdGraph()
     if (directFile_) DVDCloseFile(directFile_);
     if (directReader_) DVDClose(directReader_);
     sws_freeContext(toRgb_);
-    delete surface_.data();
-    delete gui_;  // pictures still queued for the surface go with it
-    delete audioOut_;  // and sound still queued for the device
+    videoOut_.reset();
+    delete gui_;  // pictures still queued for the output go with it
+    audioOut_.reset();  // and sound still queued for the device
 }
 
 uint32_t DvdGraph::AddRef()
@@ -105,11 +117,32 @@ uint32_t DvdGraph::Release()
     return left;
 }
 
-void DvdGraph::SetDataFeed(VideoDataCallback video, AudioDataCallback audio, std::atomic<uint32_t>* controlBlock)
+void DvdGraph::SetDataFeed(IDataFeed* feed)
 {
-    videoCallback_ = video;
-    audioCallback_ = audio;
-    controlBlock_ = controlBlock;
+    feed_ = feed;
+}
+
+void DvdGraph::SetConverting(bool converting)
+{
+    if (!converting_.exchange(converting) || converting) return;
+    // The run took pictures as fast as it could: playing on, the last one delivered is due now.
+    {
+        std::lock_guard lock(clockMutex_);
+        if (clock_ && running_) {
+            const int64_t now = pausedAt_ >= 0 ? pausedAt_ : clock_->GetTime();
+            baseTime_ = now - static_cast<int64_t>(static_cast<double>(deliveredUpTo100ns_) / rate_.load());
+        }
+    }
+    clockChanged_.notify_all();
+}
+
+void DvdGraph::HoldDelivery(bool hold)
+{
+    {
+        std::lock_guard lock(clockMutex_);
+        deliveryHeld_ = hold;
+    }
+    clockChanged_.notify_all();
 }
 
 // ---- events ----
@@ -290,22 +323,17 @@ HRESULT DvdGraph::put_WindowStyle(int32_t)
     return S_OK;
 }
 
-HRESULT DvdGraph::put_Owner(QWidget* owner)
+HRESULT DvdGraph::put_Owner(QObject* owner)
 {
-    delete surface_.data();
-    if (owner) {
-        surface_ = new DvdVideoSurface(owner);
-        surface_->setGeometry(owner->rect());
-        surface_->show();
-    }
-    hasSurface_ = owner != nullptr;
+    if (videoOut_) videoOut_->SetOwner(owner);
+    hasSurface_ = owner != nullptr && videoOut_;
     return S_OK;
 }
 
 HRESULT DvdGraph::SetWindowPosition(int32_t left, int32_t top, int32_t width, int32_t height)
 {
     if (width < 0 || height < 0) return E_INVALIDARG;
-    if (surface_) surface_->setGeometry(left, top, width, height);
+    if (videoOut_) videoOut_->SetGeometry(left, top, width, height);
     return S_OK;
 }
 
@@ -313,10 +341,9 @@ void DvdGraph::Present(const DvdPicture& picture)
 {
     const int width = picture.width;
     const int height = picture.height;
-    std::atomic<uint32_t>* block = controlBlock_;
     const auto now = std::chrono::steady_clock::now();
     // While converting the pictures are only a sign of progress.
-    if (block && block[kControlClockMode] == kClockModeConverting && now - lastShown_ < std::chrono::milliseconds(250)) return;
+    if (converting_ && now - lastShown_ < std::chrono::milliseconds(250)) return;
     if (!hasSurface_) return;
     toRgb_ = sws_getCachedContext(toRgb_, width, height, AV_PIX_FMT_YUV420P, width, height,
                                   AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
@@ -340,21 +367,21 @@ void DvdGraph::Present(const DvdPicture& picture)
         pictureHeight_ = height;
     }
     QMetaObject::invokeMethod(gui_, [this, image, aspect] {
-        if (surface_) surface_->SetPicture(image, aspect);
+        if (videoOut_) videoOut_->Show(image, aspect);
     }, Qt::QueuedConnection);
 }
 
 void DvdGraph::ToPicture(int32_t& x, int32_t& y)
 {
-    if (!surface_) return;
-    const QRect area = surface_->PictureRect().translated(surface_->pos());
+    if (!videoOut_) return;
+    const QRect area = videoOut_->PictureArea();
     std::lock_guard lock(surfaceMutex_);
     if (pictureWidth_ <= 0 || pictureHeight_ <= 0 || area.width() <= 0 || area.height() <= 0) return;
     x = (x - area.left()) * pictureWidth_ / area.width();
     y = (y - area.top()) * pictureHeight_ / area.height();
 }
 
-HRESULT DvdGraph::put_MessageDrain(QWidget*)
+HRESULT DvdGraph::put_MessageDrain(QObject*)
 {
     return S_OK;
 }
@@ -1003,7 +1030,7 @@ HRESULT DvdGraph::put_Volume(int32_t volume)
 {
     if (volume < -10000 || volume > 0) return E_INVALIDARG;
     volume_ = volume;
-    audioOut_->SetVolume(volume);
+    if (audioOut_) audioOut_->SetVolume(volume);
     return S_OK;
 }
 

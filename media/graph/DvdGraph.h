@@ -25,15 +25,14 @@
 #include <string>
 #include <thread>
 
-#include <QPointer>
 
-#include "media/graph/DvdAudioRenderer.h"
 #include "media/graph/DvdDisc.h"
 #include "media/graph/DvdInterfaces.h"
+#include "media/graph/IDataFeed.h"
 #include "media/graph/DvdPacketQueue.h"
 #include "media/graph/DvdPicture.h"
 #include "media/graph/DvdSubpictures.h"
-#include "media/graph/DvdVideoSurface.h"
+#include "media/graph/MediaOutputs.h"
 #include "media/graph/VideoEndTracker.h"
 
 struct dvdnav_s;
@@ -42,17 +41,6 @@ struct dvd_file_s;
 struct SwsContext;
 
 namespace quarn {
-
-// The data feed of a conversion: called on the graph's video and audio threads. The video
-// callback's answer is not used. The audio callback answers 0 when nobody converts (the sound
-// is played), -1 while the player fast-forwards to the main movie and 1 while converting
-// (neither is played).
-// The picture is the decoder's own, lent for the call (copy what is kept).
-using VideoDataCallback = int (*)(int32_t width, int32_t height, int64_t first, int64_t second,
-                                  const DvdPicture* picture);
-using AudioDataCallback = int (*)(int32_t channels, int32_t sampleRate, int32_t samples,
-                                  int64_t time, uint8_t* data);
-
 
 class DvdGraph final : public IMediaControl,
                        public IMediaEventEx,
@@ -71,9 +59,16 @@ public:
     uint32_t AddRef() override;
     uint32_t Release() override;
 
-    // The data feed (both callbacks null: none). controlBlock: eight words, word 6 the clock
-    // flags (4: converting), word 7 the pause word.
-    void SetDataFeed(VideoDataCallback video, AudioDataCallback audio, std::atomic<uint32_t>* controlBlock);
+    // The data feed (nullptr: none); the feed outlives its registration.
+    void SetDataFeed(IDataFeed* feed);
+    // A conversion: the decoders run as fast as the feed takes their output (its queues are
+    // the pacing), no sound is played and few pictures are shown.
+    void SetConverting(bool converting);
+    // Holds every delivery back (a run about to start wants the range's first pictures).
+    void HoldDelivery(bool hold);
+
+    // Called with each graph as it is destroyed (one hook per process; nullptr: none).
+    static void SetDestroyedHook(void (*hook)(DvdGraph*));
 
     // IMediaControl
     HRESULT Run() override;
@@ -86,9 +81,9 @@ public:
     // IVideoWindow
     HRESULT get_WindowStyle(int32_t* style) override;
     HRESULT put_WindowStyle(int32_t style) override;
-    HRESULT put_Owner(QWidget* owner) override;
+    HRESULT put_Owner(QObject* owner) override;
     HRESULT SetWindowPosition(int32_t left, int32_t top, int32_t width, int32_t height) override;
-    HRESULT put_MessageDrain(QWidget* drain) override;
+    HRESULT put_MessageDrain(QObject* drain) override;
     // IDvdControl2
     HRESULT SetOption(DVD_OPTION_FLAG flag, bool on) override;
     HRESULT SetDeinterlace(DVD_DEINTERLACE mode) override;
@@ -278,9 +273,9 @@ private:
     int64_t baseTime_ = 0;
     int64_t pausedAt_ = -1;
 
-    std::atomic<VideoDataCallback> videoCallback_{nullptr};
-    std::atomic<AudioDataCallback> audioCallback_{nullptr};
-    std::atomic<std::atomic<uint32_t>*> controlBlock_{nullptr};
+    std::atomic<IDataFeed*> feed_{nullptr};
+    std::atomic<bool> converting_{false};
+    std::atomic<bool> deliveryHeld_{false};
 
     std::mutex presentedMutex_;  // guards presented_
     Presented presented_;
@@ -343,12 +338,12 @@ private:
     // what is presented follows in stream order.
     std::atomic<int> chosenAudio_{-1}, chosenSpu_{-1}, chosenSpuOn_{-1};
 
-    // The video surface lives on the GUI thread and is touched only there; the video thread
-    // posts pictures through gui_, a graph-owned object on that thread, so a surface destroyed
-    // with its owner is never reached.
+    // The video output lives on the GUI thread and is touched only there; the video thread
+    // posts pictures through gui_, a graph-owned object on that thread, so what goes with the
+    // graph is never reached.
     QObject* gui_ = nullptr;
-    DvdAudioRenderer* audioOut_ = nullptr;  // created on the GUI thread, fed from the audio thread
-    QPointer<DvdVideoSurface> surface_;  // GUI thread
+    std::unique_ptr<IAudioOutput> audioOut_;  // made on the GUI thread, fed from the audio thread; may be none
+    std::unique_ptr<IVideoOutput> videoOut_;  // GUI thread; may be none
     std::atomic<bool> hasSurface_{false};
     std::mutex surfaceMutex_;
     int pictureWidth_ = 0;   // guarded by surfaceMutex_

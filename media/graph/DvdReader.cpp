@@ -13,6 +13,7 @@ extern "C" {
 #include <dvdread/nav_read.h>
 }
 
+#include "base/Log.h"
 #include "media/clock/CBaseReferenceClock.h"
 #include "media/graph/DvdGraph.h"
 
@@ -34,7 +35,10 @@ constexpr uint32_t kLongestVobuSectors = 2048;
 // subpictures some way ahead of or behind the pictures, never seconds.
 constexpr int64_t kPacketSpread90k = 2 * 90000;
 
-void QuietReadLog(void*, dvd_logger_level_t, const char*, va_list) {}
+void ReadLog(void*, dvd_logger_level_t level, const char* format, va_list args)
+{
+    LogDvdLibrary(level, format, args);
+}
 
 int64_t PesTimestamp(const uint8_t* p)
 {
@@ -268,6 +272,7 @@ bool DvdGraph::SkipUnreadable(int errors)
         return false;
     }
     skippedDamage_ = true;
+    qCInfo(lcGraph) << "unreadable sectors: skipped" << step << "in domain" << readerDomain_ << "title" << readerTitle_;
     // What a title loses is counted; a menu's damage costs no converted picture.
     if (readerDomain_ != DVD_DOMAIN_Title) return true;
     skippedSectors_ += static_cast<uint32_t>(step);
@@ -290,7 +295,7 @@ void DvdGraph::ReadPastMisplacedNav(uint32_t sector)
         directFile_ = nullptr;
         directTitleSet_ = readerTitleSet_;
         if (!directReader_) {
-            dvd_logger_cb logger{QuietReadLog};
+            dvd_logger_cb logger{ReadLog};
             directReader_ = DVDOpen2(nullptr, &logger, path_.c_str());
         }
         if (directReader_) directFile_ = DVDOpenFile(directReader_, readerTitleSet_, DVD_READ_TITLE_VOBS);
@@ -320,6 +325,7 @@ void DvdGraph::GiveUpReading()
     if (readerDomain_ == DVD_DOMAIN_Title) {
         damageTitle_ = readerTitle_;
         ++giveUps_;
+        qCWarning(lcGraph) << "title" << readerTitle_ << "cannot be read past" << readEnd90k_ / 90000.0 << "s: it ends there";
         if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
     }
     EndTitleHere();
@@ -529,6 +535,8 @@ void DvdGraph::OnNav(const uint8_t* pack)
         // timeline, and the VOBU says nothing of the title's time. Counted as damage.
         if (readerDomain_ == DVD_DOMAIN_Title) {
             ++garbledNavPacks_;
+            qCInfo(lcGraph) << "navigation pack with garbled times in title" << readerTitle_ << "near"
+                            << readEnd90k_ / 90000.0 << "s";
             damageTitle_ = readerTitle_;
             if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
         }
@@ -613,8 +621,7 @@ int64_t DvdGraph::TieAt90k()
     constexpr int64_t kLead90k = 9000;  // for the first picture's decoding
     const bool afterFlush = tieAfterFlush_;
     tieAfterFlush_ = false;
-    if (std::atomic<uint32_t>* block = controlBlock_;
-        block && (block[kControlClockMode] == kClockModeConverting || block[kControlPause] == 1)) {
+    if (converting_ || deliveryHeld_) {
         return timelineEnd90k_;  // converting, or delivery held for a run about to start
     }
     std::lock_guard lock(clockMutex_);
@@ -648,6 +655,7 @@ void DvdGraph::Demux(const uint8_t* pack, int32_t length)
                 // A packet from elsewhere in the title (a bad copy): its data and time belong
                 // to another place, where it would corrupt a picture or stretch the timeline.
                 ++misplacedPackets_;
+                qCDebug(lcGraph) << "packet out of place in title" << readerTitle_ << "near" << readEnd90k_ / 90000.0 << "s";
                 damageTitle_ = readerTitle_;
                 if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
                 pos = next;

@@ -120,12 +120,6 @@ enum DVD_AUDIO_FORMAT : int32_t {
 
 inline constexpr uint32_t DVD_STREAM_DATA_CURRENT = 0x800;
 
-// The words of the control block the feed shares with the graph: the clock-mode flags (1
-// normal, 2 fast, 4 converting) and the pause word (1: hold delivery back).
-inline constexpr int kControlClockMode = 6;
-inline constexpr int kControlPause = 7;
-inline constexpr uint32_t kClockModeConverting = 4;
-
 // The short name a format is shown by ("AC3", "MPEG1", "PCM", ...); empty for other formats.
 inline const char* AudioFormatName(DVD_AUDIO_FORMAT format)
 {

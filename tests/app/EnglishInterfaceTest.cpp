@@ -199,7 +199,7 @@ TEST_F(EnglishInterface, EveryDialog)
     dvd.chapter = 2;
     std::vector<std::pair<QString, std::function<std::unique_ptr<QWidget>()>>> dialogs = {
         {"options", [] { return std::make_unique<CSettingDlg>(); }},
-        {"open", [&] { return std::make_unique<COpenDlg>(drives); }},
+        {"open", [&] { return std::make_unique<COpenDlg>(drives, ""); }},
         {"time", [&] { return std::make_unique<CTimeDlg>(&dvd); }},
         {"title", [&] { return std::make_unique<CTitleDlg>(dvd); }},
         {"chapter", [&] { return std::make_unique<CChapterDlg>(dvd); }},

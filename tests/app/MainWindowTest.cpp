@@ -252,8 +252,8 @@ TEST_F(MainWindow, AConversionStartedFromTheWindowEndsWithItsMessageAndAFile)
     EXPECT_TRUE(window->StatusView()->Line(1093).endsWith("100.00%")) << window->StatusView()->Line(1093).toStdString();
     EXPECT_TRUE(Control<QWidget>(1006)->isVisible());
     for (int ignored : {1003, 1019, 1004, 16}) EXPECT_TRUE(Control<QWidget>(ignored)->isEnabled()) << ignored;
-    const test::ProbedFile file = test::Probe(OutputSettings.outputPath);
-    ASSERT_TRUE(file.ok) << OutputSettings.outputPath;
+    const test::ProbedFile file = test::Probe(window->Session().Run().Plan().path);
+    ASSERT_TRUE(file.ok) << window->Session().Run().Plan().path;
     EXPECT_GT(file.Video()->durationS, 50);
 }
 
@@ -283,8 +283,8 @@ TEST_F(MainWindow, OkAfterTheTitleEndedBehindTheRangeDialogConvertsTheTitle)
     ASSERT_TRUE(WaitFor([&] { return !window->Converting(); }, 120s));
     ASSERT_TRUE(WaitFor([&] { return !answer.said.empty(); }, 5s));
     EXPECT_EQ(answer.said.back(), "转换已成功完成!");
-    const test::ProbedFile file = test::Probe(OutputSettings.outputPath);
-    ASSERT_TRUE(file.ok && file.Video()) << OutputSettings.outputPath;
+    const test::ProbedFile file = test::Probe(window->Session().Run().Plan().path);
+    ASSERT_TRUE(file.ok && file.Video()) << window->Session().Run().Plan().path;
     EXPECT_NEAR(file.Video()->durationS, 60.06, 0.2) << "the whole title, from its start";
 }
 
@@ -434,7 +434,7 @@ TEST(MainWindowDrives, StartUpOpensTheFirstDriveThatOpensAndADiscArrivingReopens
     }
     {
         CQuarnMediaDlg window(&power, &drives);
-        lastDvdPath = disc;
+        window.SetLastDvdPath(disc);
         drives.labels[disc] = "";
         window.WatchDrives();
         EXPECT_EQ(window.Core(), nullptr);
@@ -450,7 +450,6 @@ TEST(MainWindowDrives, StartUpOpensTheFirstDriveThatOpensAndADiscArrivingReopens
         EXPECT_NE(window.Core(), nullptr) << "the last DVD's drive opens again";
     }
     autoLoad = 0;
-    lastDvdPath.clear();
     editionIndex = kBuildEditionIndex;
 }
 

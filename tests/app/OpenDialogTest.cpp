@@ -59,8 +59,7 @@ TEST(OpenDialog, OffersTheFirstDriveWithADiscAndRefusesAnEmptyOne)
 {
     FakeDrives drives;
     drives.labels = {{"/dev/sr0", ""}, {"/dev/sr1", "MY_MOVIE"}};
-    lastDvdPath.clear();
-    COpenDlg dialog(drives);
+    COpenDlg dialog(drives, "");
     dialog.show();
     SkComboBox* list = Control<SkComboBox>(dialog, 1118);
     ASSERT_EQ(list->Count(), 2);
@@ -82,14 +81,13 @@ TEST(OpenDialog, OffersTheFirstDriveWithADiscAndRefusesAnEmptyOne)
     EXPECT_EQ(list->GetCurSel(), 0);
     QTest::mouseClick(Control<CButtonST>(dialog, 1), Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(lastDvdPath, "/dev/sr0");
+    EXPECT_EQ(dialog.Chosen(), "/dev/sr0");
 }
 
 TEST(OpenDialog, WithoutAnyDriveDiscModeRefusesAndFolderModeTakesATypedPath)
 {
     FakeDrives none;
-    lastDvdPath = "/media/films/OLD/";
-    COpenDlg dialog(none);
+    COpenDlg dialog(none, "/media/films/OLD/");
     dialog.show();
     EXPECT_EQ(Control<SkEdit>(dialog, 1123)->GetEditText(), "/media/films/OLD/") << "the last path to start from";
     auto said = AnswerNextMessage();
@@ -119,7 +117,7 @@ TEST(OpenDialog, WithoutAnyDriveDiscModeRefusesAndFolderModeTakesATypedPath)
     QTest::keyClicks(folder, "/home/me/My DVDs/It's \"here\"; rm -rf x.iso");
     QTest::keyClick(folder, Qt::Key_Return);
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(lastDvdPath, "/home/me/My DVDs/It's \"here\"; rm -rf x.iso");
+    EXPECT_EQ(dialog.Chosen(), "/home/me/My DVDs/It's \"here\"; rm -rf x.iso");
 
     QTest::mouseClick(Control<CButtonST>(dialog, 1120), Qt::LeftButton);
     EXPECT_TRUE(dialog.DiscMode());

@@ -63,7 +63,7 @@ protected:
     // Starts a run with the choice and lets the graph go; false when it did not start.
     bool Start(const RangeChoice& choice)
     {
-        return session->StartRun(choice);
+        return session->StartRun(session->JobFor(choice));
     }
     std::optional<RunOutcome> WaitForEnd()
     {
@@ -97,7 +97,7 @@ TEST_F(ConversionEndToEnd, AWholeTitleBecomesAPocketPcMovieOfItsLength)
     EXPECT_TRUE(SaidSuccess());
     std::printf("60 s title converted in %.2f s (%.1fx real time)\n", seconds, 60.0 / seconds);
 
-    const std::string path = OutputSettings.outputPath;
+    const std::string path = session->Run().Plan().path;
     EXPECT_EQ(fs::path(path).filename(), "MENU_NTSC_Title02.avi");
     const test::ProbedFile file = test::Probe(path);
     ASSERT_TRUE(file.ok) << path;
@@ -138,7 +138,7 @@ TEST_F(ConversionEndToEnd, ARangeWithFrenchAudioAndSubtitlesGivesTheirToneAndWor
     plain.subtitle = -1;
     ASSERT_TRUE(Start(plain));
     ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);
-    const std::string plainPath = OutputSettings.outputPath;
+    const std::string plainPath = session->Run().Plan().path;
 
     session->HoldDelivery(true);
     RangeChoice french = plain;
@@ -147,7 +147,7 @@ TEST_F(ConversionEndToEnd, ARangeWithFrenchAudioAndSubtitlesGivesTheirToneAndWor
     french.subtitle = 1;
     ASSERT_TRUE(Start(french));
     ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);
-    const std::string frenchPath = OutputSettings.outputPath;
+    const std::string frenchPath = session->Run().Plan().path;
     EXPECT_NE(frenchPath, plainPath);
 
     // The second word shows from 10.5 s to 14.5 s of the title: 2 s into both files.
@@ -188,7 +188,7 @@ TEST_F(ConversionEndToEnd, AUserStopLeavesAPlayableFileAndNoSuccessMessage)
     EXPECT_EQ(session->result->outcome, RunOutcome::Stopped);
     EXPECT_FALSE(SaidSuccess());
     EXPECT_TRUE(session->messages.empty());
-    const test::ProbedFile file = test::Probe(OutputSettings.outputPath);
+    const test::ProbedFile file = test::Probe(session->Run().Plan().path);
     ASSERT_TRUE(file.ok);
     EXPECT_GT(file.Video()->frames, 100);
     EXPECT_LT(file.Video()->durationS, 59.0);
@@ -203,7 +203,7 @@ TEST_F(ConversionEndToEnd, ATitleChangeDuringTheRunEndsItAsACompletion)
     ASSERT_TRUE(Core().PlayChapterInTitle(1, 1));
     ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);
     EXPECT_TRUE(SaidSuccess());
-    const test::ProbedFile file = test::Probe(OutputSettings.outputPath);
+    const test::ProbedFile file = test::Probe(session->Run().Plan().path);
     ASSERT_TRUE(file.ok);
     EXPECT_LT(file.Video()->durationS, 50.0);
 }
@@ -243,7 +243,7 @@ TEST_F(ConversionEndToEnd, OtherEditionsAndATitleWithoutSound)
         PlayTitle(c.disc, c.title);
         ASSERT_TRUE(Start({}));
         ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);
-        const std::string path = OutputSettings.outputPath;
+        const std::string path = session->Run().Plan().path;
         EXPECT_EQ(fs::path(path).filename(), c.fileName);
         const test::ProbedFile file = test::Probe(path);
         ASSERT_TRUE(file.ok);

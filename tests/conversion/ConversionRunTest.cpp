@@ -15,7 +15,6 @@
 #include "base/Settings.h"
 #include "conversion/ConversionRun.h"
 #include "dvd/CVirtualClock.h"
-#include "conversion/EncoderArguments.h"
 #include "profiles/OutputSettings.h"
 #include "tests/support/ConversionSettings.h"
 #include "tests/support/FakeConversionOwner.h"
@@ -60,17 +59,19 @@ protected:
         return owner.outcome.has_value();
     }
     // One picture of 64x48 and one audio block of 1000 stereo samples.
-    static int Picture(int64_t time, int width = 64, int height = 48)
+    void Picture(int64_t time, int width = 64, int height = 48)
     {
         static std::vector<uint8_t> data(static_cast<size_t>(2000) * 1100 * 3 / 2);
         const DvdPicture picture = PackedPicture(data.data(), width, height);
-        return ConversionRun::OnVideoFrame(width, height, 1, time, &picture);
+        run.OnVideoFrame(width, height, 1, time, picture);
     }
-    static int Audio(int64_t time, int samples = 1000)
+    SoundUse Audio(int64_t time, int samples = 1000)
     {
         static std::vector<uint8_t> data(200000);
-        return ConversionRun::OnAudioBlock(2, 48000, samples, time, data.data());
+        return run.OnAudioBlock(2, 48000, samples, time, data.data());
     }
+    // A run of the settings in force, on the title the core plays.
+    void Start(const RangeChoice& choice = {}) { run.StartConversion(JobFromSettings("", "DVD", choice)); }
     std::vector<test::RecordingMediaLibrary::Call> Calls(const std::string& name)
     {
         std::vector<test::RecordingMediaLibrary::Call> out;
@@ -93,13 +94,13 @@ protected:
 TEST_F(ConversionRunTest, StartIsRefusedWithoutAPlayingTitle)
 {
     owner.seeking = true;
-    run.StartConversion({});
+    Start();
     owner.seeking = false;
     owner.core->Edit()->state = DvdCoreState::Ready;
-    run.StartConversion({});
+    Start();
     owner.core->Edit()->state = DvdCoreState::Playing;
     owner.core->Edit()->domain = DVD_DOMAIN_VideoManagerMenu;
-    run.StartConversion({});  // a menu: what to do is said
+    Start();  // a menu: what to do is said
     owner.core->Edit()->domain = DVD_DOMAIN_Title;
     EXPECT_TRUE(run.ReadyToStart()) << "a playing title: the window may ask for the range";
     ASSERT_EQ(owner.messages.size(), 3u);
@@ -112,7 +113,7 @@ TEST_F(ConversionRunTest, StartIsRefusedWithoutAPlayingTitle)
     EXPECT_TRUE(media.Calls().empty());
 
     owner.core.reset();
-    run.StartConversion({});
+    Start();
     EXPECT_EQ(owner.openRequests, 1) << "without a DVD, Start opens one";
 }
 
@@ -127,7 +128,7 @@ TEST_F(ConversionRunTest, RangeAndProgressFollowTheWholeSeconds)
     EXPECT_EQ(run.conversionDuration, 5390);
     EXPECT_EQ(owner.rangeText, "00:00:10 -> 01:30:00");
 
-    run.StartConversion({});
+    Start();
     ASSERT_EQ(run.converting, 1);
     EXPECT_FALSE(owner.held) << "delivery goes on once the run is ready";
     owner.core->Edit()->currentTime = PackHmsf(0, 45, 0, 0);
@@ -139,7 +140,7 @@ TEST_F(ConversionRunTest, RangeAndProgressFollowTheWholeSeconds)
     // Started at the very end of a title: an empty range shows 0 %, not a division by zero.
     owner.core->Edit()->currentTime = PackHmsf(0, 1, 0, 0);
     owner.core->Edit()->totalTime = PackHmsf(0, 1, 0, 0);
-    run.StartConversion({});
+    Start();
     ASSERT_EQ(run.converting, 1);
     run.UpdateProgress();
     EXPECT_EQ(run.conversionDuration, 0);
@@ -148,12 +149,12 @@ TEST_F(ConversionRunTest, RangeAndProgressFollowTheWholeSeconds)
 
 TEST_F(ConversionRunTest, ItemsReachTheEncoderInTimeOrderAndTheTitleChangeCompletesTheRun)
 {
-    run.StartConversion({});
+    Start();
     ASSERT_EQ(run.converting, 1);
     EXPECT_FALSE(owner.startShown);
     ASSERT_EQ(owner.clockModes.back(), kClockConvert);
     ASSERT_EQ(Calls("StartEncoder").size(), 1u);
-    EXPECT_EQ(Calls("StartEncoder")[0].time100ns, 59) << "the range's duration in seconds";
+    EXPECT_EQ(Calls("StartEncoder")[0].arguments.back(), run.Plan().path) << "the encoder writes the planned file";
 
     // The range starts with its first picture; audio that starts later is not waited for.
     Audio(700000, 960);  // 20 ms, before the first picture: not encoded
@@ -192,7 +193,7 @@ TEST_F(ConversionRunTest, ItemsReachTheEncoderInTimeOrderAndTheTitleChangeComple
     EXPECT_TRUE(owner.startShown);
     EXPECT_EQ(run.converting, 0);
     const int32_t left = run.videoQueue.count;
-    EXPECT_EQ(Picture(4000000), 1);
+    Picture(4000000);
     EXPECT_EQ(run.videoQueue.count, left) << "after a run nothing is queued";
 }
 
@@ -201,7 +202,7 @@ TEST_F(ConversionRunTest, PicturesAreQueuedAtTheSizeTheEncoderScalesTo)
     media.pictureWidth = 32;
     media.pictureHeight = 24;
     owner.core->Edit()->audioStreamCount = 0;
-    run.StartConversion({});
+    Start();
     ASSERT_EQ(run.converting, 1);
     Picture(1000000);
     Picture(1400000, 32, 24);   // already that size
@@ -221,7 +222,7 @@ TEST_F(ConversionRunTest, PicturesAreQueuedAtTheSizeTheEncoderScalesTo)
 
 TEST_F(ConversionRunTest, SoundBeyondTheLastPictureIsLeftOutWhenTheTitleEndsWithoutAnother)
 {
-    run.StartConversion({});
+    Start();
     ASSERT_EQ(run.converting, 1);
     Picture(1000000);
     Audio(1000000);
@@ -241,7 +242,7 @@ TEST_F(ConversionRunTest, SoundBeyondTheLastPictureIsLeftOutWhenTheTitleEndsWith
 // and the run says why; what came before is kept.
 TEST_F(ConversionRunTest, AWholeTitleNeverRunsFarPastItsLength)
 {
-    run.StartConversion({});
+    Start();
     ASSERT_EQ(run.converting, 1);
     // From 1 s of a 60 s title: at most twice the 59 s left and half a minute.
     Picture(10000000);
@@ -263,7 +264,7 @@ TEST_F(ConversionRunTest, AWholeTitleNeverRunsFarPastItsLength)
 // worker goes on with the pictures alone, and the producer gets its room back.
 TEST_F(ConversionRunTest, AGapInTheSoundDoesNotHoldThePicturesBack)
 {
-    run.StartConversion({});
+    Start();
     ASSERT_EQ(run.converting, 1);
     Audio(1000000);
     constexpr int kPictures = 150;  // well beyond the queue's 60 slots
@@ -289,7 +290,7 @@ TEST_F(ConversionRunTest, FailuresAreReportedWithTheOutputPathAndNeverAsSuccess)
         media.failing = {failing};
         owner.messages.clear();
         owner.outcome.reset();
-        run.StartConversion({});
+        Start();
         if (std::string(failing) != "StartEncoder") {
             ASSERT_EQ(run.converting, 1);
             Audio(1000000);
@@ -305,7 +306,7 @@ TEST_F(ConversionRunTest, FailuresAreReportedWithTheOutputPathAndNeverAsSuccess)
         EXPECT_TRUE(owner.startShown);
         ASSERT_EQ(owner.messages.size(), 1u);
         EXPECT_EQ(owner.messages[0].title, "错误");
-        EXPECT_NE(owner.messages[0].text.find(OutputSettings.outputPath), std::string::npos);
+        EXPECT_NE(owner.messages[0].text.find(run.Plan().path), std::string::npos);
         EXPECT_NE(owner.messages[0].text.find("failed on purpose"), std::string::npos);
         EXPECT_FALSE(Said("转换已成功完成!"));
     }
@@ -313,7 +314,7 @@ TEST_F(ConversionRunTest, FailuresAreReportedWithTheOutputPathAndNeverAsSuccess)
 
 TEST_F(ConversionRunTest, AStopEndsTheRunEvenBeforeAnyAudioArrived)
 {
-    run.StartConversion({});
+    Start();
     ASSERT_EQ(run.converting, 1);
     Picture(1000000);
     // Nothing reached the encoder, so it finishes no file: that is no failure after a stop.
@@ -326,7 +327,7 @@ TEST_F(ConversionRunTest, AStopEndsTheRunEvenBeforeAnyAudioArrived)
     EXPECT_EQ(Calls("StopEncoder").size(), 1u);
 
     // Stopped after pictures and sound were encoded: a file that cannot be finished is reported.
-    run.StartConversion({});
+    Start();
     EXPECT_EQ(Calls("StartEncoder").size(), 2u) << "another run can start";
     Audio(1000000);
     Picture(1100000);
@@ -336,13 +337,13 @@ TEST_F(ConversionRunTest, AStopEndsTheRunEvenBeforeAnyAudioArrived)
     run.StopConversion();
     EXPECT_EQ(*owner.outcome, RunOutcome::Failed);
     ASSERT_EQ(owner.messages.size(), 1u);
-    EXPECT_NE(owner.messages[0].text.find(OutputSettings.outputPath), std::string::npos);
+    EXPECT_NE(owner.messages[0].text.find(run.Plan().path), std::string::npos);
 }
 
 TEST_F(ConversionRunTest, ATitleWithoutAudioIsFedItsPictures)
 {
     owner.core->Edit()->audioStreamCount = 0;
-    run.StartConversion({});
+    Start();
     for (int i = 1; i <= 5; ++i) Picture(i * 333667);
     owner.core->Edit()->title = 2;
     ASSERT_TRUE(WaitForEnd());
@@ -354,7 +355,7 @@ TEST_F(ConversionRunTest, WindowsMediaGoesThroughTheAsfWriter)
 {
     editionIndex = 6;
     OutputSettings.applied = 0;
-    run.StartConversion({});
+    Start();
     ASSERT_EQ(run.converting, 1);
     EXPECT_TRUE(Calls("StartEncoder").empty());
     Audio(1000000);
@@ -372,15 +373,15 @@ TEST_F(ConversionRunTest, WindowsMediaGoesThroughTheAsfWriter)
 TEST_F(ConversionRunTest, APspMovieGetsItsThumbnailAndTheNextNumber)
 {
     editionIndex = 3;
-    run.StartConversion({});
+    Start();
     ASSERT_EQ(run.converting, 1);
-    EXPECT_EQ(OutputSettings.outputPath, outputFolder + "MAQ10001.MP4");
+    EXPECT_EQ(run.Plan().path, outputFolder + "MAQ10001.MP4");
     EXPECT_EQ(pspFileNumber, 10002);
     run.StopConversion();
     ASSERT_EQ(Calls("StartConvert").size(), 1u);
     EXPECT_EQ(Calls("StartConvert")[0].arguments,
-              (std::vector<std::string>{"-i", outputFolder + "MAQ10001.MP4", "-an", "-vframes", "1", "-s", "160x120",
-                                        "-ss", "1", "-f", "image2", outputFolder + "MAQ10001.THM"}));
+              (std::vector<std::string>{"-i", outputFolder + "MAQ10001.MP4", "-an", "-s", "160x120", "-f", "image2",
+                                        "-vframes", "1", "-ss", "1", outputFolder + "MAQ10001.THM"}));
     LoadSettings();
     EXPECT_EQ(pspFileNumber, 10002) << "stored";
 }
@@ -400,7 +401,7 @@ TEST_F(ConversionRunTest, OnlyACompletedRunOfMoreThanHalfAnHourShutsDown)
         owner.outcome.reset();
         owner.core->Edit()->title = 1;
         owner.core->Edit()->totalTime = c.total;
-        run.StartConversion({});
+        Start();
         ASSERT_EQ(run.converting, 1);
         if (c.stopByUser) {
             run.StopConversion();

@@ -2,29 +2,32 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/CParamContainer.h"
 #include "conversion/MediaLibrary.h"
 
 namespace quarn {
 namespace {
 
-// The real libraries behind the interface: vectors go through whole, and refusals come back
-// with the library's reason.
-TEST(MediaLibraryTest, PassesVectorsAndReasonsThrough)
+// The real libraries behind the interface: refusals come back with the library's reason.
+TEST(MediaLibraryTest, PassesReasonsThrough)
 {
     MediaLibrary library;
-    CParamContainer arguments;
-    arguments.AddOption("-i", "ffencoder");
-    arguments.AddOption("-vcodec", "nosuchcodec");
-    arguments.AddOption(testing::TempDir() + "media_library.avi");
-    EXPECT_FALSE(library.StartEncoder(arguments, 4, 3, 10));
+    EncoderOptions options;
+    options.input = "ffencoder";
+    options.videoCodec = "nosuchcodec";
+    options.output = testing::TempDir() + "media_library.avi";
+    EXPECT_FALSE(library.StartEncoder(options));
     EXPECT_EQ(library.EncoderError(), "video encoder \"nosuchcodec\" is not available");
     EXPECT_FALSE(library.StopEncoder());
 
-    arguments.Reset();
-    arguments.AddOption("-i", testing::TempDir() + "no_such_movie.mp4");
-    arguments.AddOption(testing::TempDir() + "no_such_movie.THM");
-    EXPECT_FALSE(library.StartConvert(arguments));
+    options.videoCodec = "mpeg4";
+    options.sampleRate = 7;
+    EXPECT_FALSE(library.StartEncoder(options)) << "values the encoder cannot take are refused at the start";
+    EXPECT_NE(library.EncoderError().find("sample rate"), std::string::npos) << library.EncoderError();
+
+    EncoderOptions thumbnail;
+    thumbnail.input = testing::TempDir() + "no_such_movie.mp4";
+    thumbnail.output = testing::TempDir() + "no_such_movie.THM";
+    EXPECT_FALSE(library.StartConvert(thumbnail));
     EXPECT_NE(library.EncoderError().find("no_such_movie.mp4"), std::string::npos);
 
     FFASF_CmdPara_t record{};

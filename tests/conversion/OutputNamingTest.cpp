@@ -8,6 +8,7 @@
 #include "base/Edition.h"
 #include "base/Settings.h"
 #include "conversion/OutputNaming.h"
+#include "conversion/OutputPlan.h"
 #include "profiles/OutputSettings.h"
 #include "tests/support/TempHome.h"
 
@@ -22,23 +23,19 @@ protected:
     {
         folder = home.path() + "/out/";
         fs::create_directories(folder);
-        outputFolder = folder;
-        pspFileNumber = 10001;
-        discName = "DVDVOLUME";
-        SetBaseName(1);
+        job.folder = folder;
+        job.pspFileNumber = 10001;
+        job.discName = "DVDVOLUME";
     }
-    void TearDown() override
-    {
-        editionIndex = kBuildEditionIndex;
-        OutputSettings = {};
-        encoderArguments.Reset();
-        aspectMode = kAspectStretch;
-    }
+    // Plans the job's output for title 1 into plan.
+    OutputPathResult Plan() { return PlanOutput(job, 1, source, plan); }
     static void Touch(const std::string& path) { std::ofstream(path) << "x"; }
 
     test::TempHome home;
     std::string folder;
     const SourcePicture source{720, 480, 4, 3};
+    ConversionJob job;
+    OutputPlan plan;
 };
 
 TEST_F(OutputNamingTest, DiscNamesAreCleanedForFileNames)
@@ -60,10 +57,8 @@ TEST_F(OutputNamingTest, DiscNamesAreCleanedForFileNames)
     for (const Case& c : cases) {
         EXPECT_EQ(CleanDiscName(c.label), c.name) << '"' << c.label << '"';
     }
-    SetDiscName(home.path() + "/no-such-disc.iso");
-    EXPECT_EQ(discName, "unknow");
-    SetBaseName(3);
-    EXPECT_EQ(baseName, "unknow_Title03");
+    EXPECT_EQ(DiscNameOf(home.path() + "/no-such-disc.iso"), "unknow");
+    EXPECT_EQ(BaseName("unknow", 3), "unknow_Title03");
 }
 
 TEST_F(OutputNamingTest, ADiscWithoutALabelIsNamedAfterItsImageOrFolder)
@@ -89,51 +84,46 @@ TEST_F(OutputNamingTest, ADiscWithoutALabelIsNamedAfterItsImageOrFolder)
         EXPECT_EQ(DiscNameFromPath(c.path.string()), c.name) << c.path;
     }
     // Cleaned like a label.
-    SetDiscName((root / "a:b.ISO").string());
-    EXPECT_EQ(discName, "a_b");
+    EXPECT_EQ(DiscNameOf((root / "a:b.ISO").string()), "a_b");
 }
 
 TEST_F(OutputNamingTest, ExistingFilesAreNeverReusedTheNextNumberIsTaken)
 {
-    editionIndex = 0;
-    ApplyEditionDefaults(OutputSettings, 0);
-    discName = CleanDiscName("");
-    SetBaseName(1);
-    ASSERT_TRUE(PrepareOutput(source).ok);
-    EXPECT_EQ(OutputSettings.outputPath, folder + "unknow_Title01.avi");
-    EXPECT_TRUE(fs::is_regular_file(OutputSettings.outputPath) && fs::file_size(OutputSettings.outputPath) == 0)
+    job.edition = 0;
+    ApplyEditionDefaults(job.output, 0);
+    job.discName = CleanDiscName("");
+    ASSERT_TRUE(Plan().ok);
+    EXPECT_EQ(plan.path, folder + "unknow_Title01.avi");
+    EXPECT_EQ(plan.encoder.output, plan.path) << "the encoder writes the file named";
+    EXPECT_TRUE(fs::is_regular_file(plan.path) && fs::file_size(plan.path) == 0)
         << "the name is reserved at once, by its empty file";
-    ASSERT_TRUE(PrepareOutput(source).ok);
-    EXPECT_EQ(OutputSettings.outputPath, folder + "unknow_Title01_2.avi") << "a reserved name is taken";
+    ASSERT_TRUE(Plan().ok);
+    EXPECT_EQ(plan.path, folder + "unknow_Title01_2.avi") << "a reserved name is taken";
     fs::create_directory(folder + "unknow_Title01_3.avi");  // a folder of that name counts too
     fs::create_symlink(folder + "nowhere", folder + "unknow_Title01_4.avi");  // and a dangling link
-    const std::string chosen = OutputSettings.outputPath;
-    ASSERT_TRUE(BuildOutputPath("avi").ok);
-    EXPECT_EQ(OutputSettings.outputPath, folder + "unknow_Title01_5.avi");
-    EXPECT_EQ(encoderArguments.Elements().back(), chosen) << "the vector names the file PrepareOutput chose";
+    const OutputPlan chosen = plan;
+    std::string path;
+    ASSERT_TRUE(ReserveOutputPath(folder, "unknow_Title01", "avi", path).ok);
+    EXPECT_EQ(path, folder + "unknow_Title01_5.avi");
 
     // A name nothing was written into is given back; one that holds data is kept.
-    Touch(chosen);
-    ReleaseOutput();
+    Touch(chosen.path);
+    ReleaseOutput(OutputPlan{path, "", 0, false, {}});
     EXPECT_FALSE(fs::exists(folder + "unknow_Title01_5.avi"));
-    OutputSettings.outputPath = chosen;
-    ReleaseOutput();
-    EXPECT_TRUE(fs::exists(chosen));
+    ReleaseOutput(chosen);
+    EXPECT_TRUE(fs::exists(chosen.path));
 
     // A folder where nothing can be created: refused with the reason, not a later encoder failure.
-    outputFolder = "/proc/";
-    const OutputPathResult refused = BuildOutputPath("avi");
+    const OutputPathResult refused = ReserveOutputPath("/proc/", "unknow_Title01", "avi", path);
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.error.find("无法创建输出文件"), std::string::npos) << refused.error;
 }
 
 TEST_F(OutputNamingTest, FolderWithoutTrailingSeparatorGetsOne)
 {
-    outputFolder = home.path() + "/out";
-    discName = "DVD";
-    SetBaseName(2);
-    ASSERT_TRUE(BuildOutputPath("mp4").ok);
-    EXPECT_EQ(OutputSettings.outputPath, folder + "DVD_Title02.mp4");
+    std::string path;
+    ASSERT_TRUE(ReserveOutputPath(home.path() + "/out", BaseName("DVD", 2), "mp4", path).ok);
+    EXPECT_EQ(path, folder + "DVD_Title02.mp4");
 }
 
 struct EditionCase {
@@ -142,9 +132,9 @@ struct EditionCase {
     const char* format;
     const char* audioCodec;
     const char* extension;      // of the output file
-    const char* formatAfter;
+    const char* formatAfter;     // the encoder's container
     const char* audioCodecAfter;
-    bool arguments;              // encoder vector built
+    bool encoder;                // the encoder writes it (else the ASF writer)
 };
 
 TEST_F(OutputNamingTest, EachEditionAdjustsFormatAndNamesItsFile)
@@ -174,115 +164,113 @@ TEST_F(OutputNamingTest, EachEditionAdjustsFormatAndNamesItsFile)
     };
     for (const EditionCase& c : cases) {
         SCOPED_TRACE(std::to_string(c.edition) + " " + c.format);
-        editionIndex = c.edition;
-        OutputSettings = {};
-        OutputSettings.videoCodec = c.videoCodec;
-        OutputSettings.format = c.format;
-        OutputSettings.audioCodec = c.audioCodec;
-        encoderArguments.Reset();
-        encoderArguments.AddOption("-marker");
-        ASSERT_TRUE(PrepareOutput(source).ok);
-        EXPECT_EQ(OutputSettings.outputPath, folder + "DVDVOLUME_Title01." + c.extension);
-        fs::remove(OutputSettings.outputPath);  // reserved: the next case may take the name again
-        EXPECT_EQ(OutputSettings.format, c.formatAfter);
-        EXPECT_EQ(OutputSettings.audioCodec, c.audioCodecAfter);
-        EXPECT_EQ(encoderArguments.Elements().front() == "-i", c.arguments);
-        EXPECT_EQ(OutputSettings.lastOutputPath, "") << "only PSP movies keep a thumbnail path";
+        job.edition = c.edition;
+        job.output = {};
+        job.output.videoCodec = c.videoCodec;
+        job.output.format = c.format;
+        job.output.audioCodec = c.audioCodec;
+        ASSERT_TRUE(Plan().ok);
+        EXPECT_EQ(plan.path, folder + "DVDVOLUME_Title01." + c.extension);
+        fs::remove(plan.path);  // reserved: the next case may take the name again
+        EXPECT_EQ(!plan.asf, c.encoder);
+        if (c.encoder) {
+            EXPECT_EQ(plan.encoder.format, c.formatAfter);
+            EXPECT_EQ(plan.encoder.audioCodec, c.audioCodecAfter);
+            EXPECT_EQ(plan.encoder.output, plan.path);
+        }
+        EXPECT_EQ(job.output.format, c.format) << "the job's own settings stay as chosen";
+        EXPECT_EQ(plan.thumbnail, "") << "only PSP movies have a thumbnail";
     }
 }
 
 TEST_F(OutputNamingTest, PspMoviesUseThePspNumberingAndNeverOverwrite)
 {
-    editionIndex = 3;
-    ApplyEditionDefaults(OutputSettings, 3);  // libx264, "psp"
-    ASSERT_TRUE(PrepareOutput(source).ok);
-    EXPECT_EQ(OutputSettings.outputPath, folder + "MAQ10001.MP4");
-    EXPECT_EQ(OutputSettings.lastOutputPath, OutputSettings.outputPath);
-    EXPECT_EQ(OutputFileNamePreview(), "MAQ10001.MP4");
+    job.edition = 3;
+    ApplyEditionDefaults(job.output, 3);  // libx264, "psp"
+    ASSERT_TRUE(Plan().ok);
+    EXPECT_EQ(plan.path, folder + "MAQ10001.MP4");
+    EXPECT_EQ(plan.thumbnail, folder + "MAQ10001.THM");
+    EXPECT_EQ(plan.pspNumber, 10001);
+    EXPECT_EQ(OutputFileNamePreview(job.output, 3, 10001, "DVDVOLUME_Title01"), "MAQ10001.MP4");
 
     Touch(folder + "MAQ10001.MP4");
     Touch(folder + "MAQ10002.MP4");
-    outputFolder = home.path() + "/out";  // no trailing separator: same folder
-    ASSERT_TRUE(PrepareOutput(source).ok);
-    EXPECT_EQ(OutputSettings.outputPath, folder + "MAQ10003.MP4");
-    EXPECT_EQ(pspFileNumber, 10003);
+    job.folder = home.path() + "/out";  // no trailing separator: same folder
+    ASSERT_TRUE(Plan().ok);
+    EXPECT_EQ(plan.path, folder + "MAQ10003.MP4");
+    EXPECT_EQ(plan.pspNumber, 10003);
 
-    OutputSettings.videoCodec = "libxvid";
-    ASSERT_TRUE(PrepareOutput(source).ok);
-    EXPECT_EQ(OutputSettings.outputPath, folder + "M4V10003.MP4");
-    OutputSettings.videoCodec = "libx264";
+    job.output.videoCodec = "libxvid";
+    job.pspFileNumber = 10003;
+    ASSERT_TRUE(Plan().ok);
+    EXPECT_EQ(plan.path, folder + "M4V10003.MP4");
+    job.output.videoCodec = "libx264";
 
     // A number is free only when its movie and its thumbnail are both free.
     Touch(folder + "MAQ10004.THM");
-    ASSERT_TRUE(PrepareOutput(source).ok);
-    EXPECT_EQ(OutputSettings.outputPath, folder + "MAQ10005.MP4");
+    ASSERT_TRUE(Plan().ok);
+    EXPECT_EQ(plan.path, folder + "MAQ10005.MP4");
     EXPECT_FALSE(fs::exists(folder + "MAQ10004.MP4")) << "the movie's name is given back with its number";
     EXPECT_EQ(fs::file_size(folder + "MAQ10004.THM"), 1u) << "the user's thumbnail is left alone";
     EXPECT_TRUE(fs::exists(folder + "MAQ10005.THM")) << "reserved with its movie";
 
     // At the counter's end: the last number when free, then a refusal; never a wrap or overwrite.
-    pspFileNumber = INT_MAX;
-    ASSERT_TRUE(PrepareOutput(source).ok);
-    EXPECT_EQ(OutputSettings.outputPath, folder + "MAQ" + std::to_string(INT_MAX) + ".MP4");
-    EXPECT_EQ(pspFileNumber, INT_MAX);
-    Touch(OutputSettings.outputPath);
-    const std::string last = OutputSettings.outputPath;
-    const OutputPathResult refused = PrepareOutput(source);
+    job.pspFileNumber = INT_MAX;
+    ASSERT_TRUE(Plan().ok);
+    EXPECT_EQ(plan.path, folder + "MAQ" + std::to_string(INT_MAX) + ".MP4");
+    EXPECT_EQ(plan.pspNumber, INT_MAX);
+    Touch(plan.path);
+    const std::string last = plan.path;
+    const OutputPathResult refused = Plan();
     EXPECT_FALSE(refused.ok);
     EXPECT_NE(refused.error.find("PSP 文件编号"), std::string::npos) << refused.error;
-    EXPECT_EQ(pspFileNumber, INT_MAX);
     EXPECT_EQ(fs::file_size(last), 1u);
 }
 
 TEST_F(OutputNamingTest, PspWithAnUnlistedFormatGetsItsOwnNameInsteadOfAnEarlierFile)
 {
-    editionIndex = 3;
-    ApplyEditionDefaults(OutputSettings, 3);
-    ASSERT_TRUE(PrepareOutput(source).ok);
-    const std::string earlier = OutputSettings.outputPath;
-    OutputSettings.format = "mov";
-    ASSERT_TRUE(PrepareOutput(source).ok);
-    EXPECT_NE(OutputSettings.outputPath, earlier);
-    EXPECT_EQ(OutputSettings.outputPath, folder + "DVDVOLUME_Title01.mov");
+    job.edition = 3;
+    ApplyEditionDefaults(job.output, 3);
+    ASSERT_TRUE(Plan().ok);
+    const std::string earlier = plan.path;
+    job.output.format = "mov";
+    ASSERT_TRUE(Plan().ok);
+    EXPECT_NE(plan.path, earlier);
+    EXPECT_EQ(plan.path, folder + "DVDVOLUME_Title01.mov");
 }
 
 TEST_F(OutputNamingTest, PathsTooLongForTheSystemAreRefusedWithAMessage)
 {
-    editionIndex = 7;
-    ApplyEditionDefaults(OutputSettings, 7);
-    discName = std::string(260, 'L');
-    SetBaseName(1);
-    OutputSettings.outputPath = "/previous.avi";
-    OutputPathResult result = PrepareOutput(source);
+    job.edition = 7;
+    ApplyEditionDefaults(job.output, 7);
+    job.discName = std::string(260, 'L');
+    OutputPathResult result = Plan();
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find("路径太长"), std::string::npos);
-    EXPECT_EQ(OutputSettings.outputPath, "/previous.avi");
+    EXPECT_EQ(plan.path, "");
 
-    discName = "DVD";
-    SetBaseName(1);
-    outputFolder = "/" + std::string(PATH_MAX, 'd');
-    EXPECT_FALSE(BuildOutputPath("avi").ok);
+    job.discName = "DVD";
+    job.folder = "/" + std::string(PATH_MAX, 'd');
+    EXPECT_FALSE(Plan().ok);
 
     // Long, but within the limits: kept whole.
-    outputFolder = folder + std::string(200, 'f') + "/";
-    fs::create_directories(outputFolder);
-    discName = std::string(200, 'n');
-    SetBaseName(1);
-    ASSERT_TRUE(PrepareOutput(source).ok);
-    EXPECT_EQ(OutputSettings.outputPath, outputFolder + baseName + ".avi");
-    EXPECT_EQ(encoderArguments.Elements().back(), OutputSettings.outputPath);
+    job.folder = folder + std::string(200, 'f') + "/";
+    fs::create_directories(job.folder);
+    job.discName = std::string(200, 'n');
+    ASSERT_TRUE(Plan().ok);
+    EXPECT_EQ(plan.path, job.folder + BaseName(job.discName, 1) + ".avi");
+    EXPECT_EQ(plan.encoder.output, plan.path);
 }
 
 TEST_F(OutputNamingTest, PreviewShowsTheNameBeforeAdjustments)
 {
-    editionIndex = 7;
-    OutputSettings.format = "asf";
-    EXPECT_EQ(OutputFileNamePreview(), "DVDVOLUME_Title01.wmv");
-    OutputSettings.format = "wma";
-    EXPECT_EQ(OutputFileNamePreview(), "DVDVOLUME_Title01.wma");
-    editionIndex = 3;
-    OutputSettings.format = "mp4";
-    EXPECT_EQ(OutputFileNamePreview(), "DVDVOLUME_Title01.mp4");
+    OutputSettingsRecord s;
+    s.format = "asf";
+    EXPECT_EQ(OutputFileNamePreview(s, 7, 10001, "DVDVOLUME_Title01"), "DVDVOLUME_Title01.wmv");
+    s.format = "wma";
+    EXPECT_EQ(OutputFileNamePreview(s, 7, 10001, "DVDVOLUME_Title01"), "DVDVOLUME_Title01.wma");
+    s.format = "mp4";
+    EXPECT_EQ(OutputFileNamePreview(s, 3, 10001, "DVDVOLUME_Title01"), "DVDVOLUME_Title01.mp4");
 }
 
 TEST_F(OutputNamingTest, OutputCaptions)

@@ -1,6 +1,6 @@
-// Every shipped profile of every edition, as a user would confirm it, through output naming and
-// the argument builder into the real encoder library (or the ASF writer for WMV 9), must give a
-// file that holds what the profile promised.
+// Every shipped profile of every edition, as a user would confirm it, through the output plan
+// into the real encoder (or the ASF writer for WMV 9), must give a file that holds what the
+// profile promised.
 
 #include <filesystem>
 #include <string>
@@ -15,7 +15,7 @@ extern "C" {
 #include "base/Edition.h"
 #include "base/Settings.h"
 #include "conversion/MediaLibrary.h"
-#include "conversion/OutputNaming.h"
+#include "conversion/OutputPlan.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"
 #include "tests/support/MediaProbe.h"
@@ -25,11 +25,11 @@ extern "C" {
 namespace quarn {
 namespace {
 
-bool Encode(MediaLibrary& library, const SourcePicture& source)
+bool Encode(MediaLibrary& library, const SourcePicture& source, const OutputPlan& plan)
 {
     const std::vector<uint8_t> picture(static_cast<size_t>(source.width) * source.height * 3 / 2, 128);
     const std::vector<int16_t> sound(1920 * 2, 2000);
-    const bool asf = OutputSettings.videoCodec == "wmv3";
+    const bool asf = plan.asf;
     FFASF_CmdPara_t record{};
     if (asf) {
         record.inputWidth = source.width;
@@ -44,9 +44,9 @@ bool Encode(MediaLibrary& library, const SourcePicture& source)
         record.outputChannels = OutputSettings.audioChannels;
         record.outputSampleRate = OutputSettings.sampleRate;
         record.audioBitrate = static_cast<int32_t>(OutputSettings.audioBitrate * 1024);
-        record.outputPath = OutputSettings.outputPath.c_str();
+        record.outputPath = plan.path.c_str();
         if (!library.AsfCommand(kAsfOpen, record)) return false;
-    } else if (!library.StartEncoder(encoderArguments, 4, 3, 1)) {
+    } else if (!library.StartEncoder(plan.encoder)) {
         return false;
     }
     for (int i = 0; i < 30; ++i) {
@@ -78,7 +78,6 @@ TEST(ShippedProfilesEncodeTest, EveryProfileOfEveryEditionEncodes)
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     profileFolder = QUARN_SHIPPED_PROFILES;
-    outputFolder = folder;
     MediaLibrary library;
     const SourcePicture source{720, 480, 4, 3};
     int encoded = 0;
@@ -91,12 +90,16 @@ TEST(ShippedProfilesEncodeTest, EveryProfileOfEveryEditionEncodes)
             SCOPED_TRACE(std::to_string(edition) + " " + profiles.rows[static_cast<size_t>(row)]);
             ASSERT_TRUE(ChooseProfile(edition, profiles.rows[static_cast<size_t>(row)]));
             const OutputSettingsRecord promised = OutputSettings;
-            discName = "EDITION" + std::to_string(edition);
-            SetBaseName(row + 1);
-            ASSERT_TRUE(PrepareOutput(source).ok);
-            ASSERT_TRUE(Encode(library, source)) << library.EncoderError() << library.AsfError();
-            const test::ProbedFile file = test::Probe(OutputSettings.outputPath);
-            ASSERT_TRUE(file.ok) << OutputSettings.outputPath;
+            ConversionJob job;
+            job.edition = edition;
+            job.output = OutputSettings;
+            job.folder = folder;
+            job.discName = "EDITION" + std::to_string(edition);
+            OutputPlan plan;
+            ASSERT_TRUE(PlanOutput(job, row + 1, source, plan).ok);
+            ASSERT_TRUE(Encode(library, source, plan)) << library.EncoderError() << library.AsfError();
+            const test::ProbedFile file = test::Probe(plan.path);
+            ASSERT_TRUE(file.ok) << plan.path;
             if (promised.videoCodec.empty()) {
                 EXPECT_EQ(file.Video(), nullptr);
             } else {

@@ -40,12 +40,6 @@ struct Signal {
 
 class CVirtualClockTest : public testing::Test {
 protected:
-    // Virtual mode after one sync that moved nothing: the clock now only creeps.
-    void EnterVirtualAndSettle()
-    {
-        clock.SetMode(ClockMode::Virtual);
-        clock.SyncToSample(clock.ClockTime(), -1);
-    }
     Counter counter;
     CVirtualClock clock{counter.Function()};
 };
@@ -67,128 +61,34 @@ TEST_F(CVirtualClockTest, RealTimeAndFastFollowTheMillisecondCounter)
     EXPECT_EQ(clock.GetTime(), before + 5 * 10000LL);
 }
 
-TEST_F(CVirtualClockTest, VirtualRunsInRealTimeUntilTheFirstPictureThenCreeps)
+TEST_F(CVirtualClockTest, TimeSoFarCountsAtTheSpeedItRanAt)
 {
-    clock.SetMode(ClockMode::Virtual);
-    const int64_t start = clock.GetTime();
+    clock.SetMode(ClockMode::Fast);
     counter.ms += 10;
-    EXPECT_EQ(clock.GetTime(), start + 100000) << "right after the switch: real time";
-
-    clock.SyncToSample(clock.ClockTime(), 0);  // lead 0: no move
-    counter.ms += 1000;                         // not read any more
-    int64_t t = clock.ClockTime();
-    for (int query = 0; query < 8; ++query) {
-        const int64_t step = query < 5 ? 1000 : 100;
-        EXPECT_EQ(clock.GetTime(), t + step) << "query " << query;
-        t += step;
-    }
+    clock.SetMode(ClockMode::RealTime);  // the ten fast milliseconds count eight times
+    counter.ms += 10;
+    EXPECT_EQ(clock.GetTime(), 1000 * 10000LL + 10 * 80000LL + 10 * 10000LL);
 }
 
-TEST_F(CVirtualClockTest, SyncToSampleStepsByTheLead)
-{
-    struct Case {
-        int64_t lead;
-        int64_t move;
-        bool ahead;
-    } cases[] = {
-        {1000001, 950000, true}, {1000000, 950000, false}, {900001, 950000, false},
-        {900000, 850000, false}, {800001, 850000, false},  {800000, 750000, false},
-        {700001, 750000, false}, {700000, 650000, false},  {600001, 650000, false},
-        {600000, 550000, false}, {500001, 550000, false},  {500000, 450000, false},
-        {400001, 450000, false}, {400000, 350000, false},  {300001, 350000, false},
-        {300000, 300000, false}, {200001, 300000, false},  {200000, 0, false},
-        {0, 0, false},           {-5000000, 0, false},
-    };
-    EnterVirtualAndSettle();
-    for (const Case& c : cases) {
-        const int64_t before = clock.ClockTime();
-        // The lead is first - clock + second; split it across the two values.
-        clock.SyncToSample(before + c.lead - 12345, 12345);
-        EXPECT_EQ(clock.ClockTime() - before, c.move) << "lead " << c.lead;
-        EXPECT_EQ(clock.Ahead(), c.ahead) << "lead " << c.lead;
-    }
-    // Ahead: real time until the next sync.
-    clock.SyncToSample(clock.ClockTime() + 2000000, 0);
-    const int64_t t = clock.ClockTime();
-    counter.ms += 4;
-    EXPECT_EQ(clock.GetTime(), t + 40000);
-    clock.SyncToSample(clock.ClockTime(), 0);
-    counter.ms += 4;
-    EXPECT_EQ(clock.GetTime(), t + 40000 + 1000) << "creeping again";
-}
-
-TEST_F(CVirtualClockTest, SyncOutsideVirtualChangesNothing)
-{
-    const int64_t start = clock.GetTime();
-    counter.ms += 7;
-    clock.SyncToSample(start + 5000000, 0);
-    EXPECT_EQ(clock.ClockTime(), start);
-    EXPECT_EQ(clock.GetTime(), start + 70000) << "the last tick was not touched either";
-}
-
-TEST_F(CVirtualClockTest, LeavingVirtualContinuesFromTheClocksTime)
-{
-    EnterVirtualAndSettle();
-    clock.SyncToSample(clock.ClockTime() + 500000, 0);
-    const int64_t t = clock.ClockTime();
-    counter.ms += 3;
-    clock.SetMode(ClockMode::RealTime);
-    EXPECT_EQ(clock.GetTime(), t + 30000);
-}
-
-// The advise thread asks the time too, and in virtual mode every question creeps the clock a
-// little: "no move" therefore means far less than any jump.
-TEST_F(CVirtualClockTest, AdvanceJumpsOnlyToAnAdviseWithinTheComingSecond)
-{
-    constexpr int64_t kCreep = 200000;  // 20 ms of real time: a loaded machine may take that long between looks
-    EnterVirtualAndSettle();
-    const int64_t t = clock.ClockTime();
-    clock.AdvanceToNextAdvise();
-    EXPECT_LT(clock.ClockTime() - t, kCreep) << "nothing pending";
-
-    // Beyond a second even after the clock's creep meanwhile (the advise thread reads it too).
-    const AdviseCookie far = clock.AdviseTime(t, 10000000 + kCreep + 1, nullptr);
-    clock.AdvanceToNextAdvise();
-    EXPECT_LT(clock.ClockTime() - t, kCreep) << "more than a second away";
-    clock.Unadvise(far);
-    const AdviseCookie past = clock.AdviseTime(t, -1, nullptr);
-    clock.AdvanceToNextAdvise();
-    EXPECT_LT(clock.ClockTime() - t, kCreep) << "already past";
-    clock.Unadvise(past);
-
-    Signal fired;
-    const int64_t before = clock.ClockTime();
-    clock.AdviseTime(before, 10000000, fired.Notify());
-    clock.AdvanceToNextAdvise();
-    const int64_t jumped = clock.ClockTime() - before;
-    EXPECT_GE(jumped, 10000000 + 50000);
-    EXPECT_LT(jumped, 10000000 + 50000 + kCreep);
-    EXPECT_TRUE(fired.WaitFor(1)) << "the advise thread was woken and fired it";
-}
-
-TEST(SetClockModeTest, FlagsMapToModesAndReachTheControlBlock)
+TEST(SetClockModeTest, FlagsMapToModes)
 {
     Counter counter;
     CVirtualClock clock(counter.Function());
     uint32_t flags = 0;
-    std::atomic<uint32_t> block[8] = {0, 0, 0, 0, 0, 0, 1, 0};
     struct Case {
         uint32_t flags;
         ClockMode mode;
     } cases[] = {
-        {kClockFast, ClockMode::Fast},   {kClockConvert, ClockMode::Virtual},
+        {kClockFast, ClockMode::Fast},       {kClockConvert, ClockMode::RealTime},
         {kClockNormal, ClockMode::RealTime}, {3, ClockMode::Fast},
-        {5, ClockMode::RealTime},        {0, ClockMode::RealTime},
-        {4, ClockMode::Virtual},         {8, ClockMode::Virtual},
+        {5, ClockMode::RealTime},            {0, ClockMode::RealTime},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(SetClockMode(c.flags, flags, block, &clock));
+        SetClockMode(c.flags, flags, &clock);
         EXPECT_EQ(clock.Mode(), c.mode) << c.flags;
         EXPECT_EQ(flags, c.flags);
-        EXPECT_EQ(block[6], c.flags);
-        EXPECT_EQ(block[7], 0u);
     }
-    EXPECT_TRUE(SetClockMode(2, flags, nullptr, nullptr));
+    SetClockMode(2, flags, nullptr);
     EXPECT_EQ(flags, 2u);
 }
 
@@ -252,12 +152,11 @@ TEST(CBaseReferenceClockTest, TimeNeverGoesBackAndAdvisesFireOnTheThread)
     EXPECT_EQ(clock.Schedule().Pending(), 0u);
 }
 
-// Many threads at once, as in a conversion: the graph asking the time, the video thread
-// syncing, the worker advancing to advises, the GUI switching modes.
-TEST(ClockThreadsTest, ConcurrentQueriesSyncsAndAdvancesStayMonotonic)
+// Many threads at once: the graph asking the time, advises added and fired, the GUI switching
+// modes.
+TEST(ClockThreadsTest, ConcurrentQueriesAdvisesAndModeSwitchesStayMonotonic)
 {
     CVirtualClock clock;
-    clock.SetMode(ClockMode::Virtual);
     std::atomic<bool> run{true};
     std::atomic<int> fired{0};
     std::atomic<bool> backwards{false};
@@ -273,29 +172,22 @@ TEST(ClockThreadsTest, ConcurrentQueriesSyncsAndAdvancesStayMonotonic)
         });
     }
     threads.emplace_back([&] {
-        for (int i = 0; i < 20000; ++i) clock.SyncToSample(clock.ClockTime(), (i % 7) * 150000);
+        for (int i = 0; i < 200; ++i) clock.AdviseTime(clock.ClockTime(), 10000, [&] { ++fired; });
     });
     threads.emplace_back([&] {
-        for (int i = 0; i < 20000; ++i) {
-            if (i % 100 == 0) clock.AdviseTime(clock.ClockTime(), 300000, [&] { ++fired; });
-            clock.AdvanceToNextAdvise();
-        }
-    });
-    threads.emplace_back([&] {
-        for (int i = 0; i < 2000; ++i) clock.SetMode(i % 2 ? ClockMode::Virtual : ClockMode::Fast);
+        for (int i = 0; i < 2000; ++i) clock.SetMode(i % 2 ? ClockMode::RealTime : ClockMode::Fast);
     });
     for (std::size_t i = 2; i < threads.size(); ++i) threads[i].join();
+    // Advises fire on the clock's own thread, which a loaded machine may not have run yet.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (fired < 200 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     run = false;
     threads[0].join();
     threads[1].join();
     EXPECT_FALSE(backwards);
-    // Advises fire on the clock's own thread, which a loaded machine may not have run yet.
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (fired == 0 && std::chrono::steady_clock::now() < end) {
-        clock.AdvanceToNextAdvise();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    EXPECT_GT(fired.load(), 0);
+    EXPECT_EQ(fired.load(), 200);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "dvd/CVirtualClock.h"
-#include "media/graph/DecoderLibrary.h"
+#include "media/compat/DecoderLibrary.h"
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -53,15 +53,13 @@ struct Delivered {
     }
 };
 Delivered delivered;
-std::atomic<CVirtualClock*> syncClock{nullptr};  // pulled to each picture, as a conversion does
 
-int OnVideo(int32_t width, int32_t height, int64_t first, int64_t second, const DvdPicture* picture)
+int OnVideo(int32_t width, int32_t height, int64_t, int64_t second, const DvdPicture* picture)
 {
     std::lock_guard lock(delivered.mutex);
     delivered.width = width;
     delivered.height = height;
     delivered.videoTimes.push_back(second);
-    if (CVirtualClock* clock = syncClock) clock->SyncToSample(first, second);
     if (delivered.armed) {
         if (delivered.armedAt < 0) delivered.armedAt = second;
         if (second >= delivered.armedAt + 20000000) {
@@ -406,24 +404,14 @@ TEST_F(GraphTest, EachSubtitleStreamShowsItsOwnWordsAndNoneWhenOff)
     EXPECT_LT(differing(offAgain, off), 50) << "nothing shows when off";
 }
 
-// A conversion's clock: virtual, pulled to each picture by the video callback and to the next
-// pending wake-up by an idle worker. The title then plays through without waiting for the
-// wall clock.
-TEST_F(GraphTest, VirtualClockDeliversTheTitleWithoutWaitingForRealTime)
+// A conversion (the control block's clock word at 4): the graph delivers as fast as its feed
+// takes the pictures, without waiting for the wall clock.
+TEST_F(GraphTest, ConvertingDeliversTheTitleWithoutWaitingForRealTime)
 {
     CVirtualClock clock;
     PlayMovie();
     ASSERT_EQ(filter->SetSyncSource(&clock), S_OK);
-    uint32_t flags = 0;
-    SetClockMode(kClockConvert, flags, block, &clock);
-    syncClock = &clock;
-    std::atomic<bool> working{true};
-    std::thread worker([&] {
-        while (working) {
-            clock.AdvanceToNextAdvise();
-            std::this_thread::sleep_for(1ms);
-        }
-    });
+    block[kControlClockMode] = kClockModeConverting;
     Hold(false);
     const auto start = std::chrono::steady_clock::now();
     int lastSecond = -1;
@@ -436,16 +424,9 @@ TEST_F(GraphTest, VirtualClockDeliversTheTitleWithoutWaitingForRealTime)
         }
     }
     const auto took = std::chrono::steady_clock::now() - start;
-    working = false;
-    worker.join();
-    {
-        // A picture being delivered holds the lock while it pulls the clock: once this is
-        // done no delivery uses the clock, which goes away with this test.
-        std::lock_guard lock(delivered.mutex);
-        syncClock = nullptr;
-    }
     control->Stop();
     filter->SetSyncSource(nullptr);
+    block[kControlClockMode] = 1;
     EXPECT_EQ(lastSecond, 59) << "the whole minute was presented";
     EXPECT_LT(took, 50s) << "a minute of title in less than a minute";
 }
@@ -563,7 +544,7 @@ namespace quarn {
 namespace {
 
 // Volume in hundredths of a decibel: kept by the graph, turned into the sink's gain.
-TEST(DvdAudioRendererTest, VolumeInHundredthsOfADecibelBecomesGain)
+TEST(MediaOutputsTest, VolumeInHundredthsOfADecibelBecomesGain)
 {
     struct Case {
         int32_t hundredthsDb;
@@ -571,7 +552,7 @@ TEST(DvdAudioRendererTest, VolumeInHundredthsOfADecibelBecomesGain)
     };
     for (const Case& c : {Case{0, 1.0}, Case{-600, 0.501}, Case{-2000, 0.1}, Case{-5000, 0.00316},
                           Case{-10000, 0.0}, Case{-20000, 0.0}}) {
-        EXPECT_NEAR(DvdAudioRenderer::LinearVolume(c.hundredthsDb), c.gain, 0.001) << c.hundredthsDb;
+        EXPECT_NEAR(LinearVolume(c.hundredthsDb), c.gain, 0.001) << c.hundredthsDb;
     }
     ASSERT_EQ(fpCreateDVDGraph(test::DiscPath("pal-wide").c_str()), 1);
     IBasicAudio* audio = gpIBAptr;

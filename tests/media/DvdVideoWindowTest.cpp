@@ -9,7 +9,8 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "media/graph/DecoderLibrary.h"
+#include "media/compat/DecoderLibrary.h"
+#include "media/output/QtMediaOutputs.h"
 #include "tests/support/TestDiscs.h"
 
 namespace quarn {
@@ -21,6 +22,7 @@ class VideoWindowTest : public testing::Test {
 protected:
     void Open(const std::string& disc)
     {
+        UseQtMediaOutputs();
         ASSERT_EQ(fpCreateDVDGraph(test::DiscPath(disc).c_str()), 1);
         control = gpIMCptr;
         events = gpIMEptr;

@@ -17,8 +17,8 @@ extern "C" {
 }
 
 #include "base/Edition.h"
-#include "conversion/EncoderArguments.h"
-#include "media/encoder/EncoderLibrary.h"
+#include "conversion/OutputPlan.h"
+#include "media/compat/EncoderLibrary.h"
 #include "media/encoder/EncoderOptions.h"
 #include "media/encoder/PictureScaler.h"
 #include "profiles/OutputSettings.h"
@@ -190,12 +190,12 @@ TEST_F(EncoderLibraryTest, EveryEditionsDefaultsGiveThePromisedFile)
         SCOPED_TRACE("edition " + std::to_string(edition));
         OutputSettingsRecord settings;
         ApplyEditionDefaults(settings, edition);
-        settings.outputPath = folder + "edition" + std::to_string(edition) + "." + expected[edition].extension;
-        CParamContainer args;
-        BuildEncoderArguments(args, settings, {720, 480, 4, 3}, kAspectPad);
-        const std::vector<std::string> elements = args.Elements();
+        const std::string path = folder + "edition" + std::to_string(edition) + "." + expected[edition].extension;
+        // The vector form of the program's options, through the library's C entry points.
+        const std::vector<std::string> elements =
+            FormatEncoderOptions(EncoderOptionsFor(settings, {720, 480, 4, 3}, kAspectPad, path));
         ASSERT_EQ(Encode(elements), "");
-        const test::ProbedFile file = test::Probe(settings.outputPath);
+        const test::ProbedFile file = test::Probe(path);
         ASSERT_TRUE(file.ok);
         ASSERT_NE(file.Video(), nullptr);
         ASSERT_NE(file.Audio(), nullptr);

@@ -15,8 +15,7 @@ bool operator==(const OutputSettingsRecord& a, const OutputSettingsRecord& b)
            a.videoBitrate == b.videoBitrate && a.aspect == b.aspect &&
            a.audioChannels == b.audioChannels && a.audioCodec == b.audioCodec &&
            a.audioBitrate == b.audioBitrate && a.sampleRate == b.sampleRate &&
-           a.volume == b.volume && a.format == b.format && a.outputPath == b.outputPath &&
-           a.lastOutputPath == b.lastOutputPath && a.thumbnailPath == b.thumbnailPath &&
+           a.volume == b.volume && a.format == b.format &&
            a.videoDescription == b.videoDescription && a.audioDescription == b.audioDescription;
 }
 
@@ -36,9 +35,6 @@ OutputSettingsRecord Filled()
     r.sampleRate = 22050;
     r.volume = 128;
     r.format = "mp4";
-    r.outputPath = "/videos/out.mp4";
-    r.lastOutputPath = "/videos/last.mp4";
-    r.thumbnailPath = "/videos/last.THM";
     r.videoDescription = "video line";
     r.audioDescription = "audio line";
     return r;
@@ -101,9 +97,6 @@ TEST(OutputSettingsTest, EditionDefaultsFillEveryProfileFieldAndKeepStateAndPath
         EXPECT_EQ(r.audioDescription, want.audioDescription);
         // Never touched:
         EXPECT_EQ(r.applied, 1);
-        EXPECT_EQ(r.outputPath, "/videos/out.mp4");
-        EXPECT_EQ(r.lastOutputPath, "/videos/last.mp4");
-        EXPECT_EQ(r.thumbnailPath, "/videos/last.THM");
     }
 }
 
@@ -116,14 +109,12 @@ TEST(OutputSettingsTest, EditionOutsideTheTableChangesNothing)
     }
 }
 
-TEST(OutputSettingsTest, ResetClearsEncodingFieldsAndOutputPathOnly)
+TEST(OutputSettingsTest, ResetClearsEncodingFieldsOnly)
 {
     OutputSettingsRecord r = Filled();
     ResetOutputSettings(r);
     OutputSettingsRecord want;
     want.applied = 1;
-    want.lastOutputPath = "/videos/last.mp4";
-    want.thumbnailPath = "/videos/last.THM";
     want.videoDescription = "video line";
     want.audioDescription = "audio line";
     EXPECT_TRUE(r == want);

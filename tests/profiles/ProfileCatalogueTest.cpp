@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "base/Edition.h"
-#include "conversion/EncoderArguments.h"
+#include "conversion/OutputPlan.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/MemoryList.h"
@@ -140,7 +140,6 @@ TEST_F(ProfileCatalogueTest, SelectedTextsTranslateIntoOutputSettings)
 {
     profileFormats = {"mp4"};
     OutputSettings.applied = 1;
-    OutputSettings.lastOutputPath = "/kept";
 
     ASSERT_TRUE(StoreOutputSettings(Choose({" H.264 ", "720x480(NTSC)", "29.97", "512 kbps", "16:9",
                                             "AAC", "Stereo", "128 kbps", "48000", "150%"}, 1)));
@@ -160,7 +159,6 @@ TEST_F(ProfileCatalogueTest, SelectedTextsTranslateIntoOutputSettings)
     EXPECT_EQ(s.videoDescription, "Video:  H.264  720x480, 512kbps");
     EXPECT_EQ(s.audioDescription, "Audio: AAC 128.0kbps 2 channels");
     EXPECT_EQ(s.applied, 1);
-    EXPECT_EQ(s.lastOutputPath, "/kept");
 
     // Audio only: an unknown video codec gives no video, and the audio codec picks the container.
     ASSERT_TRUE(StoreOutputSettings(Choose({"None", "Original", "Original", "", "Original", "MP3",
@@ -299,14 +297,9 @@ TEST(ShippedProfilesTest, EveryEditionsProfilesGiveUsableSettings)
             EXPECT_GT(s.audioBitrate, 0.0);
             EXPECT_EQ(s.volume, 256);
 
-            OutputSettingsRecord copy = s;
-            copy.outputPath = "/out/file";
-            CParamContainer args;
-            BuildEncoderArguments(args, copy, {720, 480, 4, 3}, kAspectPad);
-            const std::vector<std::string> elements = args.Elements();
-            EXPECT_EQ(elements.back(), "/out/file");
-            const size_t loneFlags = s.videoCodec.empty() ? 1 : 0;  // "-vn"
-            EXPECT_EQ((elements.size() - loneFlags) % 2, 1u) << "options pair with values, then the path";
+            const EncoderOptions options = EncoderOptionsFor(s, {720, 480, 4, 3}, kAspectPad, "/out/file");
+            EXPECT_EQ(CheckEncoderOptions(options), "") << "every shipped profile gives options an encoder takes";
+            EXPECT_EQ(options.output, "/out/file");
         }
     }
 }

@@ -15,16 +15,15 @@ class RecordingMediaLibrary : public IMediaLibrary {
 public:
     struct Call {
         std::string name;                    // "StartEncoder", "EncodeVideo", ...
-        std::vector<std::string> arguments;  // the vector's elements, for the starts
+        std::vector<std::string> arguments;  // the options as their vector, for the starts
         int64_t time100ns = 0;
         int a = 0, b = 0;                    // width/height, channels/rate, command
         int size = 0;
     };
 
-    bool StartEncoder(const CParamContainer& arguments, int aspectX, int aspectY,
-                      int64_t durationSeconds) override
+    bool StartEncoder(const EncoderOptions& options) override
     {
-        return Record({"StartEncoder", arguments.Elements(), durationSeconds, aspectX, aspectY});
+        return Record({"StartEncoder", FormatEncoderOptions(options)});
     }
     bool EncoderPictureSize(int& width, int& height) override
     {
@@ -41,9 +40,9 @@ public:
         return Record({"EncodeAudio", {}, time100ns, channels, sampleRate, size});
     }
     bool StopEncoder() override { return Record({"StopEncoder", {}}); }
-    bool StartConvert(const CParamContainer& arguments) override
+    bool StartConvert(const EncoderOptions& options) override
     {
-        return Record({"StartConvert", arguments.Elements()});
+        return Record({"StartConvert", FormatEncoderOptions(options)});
     }
     std::string EncoderError() override { return failing.empty() ? "" : "failed on purpose"; }
     bool AsfCommand(int command, FFASF_CmdPara_t& record) override

@@ -23,7 +23,7 @@ TEST(ConverterOptionsTest, ArgumentsBecomeOptions)
     std::string problem;
     const ConverterOptions o = Parse({"--title", "2", "--from", "0:01:02", "--to", "00:02:00", "--audio", "1",
                                       "--subtitle", "off", "--aspect", "crop", "--edition", "3", "--profile", "P",
-                                      "--output", "/tmp/out", "--quiet", "--shutdown", "/media/dvd"},
+                                      "--output", "/tmp/out", "--quiet", "--verbose", "--shutdown", "/media/dvd"},
                                      problem);
     ASSERT_EQ(problem, "");
     EXPECT_EQ(o.source, "/media/dvd");
@@ -37,6 +37,7 @@ TEST(ConverterOptionsTest, ArgumentsBecomeOptions)
     EXPECT_EQ(o.profile, "P");
     EXPECT_EQ(o.output, "/tmp/out/") << "a folder, with its separator";
     EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.verbose);
     EXPECT_TRUE(o.shutdown);
 
     const ConverterOptions plain = Parse({"disc.iso"}, problem);

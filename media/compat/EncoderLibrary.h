@@ -1,7 +1,8 @@
 #pragma once
 
-// The encoder library and the Windows Media (ASF) writer, as the program calls them: C entry
-// points over one job at a time. Start on the GUI thread, feed from the conversion worker, stop
+// The encoder library and the Windows Media (ASF) writer as C entry points over one job each,
+// for callers that speak the libraries' original form (the program itself uses EncoderJob and
+// AsfWriter as values). Start on the GUI thread, feed from the conversion worker, stop
 // once. Every call returns 1 on success and 0 on failure; fnEncoderLastError gives the reason.
 //
 // Names the profiles use that FFmpeg knows otherwise (said once, here): libfaac is FFmpeg's
@@ -10,6 +11,8 @@
 // m4a -> ipod, wma -> asf, mpg -> mpeg.
 
 #include <cstdint>
+
+#include "media/encoder/AsfWriter.h"
 
 extern "C" {
 
@@ -31,36 +34,6 @@ int fnStopFFEncoder();
 int fnStartFFConvert(int count, char* const* vector);
 // Why the last failing call failed ("" after success). Valid until the next call.
 const char* fnEncoderLastError();
-
-// The ASF writer's command record: zero-filled before command 0, reused until command 3.
-struct FFASF_CmdPara_t {
-    int32_t inputWidth;          // command 0: first queued picture
-    int32_t inputHeight;
-    double sourceFrameRate;      // command 0: the DVD's frame rate
-    int32_t inputChannels;       // command 0: first queued audio block
-    int32_t inputSampleRate;
-    int32_t bitsPerSample;       // always 16
-    // command 0: how the picture fits the output size (0 stretch, 1 pad, 2 crop) and the
-    // source's display aspect ratio (0: the pictures' own shape)
-    int32_t aspectMode;
-    int32_t aspectX;
-    int32_t aspectY;
-    uint8_t reserved1[24];
-    int64_t time;                // commands 1, 2: sample time, 100 ns units
-    const void* data;            // commands 1, 2: sample data
-    int32_t size;                // commands 1, 2: bytes
-    int32_t outputWidth;         // command 0
-    int32_t outputHeight;
-    int32_t videoBitrate;        // bits per second
-    int32_t reserved2;
-    double outputFrameRate;      // 23.976 when the settings have none
-    int32_t outputChannels;      // 2 when the settings have none
-    int32_t outputSampleRate;    // 44100 when the settings have none
-    int32_t audioBitrate;        // bits per second
-    const char* outputPath;
-};
-
-enum FFASFCommand { kAsfOpen = 0, kAsfVideo = 1, kAsfAudio = 2, kAsfClose = 3 };
 
 // Command 0 opens the output, 1 writes one picture, 2 one audio block, 3 finishes the file.
 int FFASFCMD(int command, FFASF_CmdPara_t* parameters);

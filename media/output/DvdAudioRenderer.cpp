@@ -1,6 +1,4 @@
-#include "media/graph/DvdAudioRenderer.h"
-
-#include <cmath>
+#include "media/output/DvdAudioRenderer.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
@@ -16,13 +14,6 @@ DvdAudioRenderer::~DvdAudioRenderer()
     if (sink_) sink_->stop();
 }
 
-double DvdAudioRenderer::LinearVolume(int32_t hundredthsDb)
-{
-    if (hundredthsDb <= -10000) return 0.0;
-    if (hundredthsDb >= 0) return 1.0;
-    return std::pow(10.0, hundredthsDb / 2000.0);
-}
-
 void DvdAudioRenderer::SetVolume(int32_t hundredthsDb)
 {
     volume_ = LinearVolume(hundredthsDb);
@@ -33,7 +24,7 @@ void DvdAudioRenderer::SetVolume(int32_t hundredthsDb)
 
 void DvdAudioRenderer::Play(int channels, int sampleRate, const int16_t* samples, int count)
 {
-    if (silent_ || noDevice_ || channels <= 0 || sampleRate <= 0 || count <= 0) return;
+    if (noDevice_ || channels <= 0 || sampleRate <= 0 || count <= 0) return;
     QByteArray data(reinterpret_cast<const char*>(samples), static_cast<qsizetype>(count) * channels * 2);
     QMetaObject::invokeMethod(this, [this, channels, sampleRate, data] { Write(channels, sampleRate, data); },
                               Qt::QueuedConnection);
@@ -41,7 +32,7 @@ void DvdAudioRenderer::Play(int channels, int sampleRate, const int16_t* samples
 
 void DvdAudioRenderer::Flush()
 {
-    if (silent_ || noDevice_) return;
+    if (noDevice_) return;
     QMetaObject::invokeMethod(this, [this] {
         if (sink_) {
             sink_->reset();

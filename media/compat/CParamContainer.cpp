@@ -1,4 +1,4 @@
-#include "conversion/CParamContainer.h"
+#include "media/compat/CParamContainer.h"
 
 namespace quarn {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "conversion/CParamContainer.h"
+#include "media/compat/CParamContainer.h"
 
 namespace quarn {
 namespace {

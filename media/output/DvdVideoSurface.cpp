@@ -1,4 +1,4 @@
-#include "media/graph/DvdVideoSurface.h"
+#include "media/output/DvdVideoSurface.h"
 
 #include <QPainter>
 

@@ -1,0 +1,63 @@
+#include "conversion/OutputPlan.h"
+
+#include "base/WhiteSpace.h"
+#include "conversion/EditionPolicy.h"
+#include "media/encoder/ScaleOptions.h"
+
+namespace quarn {
+
+EncoderOptions EncoderOptionsFor(const OutputSettingsRecord& s, const SourcePicture& source, int aspectMode,
+                                 const std::string& path)
+{
+    EncoderOptions o;
+    o.input = "ffencoder";
+    o.video = !s.videoCodec.empty();
+    o.videoCodec = s.videoCodec;
+    if (s.width > 0 && s.height > 0) {
+        const int displayWidth = DisplayWidth(source.width, source.height, source.aspectX, source.aspectY);
+        ApplyFit(o, FitPicture(displayWidth, source.height, s.width, s.height, aspectMode));
+    }
+    if (s.frameRate > 0) o.frameRate = s.frameRate;
+    if (s.videoBitrate > 0) o.videoBitrate = KbitToBits(s.videoBitrate);
+    if (const std::string aspect(TrimWhiteSpace(s.aspect)); !aspect.empty() && !ParseAspectText(aspect, o.aspect)) {
+        o.aspect = -1;
+    }
+    o.audioCodec = std::string(TrimWhiteSpace(s.audioCodec));
+    if (s.audioChannels > 0) o.channels = s.audioChannels;
+    if (s.volume > 0) o.volume = s.volume;
+    if (s.audioBitrate > 0) o.audioBitrate = KbitToBits(s.audioBitrate);
+    if (s.sampleRate > 0) o.sampleRate = s.sampleRate;
+    o.format = s.format;
+    o.output = path;
+    return o;
+}
+
+OutputPathResult PlanOutput(const ConversionJob& job, int title, const SourcePicture& source, OutputPlan& plan)
+{
+    plan = OutputPlan{};
+    const OutputSettingsRecord& s = job.output;
+    if (job.edition < 0 || job.edition >= kEditionCount) return {false, "edition out of range"};
+    OutputPathResult result;
+    OutputSettingsRecord written = s;
+    if (WritesPspMovie(job.edition, s.format)) {
+        result = ReservePspPath(job.folder, s.videoCodec, job.pspFileNumber, plan.path, plan.pspNumber);
+        if (result.ok) plan.thumbnail = PspThumbnailPath(plan.path);
+    } else {
+        const OutputFormat format = FormatFor(job.edition, s.format, s.audioCodec);
+        written.format = format.container;
+        written.audioCodec = format.audioCodec;
+        result = ReserveOutputPath(job.folder, BaseName(job.discName, title), format.extension, plan.path);
+    }
+    if (!result.ok) return result;
+    plan.asf = UsesAsfWriter(s.videoCodec);
+    if (!plan.asf) plan.encoder = EncoderOptionsFor(written, source, job.choice.aspect, plan.path);
+    return result;
+}
+
+void ReleaseOutput(const OutputPlan& plan)
+{
+    ReleaseIfEmpty(plan.path);
+    ReleaseIfEmpty(plan.thumbnail);
+}
+
+}  // namespace quarn

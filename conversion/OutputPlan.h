@@ -1,0 +1,45 @@
+#pragma once
+
+// What a run writes, worked out from its job before it starts: the file's path (reserved), a
+// PSP movie's thumbnail, which writer, and the encoder's options for the source picture.
+
+#include <string>
+
+#include "conversion/ConversionJob.h"
+#include "conversion/OutputNaming.h"
+#include "media/encoder/EncoderOptions.h"
+
+namespace quarn {
+
+// The source title's stored picture size and its display aspect ratio (0 when unknown), as the
+// DVD core reports them.
+struct SourcePicture {
+    int width = 0;
+    int height = 0;
+    int aspectX = 0;
+    int aspectY = 0;
+};
+
+struct OutputPlan {
+    std::string path;        // the file being written
+    std::string thumbnail;   // a PSP movie's thumbnail, reserved with it ("" for other files)
+    int pspNumber = 0;       // the number a PSP movie took (0: none)
+    bool asf = false;        // the ASF writer writes the file (no encoder options)
+    EncoderOptions encoder;  // the encoder's job, fed the run's pictures and sound
+};
+
+// The encoder's options for settings, the source picture and the aspect mode, writing path.
+// Fields that are not set are left to the source or the encoder. DVD pixels are not square, so
+// the source's display shape is what the output is fitted to. Text fields are trimmed of blanks;
+// an aspect ratio that is no ratio is passed on as one the encoder refuses, with a reason.
+EncoderOptions EncoderOptionsFor(const OutputSettingsRecord& settings, const SourcePicture& source, int aspectMode,
+                                 const std::string& path);
+
+// Names (and reserves) the file of job for the title and plans its writing into plan.
+OutputPathResult PlanOutput(const ConversionJob& job, int title, const SourcePicture& source, OutputPlan& plan);
+
+// Gives back the names PlanOutput reserved that nothing was written into (a start that failed,
+// a run stopped before anything was converted): their empty files are removed.
+void ReleaseOutput(const OutputPlan& plan);
+
+}  // namespace quarn
