@@ -6,13 +6,13 @@
 #include <QDialog>
 
 #include "app/CQuarnMediaDlg.h"
-#include "app/CSettingDlg.h"
+#include "app/dialogs/CSettingDlg.h"
 #include "app/ControlNumbers.h"
 #include "base/Edition.h"
 #include "conversion/ConversionSession.h"
-#include "dvd/CDvdMpcCore.h"
-#include "dvd/CNumberListDlg.h"
-#include "dvd/CTimeDlg.h"
+#include "player/CDvdMpcCore.h"
+#include "app/dialogs/CNumberListDlg.h"
+#include "app/dialogs/CTimeDlg.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CButtonST.h"
 #include "ui/CHyperLink.h"

@@ -5,7 +5,7 @@
 #include <QMouseEvent>
 #include <QWidget>
 
-#include "dvd/CDvdMpcCore.h"
+#include "player/CDvdMpcCore.h"
 
 namespace quarn {
 

@@ -20,8 +20,8 @@
 #include "conversion/EncoderSink.h"
 #include "conversion/IMediaLibrary.h"
 #include "desktop/CDisableScreenSave.h"
-#include "dvd/CDvdMpcCore.h"
-#include "dvd/CVirtualClock.h"
+#include "player/CDvdMpcCore.h"
+#include "media/clock/CVirtualClock.h"
 
 namespace quarn {
 

@@ -8,8 +8,8 @@
 
 #include "base/Log.h"
 #include "conversion/OutputNaming.h"
-#include "dvd/CDvdMpcCore.h"
-#include "dvd/CVirtualClock.h"
+#include "player/CDvdMpcCore.h"
+#include "media/clock/CVirtualClock.h"
 
 namespace quarn {
 

@@ -25,8 +25,8 @@
 #include "conversion/MainMovieFinder.h"
 #include "conversion/RangeChoice.h"
 #include "conversion/RunResult.h"
-#include "dvd/CVirtualClock.h"
-#include "dvd/IDvdMpcCallback.h"
+#include "media/clock/CVirtualClock.h"
+#include "player/IDvdMpcCallback.h"
 
 
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "conversion/RunResult.h"
-#include "dvd/IDvdMpcCallback.h"
+#include "player/IDvdMpcCallback.h"
 
 namespace quarn {
 

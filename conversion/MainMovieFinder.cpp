@@ -1,6 +1,6 @@
 #include "conversion/MainMovieFinder.h"
 
-#include "dvd/CDvdMpcCore.h"
+#include "player/CDvdMpcCore.h"
 
 namespace quarn {
 

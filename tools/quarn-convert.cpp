@@ -29,7 +29,7 @@
 #include "desktop/LogindPowerControl.h"
 #include "conversion/MediaLibrary.h"
 #include "conversion/OutputNaming.h"
-#include "dvd/CDvdMpcCore.h"
+#include "player/CDvdMpcCore.h"
 #include "media/graph/DvdDisc.h"
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"

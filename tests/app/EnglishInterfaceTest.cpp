@@ -16,20 +16,20 @@
 #include <QTimer>
 
 #include "app/CQuarnMediaDlg.h"
-#include "app/CSettingDlg.h"
+#include "app/dialogs/CSettingDlg.h"
 #include "app/CStatusDlg.h"
 #include "base/Edition.h"
 #include "base/Settings.h"
 #include "base/Translation.h"
-#include "conversion/CRecordDlg.h"
+#include "app/dialogs/CRecordDlg.h"
 #include "conversion/OutputNaming.h"
 #include "conversion/RunResult.h"
 #include "desktop/IDriveList.h"
-#include "dvd/CDvdMpcCore.h"
-#include "dvd/CNumberListDlg.h"
-#include "dvd/COpenDlg.h"
-#include "dvd/CTimeDlg.h"
-#include "profiles/COutputDlg.h"
+#include "player/CDvdMpcCore.h"
+#include "app/dialogs/CNumberListDlg.h"
+#include "app/dialogs/COpenDlg.h"
+#include "app/dialogs/CTimeDlg.h"
+#include "app/dialogs/COutputDlg.h"
 #include "profiles/OutputSettings.h"
 #include "tests/support/FakeConversionOwner.h"
 #include "tests/support/TempHome.h"
@@ -40,7 +40,7 @@
 #include "ui/MessageBoxDlg.h"
 #include "ui/SkComboBox.h"
 #include "ui/SkStatic.h"
-#include "update/CUpdateInfoDlg.h"
+#include "app/dialogs/CUpdateInfoDlg.h"
 
 namespace quarn {
 namespace {

@@ -14,7 +14,7 @@
 
 #include "desktop/IDriveList.h"
 #include "desktop/SystemDrives.h"
-#include "dvd/COpenDlg.h"
+#include "app/dialogs/COpenDlg.h"
 #include "ui/CButtonST.h"
 #include "ui/SkComboBox.h"
 #include "ui/SkEdit.h"

@@ -10,7 +10,7 @@
 
 #include "base/Edition.h"
 #include "base/Settings.h"
-#include "profiles/COutputDlg.h"
+#include "app/dialogs/COutputDlg.h"
 #include "profiles/OutputSettings.h"
 #include "tests/support/TempHome.h"
 #include "ui/CButtonST.h"

@@ -13,8 +13,8 @@
 #include <QTimer>
 
 #include "base/Settings.h"
-#include "conversion/CRecordDlg.h"
-#include "dvd/CDvdMpcCore.h"
+#include "app/dialogs/CRecordDlg.h"
+#include "player/CDvdMpcCore.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestDiscs.h"
 #include "tests/support/WaitFor.h"

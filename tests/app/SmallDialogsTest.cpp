@@ -8,11 +8,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/CSettingDlg.h"
+#include "app/dialogs/CSettingDlg.h"
 #include "base/Edition.h"
 #include "base/Settings.h"
-#include "dvd/CNumberListDlg.h"
-#include "dvd/CTimeDlg.h"
+#include "app/dialogs/CNumberListDlg.h"
+#include "app/dialogs/CTimeDlg.h"
 #include "media/graph/DvdTypes.h"
 #include "tests/support/TempHome.h"
 #include "ui/CButtonST.h"
@@ -20,7 +20,7 @@
 #include "ui/SkComboBox.h"
 #include "ui/SkEdit.h"
 #include "ui/SkStatic.h"
-#include "update/CUpdateInfoDlg.h"
+#include "app/dialogs/CUpdateInfoDlg.h"
 
 namespace quarn {
 namespace {

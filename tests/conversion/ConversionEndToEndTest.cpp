@@ -16,7 +16,7 @@
 #include "base/Settings.h"
 #include "conversion/ConversionSession.h"
 #include "conversion/MediaLibrary.h"
-#include "dvd/CDvdMpcCore.h"
+#include "player/CDvdMpcCore.h"
 #include "profiles/OutputSettings.h"
 #include "tests/support/ConversionSettings.h"
 #include "tests/support/ConversionSettings.h"

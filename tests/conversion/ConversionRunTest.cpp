@@ -14,7 +14,7 @@
 #include "base/Edition.h"
 #include "base/Settings.h"
 #include "conversion/ConversionRun.h"
-#include "dvd/CVirtualClock.h"
+#include "media/clock/CVirtualClock.h"
 #include "profiles/OutputSettings.h"
 #include "tests/support/ConversionSettings.h"
 #include "tests/support/FakeConversionOwner.h"

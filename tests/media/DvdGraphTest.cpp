@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "dvd/CVirtualClock.h"
+#include "media/clock/CVirtualClock.h"
 #include "media/compat/DecoderLibrary.h"
 #include <QJsonArray>
 #include <QJsonObject>

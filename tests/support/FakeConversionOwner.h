@@ -13,7 +13,7 @@
 #include "conversion/RunResult.h"
 #include "desktop/IPowerControl.h"
 #include "conversion/IConversionOwner.h"
-#include "dvd/CDvdMpcCore.h"
+#include "player/CDvdMpcCore.h"
 
 namespace quarn::test {
 

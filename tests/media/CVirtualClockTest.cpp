@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "dvd/CVirtualClock.h"
+#include "media/clock/CVirtualClock.h"
 
 namespace quarn {
 namespace {

@@ -1,4 +1,4 @@
-#include "update/CUpdateInfoDlg.h"
+#include "app/dialogs/CUpdateInfoDlg.h"
 
 #include <QCoreApplication>
 

@@ -19,8 +19,8 @@
 #include <QWidget>
 
 #include "app/VideoAreaInput.h"
-#include "dvd/CDvdMpcCore.h"
-#include "dvd/CVirtualClock.h"
+#include "player/CDvdMpcCore.h"
+#include "media/clock/CVirtualClock.h"
 #include "tests/support/TestDiscs.h"
 #include "tests/support/WaitFor.h"
 

@@ -1,4 +1,4 @@
-#include "dvd/CNumberListDlg.h"
+#include "app/dialogs/CNumberListDlg.h"
 
 #include "ui/CButtonST.h"
 #include "ui/DialogParts.h"

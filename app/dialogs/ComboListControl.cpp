@@ -1,4 +1,4 @@
-#include "profiles/ComboListControl.h"
+#include "app/dialogs/ComboListControl.h"
 
 #include "ui/SkComboBox.h"
 

@@ -1,4 +1,4 @@
-#include "dvd/COpenDlg.h"
+#include "app/dialogs/COpenDlg.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -9,7 +9,7 @@
 #include <array>
 #include <memory>
 
-#include "profiles/ComboListControl.h"
+#include "app/dialogs/ComboListControl.h"
 #include "profiles/ProfileCatalogue.h"
 #include "ui/SkinDialog.h"
 

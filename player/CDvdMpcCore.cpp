@@ -1,4 +1,4 @@
-#include "dvd/CDvdMpcCore.h"
+#include "player/CDvdMpcCore.h"
 
 #include <cstdio>
 
@@ -8,7 +8,7 @@
 #include <QResizeEvent>
 #include <QSize>
 
-#include "dvd/CVirtualClock.h"
+#include "media/clock/CVirtualClock.h"
 #include "media/graph/DvdGraph.h"
 
 namespace quarn {

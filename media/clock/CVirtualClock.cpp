@@ -1,4 +1,4 @@
-#include "dvd/CVirtualClock.h"
+#include "media/clock/CVirtualClock.h"
 
 namespace quarn {
 

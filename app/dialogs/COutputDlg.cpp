@@ -1,4 +1,4 @@
-#include "profiles/COutputDlg.h"
+#include "app/dialogs/COutputDlg.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "dvd/CTimeDlg.h"
+#include "app/dialogs/CTimeDlg.h"
 
 #include "base/Edition.h"
 #include "media/graph/DvdTypes.h"

@@ -17,8 +17,8 @@
 #include <QObject>
 
 #include "base/Settings.h"
-#include "dvd/DvdStatus.h"
-#include "dvd/IDvdMpcCallback.h"
+#include "player/DvdStatus.h"
+#include "player/IDvdMpcCallback.h"
 #include "media/graph/DvdInterfaces.h"
 
 

@@ -1,10 +1,10 @@
-#include "conversion/CRecordDlg.h"
+#include "app/dialogs/CRecordDlg.h"
 
 #include <algorithm>
 
 #include "base/Settings.h"
 #include "media/encoder/ScaleOptions.h"
-#include "dvd/CDvdMpcCore.h"
+#include "player/CDvdMpcCore.h"
 #include "ui/CButtonST.h"
 #include "ui/CRangeSlider.h"
 #include "ui/DialogParts.h"

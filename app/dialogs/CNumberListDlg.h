@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "dvd/DvdStatus.h"
+#include "player/DvdStatus.h"
 #include "ui/SkinDialog.h"
 
 namespace quarn {

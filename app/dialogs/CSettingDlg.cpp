@@ -1,4 +1,4 @@
-#include "app/CSettingDlg.h"
+#include "app/dialogs/CSettingDlg.h"
 
 #include "base/Settings.h"
 #include "ui/CButtonST.h"
