@@ -233,16 +233,6 @@ void ConversionSession::OnOperationProhibited()
     if (view_) view_->OnOperationProhibited();
 }
 
-void ConversionSession::OnVideoWindowClose()
-{
-    if (view_) view_->OnVideoWindowClose();
-}
-
-DefaultRecord ConversionSession::GetDefaultRecord()
-{
-    return view_ ? view_->GetDefaultRecord() : DefaultRecord{};
-}
-
 void ConversionSession::OnVideoRightClick()
 {
     if (view_) view_->OnVideoRightClick();
@@ -270,36 +260,6 @@ void ConversionSession::OnSubpictureChanged()
 void ConversionSession::OnAudioChanged()
 {
     if (view_) view_->OnAudioChanged();
-}
-
-void ConversionSession::OnAngleChanged()
-{
-    if (view_) view_->OnAngleChanged();
-}
-
-void ConversionSession::OnAnglesAvailable()
-{
-    if (view_) view_->OnAnglesAvailable();
-}
-
-void ConversionSession::OnValidOperationsChanged()
-{
-    if (view_) view_->OnValidOperationsChanged();
-}
-
-void ConversionSession::OnPlaybackError()
-{
-    if (view_) view_->OnPlaybackError();
-}
-
-void ConversionSession::OnPlaybackWarning()
-{
-    if (view_) view_->OnPlaybackWarning();
-}
-
-void ConversionSession::OnRateChanged(uint32_t rate)
-{
-    if (view_) view_->OnRateChanged(rate);
 }
 
 }  // namespace quarn

@@ -97,24 +97,17 @@ public:
     int ShowMessage(const std::string& text, const std::string& title, uint32_t type) override;
     void ConversionEnded(const RunResult& result) override;
 
-    // IDvdMpcCallback: the session's own part, then the view's.
+    // IDvdMpcCallback: the session's own part, then the view's (the reports the view answers;
+    // the others keep the callback's defaults).
     void OnTimeChanged() override;
     void OnTitleChanged(uint32_t title) override;
     void OnButtonChanged() override;
     void OnOperationProhibited() override;
-    void OnVideoWindowClose() override;
-    DefaultRecord GetDefaultRecord() override;
     void OnVideoRightClick() override;
     void OnDomainChanged(uint32_t domain) override;
     void OnChapterStarted(uint32_t chapter) override;
     void OnSubpictureChanged() override;
     void OnAudioChanged() override;
-    void OnAngleChanged() override;
-    void OnAnglesAvailable() override;
-    void OnValidOperationsChanged() override;
-    void OnPlaybackError() override;
-    void OnPlaybackWarning() override;
-    void OnRateChanged(uint32_t rate) override;
 
 private:
     void MainMovieSearchEnded();

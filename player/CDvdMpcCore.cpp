@@ -15,10 +15,6 @@ namespace quarn {
 
 namespace {
 
-// Window style bits the video window drops (caption, sizing frame) and sets (child).
-constexpr int32_t kStyleKeep = static_cast<int32_t>(0xFF3BFFFFu);
-constexpr int32_t kStyleChild = 0x40000000;
-
 // Where the core looks for a disc when it was given no path: the first optical drive.
 constexpr const char* kDefaultDrive = "/dev/sr0";
 
@@ -81,12 +77,7 @@ CDvdMpcCore::CDvdMpcCore(IDvdMpcCallback* callback, QObject* hostWindow)
 
 CDvdMpcCore::~CDvdMpcCore()
 {
-    if (windowAttached && videoWindow) {
-        int32_t style = 0;
-        videoWindow->get_WindowStyle(&style);
-        videoWindow->put_WindowStyle(style & ~kStyleChild);
-        videoWindow->put_Owner(nullptr);
-    }
+    if (windowAttached && videoWindow) videoWindow->put_Owner(nullptr);
     if (hostWindow) hostWindow->removeEventFilter(this);
     if (mediaEvents) mediaEvents->SetNotifyWindow(nullptr, 0, 0);
     status_.state = DvdCoreState::None;
@@ -150,15 +141,11 @@ bool CDvdMpcCore::AttachVideoWindow()
     }
     if (mediaEvents) mediaEvents->SetNotifyWindow(hostWindow ? static_cast<QObject*>(hostWindow) : this, WM_DVD_GRAPH_EVENT, 0);
     if (videoWindow) {
-        int32_t style = 0;
-        videoWindow->get_WindowStyle(&style);
-        videoWindow->put_WindowStyle((style & kStyleKeep) | kStyleChild);
         videoWindow->put_Owner(hostWindow);
         if (hostWindow) {
             const QSize size = hostWindow->property("size").toSize();
             videoWindow->SetWindowPosition(0, 0, size.width(), size.height());
         }
-        videoWindow->put_MessageDrain(hostWindow);
     }
     windowAttached = true;
     return true;

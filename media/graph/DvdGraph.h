@@ -32,6 +32,7 @@
 #include "media/graph/DvdPacketQueue.h"
 #include "media/graph/DvdPicture.h"
 #include "media/graph/DvdSubpictures.h"
+#include "media/graph/GraphEvents.h"
 #include "media/graph/MediaOutputs.h"
 #include "media/graph/VideoEndTracker.h"
 
@@ -79,11 +80,8 @@ public:
     HRESULT FreeEventParams(int32_t code, intptr_t param1, intptr_t param2) override;
     HRESULT SetNotifyWindow(QObject* window, int32_t eventType, intptr_t instance) override;
     // IVideoWindow
-    HRESULT get_WindowStyle(int32_t* style) override;
-    HRESULT put_WindowStyle(int32_t style) override;
     HRESULT put_Owner(QObject* owner) override;
     HRESULT SetWindowPosition(int32_t left, int32_t top, int32_t width, int32_t height) override;
-    HRESULT put_MessageDrain(QObject* drain) override;
     // IDvdControl2
     HRESULT SetOption(DVD_OPTION_FLAG flag, bool on) override;
     HRESULT SetDeinterlace(DVD_DEINTERLACE mode) override;
@@ -215,17 +213,7 @@ private:
     const std::string path_;
     DvdDisc disc_;
 
-    // Events: guarded by eventMutex_
-    std::mutex eventMutex_;
-    std::condition_variable eventArrived_;
-    struct Event {
-        int32_t code;
-        intptr_t param1;
-        intptr_t param2;
-    };
-    std::deque<Event> events_;
-    QObject* notifyWindow_ = nullptr;
-    int32_t notifyType_ = 0;
+    GraphEvents events_;
 
     // Commands: guarded by commandMutex_
     std::mutex commandMutex_;

@@ -51,13 +51,9 @@ public:
 
 class IVideoWindow : public virtual IGraphUnknown {
 public:
-    virtual HRESULT get_WindowStyle(int32_t* style) = 0;
-    virtual HRESULT put_WindowStyle(int32_t style) = 0;
     // The widget the pictures are shown in (nullptr: none).
     virtual HRESULT put_Owner(QObject* owner) = 0;
     virtual HRESULT SetWindowPosition(int32_t left, int32_t top, int32_t width, int32_t height) = 0;
-    // Keyboard and mouse input over the video goes to drain.
-    virtual HRESULT put_MessageDrain(QObject* drain) = 0;
 };
 
 class IDvdControl2 : public virtual IGraphUnknown {

@@ -1,0 +1,188 @@
+// The graph's answers about the disc and what is presented (IDvdInfo2).
+
+#include "media/graph/DvdGraph.h"
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <dvdnav/dvdnav.h>
+}
+
+namespace quarn {
+
+// ---- IDvdInfo2: what is presented ----
+
+HRESULT DvdGraph::GetCurrentDomain(DVD_DOMAIN* domain)
+{
+    if (!domain) return E_POINTER;
+    std::lock_guard lock(presentedMutex_);
+    *domain = static_cast<DVD_DOMAIN>(presented_.domain);
+    return S_OK;
+}
+
+HRESULT DvdGraph::GetCurrentLocation(DVD_PLAYBACK_LOCATION2* location)
+{
+    if (!location) return E_POINTER;
+    int title = 0;
+    int chapter = 0;
+    {
+        std::lock_guard lock(presentedMutex_);
+        if (presented_.domain == DVD_DOMAIN_Title) {
+            title = presented_.title;
+            chapter = presented_.chapter;
+        }
+    }
+    const DvdTitleFacts* facts = disc_.Title(title);
+    const int fps = facts && facts->pal ? 25 : 30;
+    const int64_t time = std::max<int64_t>(0, presentedTitleTime90k_);
+    location->TitleNum = static_cast<uint32_t>(title);
+    location->ChapterNum = static_cast<uint32_t>(chapter);
+    location->TimeCode = HmsfOf90k(time, fps);
+    location->TimeCodeFlags = fps == 25 ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps;
+    return S_OK;
+}
+
+HRESULT DvdGraph::GetDVDVolumeInfo(uint32_t* volumes, uint32_t* volume, int32_t* side, uint32_t* titles)
+{
+    if (volumes) *volumes = 1;
+    if (volume) *volume = 1;
+    if (side) *side = 1;
+    if (titles) *titles = static_cast<uint32_t>(disc_.TitleCount());
+    return S_OK;
+}
+
+HRESULT DvdGraph::GetTotalTitleTime(DVD_HMSF_TIMECODE* time, uint32_t* timeCodeFlags)
+{
+    if (!time) return E_POINTER;
+    int title = 0;
+    {
+        std::lock_guard lock(presentedMutex_);
+        if (presented_.domain != DVD_DOMAIN_Title) return VFW_E_DVD_INVALIDDOMAIN;
+        title = presented_.title;
+    }
+    const DvdTitleFacts* facts = disc_.Title(title);
+    if (!facts) return E_FAIL;
+    const int fps = facts->pal ? 25 : 30;
+    *time = HmsfOf90k(facts->duration90k, fps);
+    if (timeCodeFlags) *timeCodeFlags = facts->pal ? DVD_TC_FLAG_25fps : DVD_TC_FLAG_30fps;
+    return S_OK;
+}
+
+HRESULT DvdGraph::GetNumberOfChapters(uint32_t title, uint32_t* chapters)
+{
+    if (!chapters) return E_POINTER;
+    const DvdTitleFacts* facts = disc_.Title(static_cast<int>(title));
+    if (!facts) return E_INVALIDARG;
+    *chapters = static_cast<uint32_t>(facts->chapters);
+    return S_OK;
+}
+
+// The streams in use: the navigator's choice as soon as it is made, else what is presented.
+// presentedMutex_ held.
+int DvdGraph::CurrentAudio() const
+{
+    const int chosen = chosenAudio_;
+    return chosen >= 0 ? chosen : presented_.audioStream;
+}
+
+int DvdGraph::CurrentSubpicture() const
+{
+    const int chosen = chosenSpu_;
+    return chosen >= 0 ? chosen : presented_.subpictureStream;
+}
+
+HRESULT DvdGraph::GetCurrentAudio(uint32_t* available, uint32_t* current)
+{
+    if (!available || !current) return E_POINTER;
+    std::lock_guard lock(presentedMutex_);
+    const DvdTitleFacts* title = presented_.domain == DVD_DOMAIN_Title ? disc_.Title(presented_.title) : nullptr;
+    *available = title ? static_cast<uint32_t>(title->audioStreams.size()) : 0;
+    *current = static_cast<uint32_t>(CurrentAudio());
+    return S_OK;
+}
+
+HRESULT DvdGraph::GetCurrentSubpicture(uint32_t* available, uint32_t* current, int32_t* disabled)
+{
+    if (!available || !current || !disabled) return E_POINTER;
+    std::lock_guard lock(presentedMutex_);
+    const DvdTitleFacts* title = presented_.domain == DVD_DOMAIN_Title ? disc_.Title(presented_.title) : nullptr;
+    *available = title ? static_cast<uint32_t>(title->subpictureStreams.size()) : 0;
+    const int chosenOn = chosenSpuOn_;
+    *current = static_cast<uint32_t>(CurrentSubpicture());
+    *disabled = (chosenOn >= 0 ? chosenOn == 1 : presented_.subpictureOn) ? 0 : 1;
+    return S_OK;
+}
+
+HRESULT DvdGraph::GetCurrentVideoAttributes(DVD_VideoAttributes* attributes)
+{
+    if (!attributes) return E_POINTER;
+    std::lock_guard lock(presentedMutex_);
+    const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
+    if (!set) return VFW_E_DVD_INVALIDDOMAIN;
+    *attributes = set->video;
+    return S_OK;
+}
+
+HRESULT DvdGraph::GetAudioAttributes(uint32_t stream, DVD_AudioAttributes* attributes)
+{
+    if (!attributes) return E_POINTER;
+    std::lock_guard lock(presentedMutex_);
+    const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
+    const uint32_t index = stream == DVD_STREAM_DATA_CURRENT ? static_cast<uint32_t>(CurrentAudio()) : stream;
+    if (!set || index >= set->audio.size()) return E_INVALIDARG;
+    *attributes = set->audio[index];
+    const DvdTitleFacts* title = presented_.domain == DVD_DOMAIN_Title ? disc_.Title(presented_.title) : nullptr;
+    if (title && title->HasAudio(static_cast<int>(index))) attributes->present = title->CarriesAudio(static_cast<int>(index));
+    return S_OK;
+}
+
+HRESULT DvdGraph::GetSubpictureAttributes(uint32_t stream, DVD_SubpictureAttributes* attributes)
+{
+    if (!attributes) return E_POINTER;
+    std::lock_guard lock(presentedMutex_);
+    const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
+    const uint32_t index = stream == DVD_STREAM_DATA_CURRENT ? static_cast<uint32_t>(CurrentSubpicture()) : stream;
+    if (!set || index >= set->subpictures.size()) return E_INVALIDARG;
+    *attributes = set->subpictures[index];
+    return S_OK;
+}
+
+HRESULT DvdGraph::GetCurrentButton(uint32_t* available, uint32_t* current)
+{
+    if (!available || !current) return E_POINTER;
+    std::lock_guard lock(presentedMutex_);
+    *available = static_cast<uint32_t>(presented_.buttons);
+    *current = static_cast<uint32_t>(presented_.button);
+    return S_OK;
+}
+
+HRESULT DvdGraph::GetAudioDelivered(bool* delivered)
+{
+    if (!delivered) return E_POINTER;
+    *delivered = audioQueue_.Handled();
+    return S_OK;
+}
+
+HRESULT DvdGraph::GetReadDamage(DVD_READ_DAMAGE* damage)
+{
+    if (!damage) return E_POINTER;
+    damage->skippedSectors = skippedSectors_;
+    damage->lost90k = lost90k_;
+    damage->firstTitleTime90k = damageTitleTime90k_;
+    damage->giveUps = giveUps_;
+    damage->title = damageTitle_;
+    damage->readStops = readStops_;
+    damage->garbledNavPacks = garbledNavPacks_;
+    damage->misplacedPackets = misplacedPackets_;
+    return S_OK;
+}
+
+HRESULT DvdGraph::GetDVDDirectory(std::string* path)
+{
+    if (!path) return E_POINTER;
+    *path = path_;
+    return S_OK;
+}
+
+}  // namespace quarn
