@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "base/Settings.h"
+#include "media/graph/DvdTypes.h"
 
 namespace quarn {
 
@@ -129,6 +130,24 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
         if (options.output.back() != '/') options.output += '/';
     }
     return options;
+}
+
+RangeChoice ChoiceFromOptions(const ConverterOptions& options)
+{
+    RangeChoice choice;
+    choice.mode = 2;  // the whole title, from its start
+    choice.aspect = options.aspect;
+    choice.audio = options.audio;
+    choice.subtitle = options.subtitle;
+    if (!options.from.empty()) {
+        const int from = ParseClockTime(options.from);
+        const int to = ParseClockTime(options.to);
+        choice.mode = 1;
+        // Frame byte 10, as the range dialog builds its times.
+        choice.start = PackHmsf(from / 3600, from % 3600 / 60, from % 60, 10);
+        choice.end = PackHmsf(to / 3600, to % 3600 / 60, to % 60, 10);
+    }
+    return choice;
 }
 
 void ApplyConverterOptions(const ConverterOptions& options)

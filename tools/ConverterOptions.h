@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Edition.h"
+#include "conversion/RangeChoice.h"
 #include "media/encoder/ScaleOptions.h"
 
 namespace quarn {
@@ -42,5 +43,9 @@ int ParseClockTime(const std::string& text);
 // After the stored settings are loaded: the edition, the output folder, the deinterlacing and
 // the shut-down switch come from the options (none of them stored). The window's "ShutDown" option never reaches a batch run.
 void ApplyConverterOptions(const ConverterOptions& options);
+
+// The run's choice from the options: the whole title from its start, or --from..--to (already
+// checked against the title), with the fit and the streams asked for.
+RangeChoice ChoiceFromOptions(const ConverterOptions& options);
 
 }  // namespace quarn

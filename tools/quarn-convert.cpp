@@ -99,12 +99,6 @@ int Usage(const std::string& problem)
     return kExitUsage;
 }
 
-uint32_t Timecode(int seconds)
-{
-    // Frame byte 10, as the range dialog builds its times.
-    return PackHmsf(seconds / 3600, seconds % 3600 / 60, seconds % 60, 10);
-}
-
 std::string Clock(double seconds)
 {
     const int s = seconds < 0 ? 0 : static_cast<int>(seconds);
@@ -310,21 +304,14 @@ int Convert(const Options& options)
         return Usage("title " + std::to_string(title) + " has no subtitle stream " + std::to_string(options.subtitle) +
                      " (it has " + std::to_string(facts->subpictureStreams.size()) + "; see --list)");
     }
-    RangeChoice choice;
-    choice.mode = 2;  // the whole title, from its start
-    choice.aspect = options.aspect;
-    choice.audio = options.audio;
-    choice.subtitle = options.subtitle;
     if (!options.from.empty()) {
         const int from = ParseClockTime(options.from);
         const int to = ParseClockTime(options.to);
         if (from >= Seconds(*facts)) return Usage("--from lies beyond the title's end (" + Length(*facts) + ")");
         if (to > LastEndSecond(*facts)) return Usage("--to lies beyond the title's end (" + Length(*facts) + ")");
         if (from >= to) return Usage("--from must come before --to");
-        choice.mode = 1;
-        choice.start = Timecode(from);
-        choice.end = Timecode(to);
     }
+    const RangeChoice choice = ChoiceFromOptions(options);
 
     // From the title's start, with delivery held until the run is ready for it.
     if (!session.PlayTitleHeld(title, [] { return false; })) {

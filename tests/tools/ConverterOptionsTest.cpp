@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "base/Settings.h"
+#include "conversion/ConversionJob.h"
+#include "media/graph/DvdTypes.h"
 #include "tests/support/TempHome.h"
 #include "tools/ConverterOptions.h"
 
@@ -102,6 +104,47 @@ TEST(ConverterOptionsTest, DeinterlacingComesFromTheOptionOrTheSetting)
         EXPECT_EQ(deinterlaceMode, c.mode);
     }
     deinterlaceMode = 0;
+}
+
+// What the converter hands its run: the job built from its options over the stored settings.
+TEST(ConverterOptionsTest, TheJobComesFromTheOptionsAndTheSettingsInForce)
+{
+    test::TempHome home;
+    editionIndex = kBuildEditionIndex;
+    LoadSettings();
+    outputFolder = "/stored/folder/";
+    pspFileNumber = 10042;
+    std::string problem;
+    const ConverterOptions options = Parse({"--edition", "3", "--output", "/tmp/out", "--aspect", "crop", "--audio", "1",
+                                            "--subtitle", "0", "--from", "00:01:05", "--to", "1:02:03", "--shutdown",
+                                            "/media/dvd"},
+                                           problem);
+    ASSERT_EQ(problem, "");
+    ApplyConverterOptions(options);
+    const ConversionJob job = JobFromSettings(options.source, "DISC", ChoiceFromOptions(options));
+    EXPECT_EQ(job.source, "/media/dvd");
+    EXPECT_EQ(job.discName, "DISC");
+    EXPECT_EQ(job.edition, 3);
+    EXPECT_EQ(job.folder, "/tmp/out/");
+    EXPECT_EQ(job.pspFileNumber, 10042) << "the stored counter";
+    EXPECT_TRUE(job.shutDownWhenDone);
+    EXPECT_EQ(job.output.videoCodec, "libx264") << "no profile chosen: the edition's defaults";
+    EXPECT_EQ(job.output.format, "psp");
+    EXPECT_EQ(job.choice.mode, 1);
+    EXPECT_EQ(job.choice.start, PackHmsf(0, 1, 5, 10));
+    EXPECT_EQ(job.choice.end, PackHmsf(1, 2, 3, 10));
+    EXPECT_EQ(job.choice.aspect, kAspectCrop);
+    EXPECT_EQ(job.choice.audio, 1);
+    EXPECT_EQ(job.choice.subtitle, 0);
+
+    // Without a range: the whole title from its start; without streams: the disc's audio, no subtitles.
+    const RangeChoice whole = ChoiceFromOptions(Parse({"/media/dvd"}, problem));
+    EXPECT_EQ(whole.mode, 2);
+    EXPECT_EQ(whole.audio, -1);
+    EXPECT_EQ(whole.subtitle, -1);
+    EXPECT_EQ(whole.aspect, kAspectStretch);
+    shutDownWhenDone = 0;
+    editionIndex = kBuildEditionIndex;
 }
 
 }  // namespace
