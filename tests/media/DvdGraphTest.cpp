@@ -431,6 +431,35 @@ TEST_F(GraphTest, ConvertingDeliversTheTitleWithoutWaitingForRealTime)
     EXPECT_LT(took, 50s) << "a minute of title in less than a minute";
 }
 
+// After a run the title plays on in real time from where the run left it: the pictures the
+// run took ahead of the clock are not waited for.
+TEST_F(GraphTest, PlayingOnAfterAConversionKeepsRealTime)
+{
+    CVirtualClock clock;
+    PlayMovie();
+    ASSERT_EQ(filter->SetSyncSource(&clock), S_OK);
+    block[kControlClockMode] = kClockModeConverting;
+    Hold(false);
+    auto second = [](const Event& e) {
+        const DVD_HMSF_TIMECODE t = UnpackHmsf(static_cast<uint32_t>(e.p1));
+        return t.bMinutes * 60 + t.bSeconds;
+    };
+    // Converted as fast as decoding goes: 20 s of title in far less.
+    const Event ahead = WaitFor(EC_DVD_CURRENT_HMSF_TIME, [&](const Event& e) { return second(e) >= 20; }, 30s);
+    ASSERT_GE(second(ahead), 20);
+    block[kControlClockMode] = 1;  // the run ended; playing goes on
+    const auto from = std::chrono::steady_clock::now();
+    const Event later = WaitFor(EC_DVD_CURRENT_HMSF_TIME, [&](const Event& e) { return second(e) >= 24; }, 15s);
+    const auto took = std::chrono::steady_clock::now() - from;
+    control->Stop();
+    filter->SetSyncSource(nullptr);
+    ASSERT_GE(second(later), 24) << "the title plays on";
+    // About three seconds of title from the run's end: real time, neither frozen until the
+    // clock catches up with what the run took nor racing.
+    EXPECT_GT(took, 1500ms);
+    EXPECT_LT(took, 9s);
+}
+
 TEST_F(GraphTest, PalWideDiscReportsItsPictureAndDecodesLpcm)
 {
     ASSERT_TRUE(Open(test::DiscPath("pal-wide")));
