@@ -592,7 +592,15 @@ void CQuarnMediaDlg::OnVolumeReleased(int position)
 
 void CQuarnMediaDlg::StartConversion()
 {
-    if (!session_->Run().ReadyToStart()) return;
+    // Without a DVD, Start is the Open command.
+    if (!Core()) {
+        OnOpen();
+        return;
+    }
+    if (const auto refusal = session_->Run().StartRefusal(outputFolder)) {
+        if (!refusal->text.empty()) ::quarn::ShowMessage(refusal->text, refusal->title, refusal->type, this);
+        return;
+    }
     const int title = Core()->Status().title;
     CRecordDlg dialog(*Core(), this);
     if (dialog.exec() != QDialog::Accepted || !Core()) return;

@@ -137,51 +137,45 @@ void ConversionRun::ResetQueues()
     stopRequested = 0;
 }
 
-void ConversionRun::AbandonStart(const std::string& text)
+RunMessage ConversionRun::AbandonStart(const std::string& text)
 {
     if (CDvdMpcCore* core = owner_.Core()) core->HoldStreams(-1, -2);
     owner_.ShowStartButton(true);
-    owner_.ShowMessage(text, tr("错误").toStdString(), MB_ICONERROR);
+    return Refusal(text, MB_ICONERROR);
 }
 
-bool ConversionRun::ReadyToStart()
+RunMessage ConversionRun::Refusal(const std::string& text, uint32_t type)
+{
+    return {text, (type == MB_ICONERROR ? tr("错误") : tr("警告")).toStdString(), type};
+}
+
+std::optional<RunMessage> ConversionRun::StartRefusal(const std::string& folder)
 {
     CDvdMpcCore* core = owner_.Core();
-    if (!core) {
-        owner_.OpenDvd();
-        return false;
-    }
-    if (converting) return false;
+    if (!core || converting) return RunMessage{};
     if (owner_.SeekingMainMovie()) {
-        owner_.ShowMessage(tr("正快进到主电影 , 所以不能开始转换\n\n等到达主电影后, 选择你想要的音道和字幕,\n\n然后点击 start 按钮开始转换.")
-                               .toStdString(),
-                           tr("警告").toStdString(), MB_ICONINFORMATION);
-        return false;
+        return Refusal(tr("正快进到主电影 , 所以不能开始转换\n\n等到达主电影后, 选择你想要的音道和字幕,\n\n然后点击 start 按钮开始转换.")
+                           .toStdString(),
+                       MB_ICONINFORMATION);
     }
     const DvdStatus status = core->Status();
     if (status.state == DvdCoreState::Ready) {
-        owner_.ShowMessage(tr("DVD播放已被停止, 所以不能开始转换，请重新打开DVD电影目录 !").toStdString(),
-                           tr("警告").toStdString(), MB_ICONINFORMATION);
-        return false;
+        return Refusal(tr("DVD播放已被停止, 所以不能开始转换，请重新打开DVD电影目录 !").toStdString(), MB_ICONINFORMATION);
     }
     if (status.domain != DVD_DOMAIN_Title) {
         // A menu, a stop or the end of the disc: nothing to convert is playing.
-        owner_.ShowMessage(tr("请先播放要转换的标题, 然后再开始转换。").toStdString(), tr("警告").toStdString(),
-                           MB_ICONINFORMATION);
-        return false;
+        return Refusal(tr("请先播放要转换的标题, 然后再开始转换。").toStdString(), MB_ICONINFORMATION);
     }
     // A folder that cannot be made would only fail later, inside the encoder, without a word.
-    if (!outputFolder.empty() && !QDir().mkpath(QString::fromStdString(outputFolder))) {
-        owner_.ShowMessage(tr("无法创建输出文件夹:\n\n").toStdString() + outputFolder, tr("错误").toStdString(),
-                           MB_ICONERROR);
-        return false;
+    if (!folder.empty() && !QDir().mkpath(QString::fromStdString(folder))) {
+        return Refusal(tr("无法创建输出文件夹:\n\n").toStdString() + folder, MB_ICONERROR);
     }
-    return true;
+    return std::nullopt;
 }
 
 // The choice made before the start: range, fitting, and the streams, which must be in force
 // before the range's first picture is decoded.
-bool ConversionRun::ApplyChoice()
+std::optional<RunMessage> ConversionRun::ApplyChoice()
 {
     const RangeChoice& choice = job_.choice;
     CDvdMpcCore* core = owner_.Core();
@@ -199,9 +193,7 @@ bool ConversionRun::ApplyChoice()
     // A stream the disc refuses ends the start: converting another one would pass it off as
     // the one chosen.
     if (choice.audio >= 0 && !core->SelectAudioStream(static_cast<uint32_t>(choice.audio))) {
-        owner_.ShowMessage(tr("DVD不接受所选的音轨 (%1), 转换没有开始。").arg(choice.audio).toStdString(),
-                           tr("错误").toStdString(), MB_ICONERROR);
-        return false;
+        return Refusal(tr("DVD不接受所选的音轨 (%1), 转换没有开始。").arg(choice.audio).toStdString(), MB_ICONERROR);
     }
     bool subtitles = true;
     if (choice.subtitle == -1) {
@@ -209,21 +201,20 @@ bool ConversionRun::ApplyChoice()
     } else if (choice.subtitle >= 0) {
         subtitles = core->SetSubpictureState(true) && core->SelectSubpictureStream(static_cast<uint32_t>(choice.subtitle));
     }
-    if (!subtitles) {
-        owner_.ShowMessage(tr("DVD不接受所选的字幕, 转换没有开始。").toStdString(), tr("错误").toStdString(), MB_ICONERROR);
-        return false;
-    }
+    if (!subtitles) return Refusal(tr("DVD不接受所选的字幕, 转换没有开始。").toStdString(), MB_ICONERROR);
     // The jump to the range's start runs the title's pre-commands again, and the disc may
     // switch streams later: what the user chose stays in force for the run.
     core->HoldStreams(choice.audio, choice.subtitle);
-    return true;
+    return std::nullopt;
 }
 
-void ConversionRun::StartConversion(const ConversionJob& job)
+std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& job)
 {
-    if (!ReadyToStart()) return;
+    // Without a DVD, Start is the Open command.
+    if (!owner_.Core()) owner_.OpenDvd();
+    if (auto refusal = StartRefusal(job.folder)) return refusal;
     job_ = job;
-    if (!ApplyChoice()) return;
+    if (auto refusal = ApplyChoice()) return refusal;
     CDvdMpcCore* core = owner_.Core();
     owner_.ShowStartButton(false);
     // Nothing is delivered until the run takes it: the jump to the range's start and the
@@ -247,8 +238,7 @@ void ConversionRun::StartConversion(const ConversionJob& job)
                                static_cast<int>(status.aspectX), static_cast<int>(status.aspectY)};
     if (OutputPathResult named = PlanOutput(job_, static_cast<int>(status.title), source, plan_); !named.ok) {
         owner_.HoldDelivery(false);
-        AbandonStart(named.error);
-        return;
+        return AbandonStart(named.error);
     }
     core_ = core;
     expectAudio_ = status.audioStreamCount > 0;
@@ -279,8 +269,7 @@ void ConversionRun::StartConversion(const ConversionJob& job)
         owner_.SetClockMode(kClockNormal);
         owner_.HoldDelivery(false);
         ReleaseOutput(plan_);
-        AbandonStart(MessageFor({RunOutcome::Failed, plan_.path, media_.EncoderError()})->text);
-        return;
+        return AbandonStart(MessageFor({RunOutcome::Failed, plan_.path, media_.EncoderError()})->text);
     }
     const PictureSize wanted = sink_->WantedPictureSize();
     pictureWidth_ = wanted.width;
@@ -307,6 +296,7 @@ void ConversionRun::StartConversion(const ConversionJob& job)
                                    << "aspect" << job_.choice.aspect << "edition" << job_.edition << "->"
                                    << QString::fromStdString(plan_.path) << (plan_.asf ? "(ASF writer)" : "");
     owner_.HoldDelivery(false);
+    return std::nullopt;
 }
 
 void ConversionRun::StopConversion()

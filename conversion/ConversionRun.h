@@ -17,6 +17,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -53,12 +54,15 @@ public:
     SoundUse OnAudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time,
                           const uint8_t* data) override;
 
-    // The start's checks (a DVD open, a title playing, not fast-forwarding, the output folder);
-    // a refusal is shown to the user. The window asks before its range dialog.
-    bool ReadyToStart();
-    // Starts a run of job on the title playing; the checks are made again. A stream the disc
-    // refuses ends the start with a message.
-    void StartConversion(const ConversionJob& job);
+    // Why a run cannot start now, for the user; none when it can (a DVD open, a title playing,
+    // not fast-forwarding, the output folder there or made). Without a DVD or while a run goes
+    // on the refusal has no text. The window asks before its range dialog.
+    std::optional<RunMessage> StartRefusal(const std::string& folder);
+    // Starts a run of job on the title playing; the checks are made again. What kept it from
+    // starting comes back for the owner to tell (a stream the disc refuses, a file that cannot
+    // be named or an encoder that cannot start); none when it started. Without a DVD, the
+    // owner's Open command runs instead.
+    std::optional<RunMessage> StartConversion(const ConversionJob& job);
     // The running (or last) run's job and what it writes.
     const ConversionJob& Job() const { return job_; }
     const OutputPlan& Plan() const { return plan_; }
@@ -107,8 +111,9 @@ private:
     void FinishRun();
     void EndRun();
     void Report(RunOutcome outcome);
-    void AbandonStart(const std::string& text);
-    bool ApplyChoice();
+    RunMessage AbandonStart(const std::string& text);
+    RunMessage Refusal(const std::string& text, uint32_t type);
+    std::optional<RunMessage> ApplyChoice();
     DVD_READ_DAMAGE ReadDamage() const;
     std::string DamageText() const;
 

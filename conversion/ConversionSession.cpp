@@ -122,7 +122,9 @@ bool ConversionSession::PlayTitleHeld(int title, const std::function<bool()>& in
 bool ConversionSession::StartRun(const ConversionJob& job)
 {
     result.reset();
-    run_->StartConversion(job);
+    if (const auto refusal = run_->StartConversion(job); refusal && !refusal->text.empty()) {
+        ShowMessage(refusal->text, refusal->title, refusal->type);
+    }
     HoldDelivery(false);
     return run_->converting == 1;
 }

@@ -94,7 +94,8 @@ public:
     bool StatusViewShown() override;
     void SetRangeText(const std::string& text) override;
     void SetProgressText(const std::string& text) override;
-    int ShowMessage(const std::string& text, const std::string& title, uint32_t type) override;
+    // A message for the user: the view's message box, else the messages list.
+    int ShowMessage(const std::string& text, const std::string& title, uint32_t type);
     void ConversionEnded(const RunResult& result) override;
 
     // IDvdMpcCallback: the session's own part, then the view's (the reports the view answers;

@@ -41,7 +41,6 @@ public:
     virtual bool StatusViewShown() = 0;
     virtual void SetRangeText(const std::string& text) = 0;
     virtual void SetProgressText(const std::string& text) = 0;
-    virtual int ShowMessage(const std::string& text, const std::string& title, uint32_t type) = 0;
     // The run has ended and the owner may start another.
     virtual void ConversionEnded(const RunResult& result) = 0;
 };

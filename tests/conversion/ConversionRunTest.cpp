@@ -71,7 +71,13 @@ protected:
         return run.OnAudioBlock(2, 48000, samples, time, data.data());
     }
     // A run of the settings in force, on the title the core plays.
-    void Start(const RangeChoice& choice = {}) { run.StartConversion(JobFromSettings("", "DVD", choice)); }
+    // What did not start is told as the session tells it.
+    void Start(const RangeChoice& choice = {})
+    {
+        if (const auto refusal = run.StartConversion(JobFromSettings("", "DVD", choice)); refusal && !refusal->text.empty()) {
+            owner.ShowMessage(refusal->text, refusal->title, refusal->type);
+        }
+    }
     std::vector<test::RecordingMediaLibrary::Call> Calls(const std::string& name)
     {
         std::vector<test::RecordingMediaLibrary::Call> out;
@@ -102,7 +108,7 @@ TEST_F(ConversionRunTest, StartIsRefusedWithoutAPlayingTitle)
     owner.core->Edit()->domain = DVD_DOMAIN_VideoManagerMenu;
     Start();  // a menu: what to do is said
     owner.core->Edit()->domain = DVD_DOMAIN_Title;
-    EXPECT_TRUE(run.ReadyToStart()) << "a playing title: the window may ask for the range";
+    EXPECT_FALSE(run.StartRefusal(outputFolder)) << "a playing title: the window may ask for the range";
     ASSERT_EQ(owner.messages.size(), 3u);
     EXPECT_EQ(owner.messages[2].text, "请先播放要转换的标题, 然后再开始转换。");
     EXPECT_EQ(owner.messages[0].text, "正快进到主电影 , 所以不能开始转换\n\n等到达主电影后, 选择你想要的音道和字幕,\n\n然后点击 start 按钮开始转换.");

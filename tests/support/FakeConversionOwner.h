@@ -49,7 +49,8 @@ public:
     bool StatusViewShown() override { return statusShown; }
     void SetRangeText(const std::string& text) override { rangeText = text; }
     void SetProgressText(const std::string& text) override { progressText = text; }
-    int ShowMessage(const std::string& text, const std::string& title, uint32_t type) override
+    // As the window shows a message (the run's refusals and ends reach it as values).
+    int ShowMessage(const std::string& text, const std::string& title, uint32_t type)
     {
         messages.push_back({text, title, type});
         return 1;
