@@ -31,18 +31,6 @@ constexpr int32_t kVideoSlots = 60;
 constexpr size_t kVideoSlotBytes = 1048576;
 constexpr int32_t kAudioSlots = 960;
 constexpr size_t kAudioSlotBytes = 65536;
-// A queue past half full with the other one empty for this long means the other stream has a
-// gap (or none at all): the worker goes on with what it has instead of waiting for ever.
-constexpr auto kGapWait = std::chrono::milliseconds(200);
-// How long the graph must be out of the run's title before the run counts it as left.
-constexpr auto kLeftTitleFor = std::chrono::milliseconds(300);
-// After the range's last picture, how long the sound may stay away before the run ends without
-// it, when the graph does not say it has delivered all it read.
-constexpr auto kSoundEndWait = std::chrono::milliseconds(1000);
-// The longest the worker sleeps with nothing to take: an arrival or a stop wakes it sooner. The
-// timeout covers what wakes nobody: the graph leaving the title without a further picture.
-constexpr auto kWorkerNap = std::chrono::milliseconds(50);
-
 // a is later than b: whole seconds first, then the frame bytes.
 bool HmsfLater(uint32_t a, uint32_t b)
 {
@@ -134,6 +122,8 @@ void ConversionRun::ResetQueues()
 {
     videoQueue.Reset();
     audioQueue.Reset();
+    videoEnded_ = false;
+    audioEnded_ = false;
     stopRequested = 0;
 }
 
@@ -278,7 +268,6 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
     workerStopped = 0;
     converting = 1;
     if (worker_.joinable()) worker_.join();
-    leftSince_ = {};
     worker_ = std::thread([this] {
         NameThisThread("convert");
         Worker();
@@ -424,14 +413,6 @@ void ConversionRun::FinishRun()
 
 // ---- producers ----
 
-// Whether the pictures being delivered belong to the run's title. The graph answers for the
-// pictures it delivers, in their order; the core's fields follow later, on the GUI thread.
-bool ConversionRun::InStartTitle() const
-{
-    CDvdMpcCore* core = core_;
-    return core && core->CurrentTitle() == startTitle;
-}
-
 // The graph's state follows the pictures a little late: right after the jump that restarts the
 // title, it may still say "no title" (a stop the main-movie search left) while the title's
 // pictures already come. Only another title, or a picture in none, has left the run's title.
@@ -481,14 +462,43 @@ bool ConversionRun::Accept(MediaQueue& queue, int64_t time)
 {
     if (time <= queue.lastTime) return false;
     queue.lastTime = time;
-    return queue.count < queue.capacity;
+    return queue.Count() < queue.capacity;
+}
+
+// The graph has delivered all of the title it read: its end is the end of the run's pictures
+// (a title that ends in a stop or a menu delivers no picture past it to say so).
+void ConversionRun::OnVideoEnd()
+{
+    if (stopRequested || !converting) return;
+    rangeDone_ = true;
+    EndStream(videoQueue, videoEnded_);
+}
+
+void ConversionRun::OnAudioEnd()
+{
+    if (stopRequested || !converting) return;
+    EndStream(audioQueue, audioEnded_);
+}
+
+// On the stream's own thread: the end goes behind the stream's last item, once.
+void ConversionRun::EndStream(MediaQueue& queue, std::atomic<bool>& ended)
+{
+    if (ended.exchange(true)) return;
+    queue.End();
+    WakeWorker();
 }
 
 void ConversionRun::OnVideoFrame(int32_t width, int32_t height, int64_t, int64_t second, const DvdPicture& picture)
 {
     if (width <= 0 || height <= 0 || second == 0 || stopRequested) return;
     if (picture.width != width || picture.height != height) return;
-    if (!PictureInRange(second, picture.titleTime90k) || !Accept(videoQueue, second)) return;
+    if (videoEnded_) return;
+    if (!PictureInRange(second, picture.titleTime90k)) {
+        // The first picture past the range ends the run's pictures.
+        EndStream(videoQueue, videoEnded_);
+        return;
+    }
+    if (!Accept(videoQueue, second)) return;
     const int32_t wantedWidth = pictureWidth_;
     const int32_t wantedHeight = pictureHeight_;
     // The picture is lent: it reaches the queue's slot once, scaled on the way when the sink
@@ -513,8 +523,12 @@ SoundUse ConversionRun::OnAudioBlock(int32_t channels, int32_t sampleRate, int32
 {
     if (channels <= 0 || sampleRate <= 0 || samples <= 0 || time == 0 || !data) return SoundUse::Taken;
     if (!converting) return owner_.SeekingMainMovie() ? SoundUse::Silent : SoundUse::Play;
-    if (stopRequested) return SoundUse::Taken;
-    if (!AudioInRange(time) || !Accept(audioQueue, time)) return SoundUse::Taken;
+    if (stopRequested || audioEnded_) return SoundUse::Taken;
+    if (!AudioInRange(time)) {
+        EndStream(audioQueue, audioEnded_);
+        return SoundUse::Taken;
+    }
+    if (!Accept(audioQueue, time)) return SoundUse::Taken;
     const size_t size = static_cast<size_t>(channels) * samples * 2;
     if (!audioQueue.Push(channels, sampleRate, time, data, size)) return SoundUse::Taken;
     WakeWorker();
@@ -533,76 +547,61 @@ void ConversionRun::WakeWorker()
     workArrived_.notify_one();
 }
 
-// Nothing to take: sleep until an item arrives or the run stops.
-void ConversionRun::WaitForWork()
+// Sleeps until an item arrives or the run stops, unless that happened since seen.
+void ConversionRun::WaitForWork(uint64_t seen)
 {
     std::unique_lock lock(workMutex_);
-    const uint64_t seen = arrivals_;
-    workArrived_.wait_for(lock, kWorkerNap, [&] { return arrivals_ != seen || stopRequested != 0; });
+    workArrived_.wait(lock, [&] { return arrivals_ != seen || stopRequested != 0; });
 }
 
-// The range has ended: a picture past it arrived, or the graph left the title (a title that
-// ends in a stop or a still delivers no further picture to say so).
-bool ConversionRun::Finished()
+uint64_t ConversionRun::Arrivals()
 {
-    // Left the title without a picture to say so: what the sound delivered beyond the last
-    // picture (a menu's, the next title's) is not the range's either.
-    // Out of the title for a moment is no end: the state may lag the restart of the title
-    // (see PictureLeftStartTitle); a real end lasts.
-    if (!rangeDone_) {
-        const auto now = std::chrono::steady_clock::now();
-        if (InStartTitle()) {
-            leftSince_ = {};
-        } else if (leftSince_ == std::chrono::steady_clock::time_point{}) {
-            leftSince_ = now;
-        } else if (now - leftSince_ >= kLeftTitleFor) {
-            rangeDone_ = true;
-        }
-    }
-    return rangeDone_;
+    std::lock_guard lock(workMutex_);
+    return arrivals_;
 }
 
 void ConversionRun::Worker()
 {
-    CDvdMpcCore* core = core_;
-    auto idle = [this] { WaitForWork(); };
-
-    // Wait for the first picture and, when the title has sound, the first audio block.
-    auto since = std::chrono::steady_clock::now();
+    const bool expectAudio = expectAudio_;
+    // Wait for the first picture and, when the title has sound, the first audio block (or the
+    // streams' ends). A full queue on one side means the other stream has a gap there: the
+    // run starts with what it has.
     for (;;) {
         if (stopRequested) break;
-        const int32_t videoCount = videoQueue.count;
-        const int32_t audioCount = audioQueue.count;
-        if (videoCount > 0 && (audioCount > 0 || !expectAudio_)) break;
-        if (videoQueue.BackedUp() || audioQueue.BackedUp()) {
-            if (std::chrono::steady_clock::now() - since > kGapWait) break;
-        } else {
-            since = std::chrono::steady_clock::now();
-        }
-        if (videoCount == 0 && audioCount == 0 && Finished()) break;
-        idle();
+        const uint64_t seen = Arrivals();
+        if (videoQueue.Front() && (audioQueue.Front() || !expectAudio)) break;
+        if (videoQueue.BackedUp() || audioQueue.BackedUp()) break;
+        WaitForWork(seen);
     }
+    auto dataAt = [](MediaQueue& queue) {
+        MediaSlot* item = queue.Front();
+        return item && item->kind == MediaSlot::kData ? item : nullptr;
+    };
+    auto endAt = [](MediaQueue& queue) {
+        MediaSlot* item = queue.Front();
+        return item && item->kind == MediaSlot::kEnd;
+    };
     // The range starts with its first picture: sound before it is not encoded, and sound that
     // starts later is preceded by silence (the encoder fills the gap), so no picture is lost.
     int64_t skip = 0;
-    if (videoQueue.count > 0) skip = videoQueue.Head().time;
-    else if (audioQueue.count > 0) skip = audioQueue.Head().time;
+    SinkStart start;
+    if (MediaSlot* picture = dataAt(videoQueue)) {
+        skip = picture->time;
+        start.width = picture->first;
+        start.height = picture->second;
+    }
+    if (MediaSlot* sound = dataAt(audioQueue)) {
+        if (skip == 0) skip = sound->time;
+        start.channels = sound->first;
+        start.sampleRate = sound->second;
+    }
 
     std::string error;
     encodedItems_ = 0;
-    SinkStart start;
-    if (videoQueue.count > 0) {
-        start.width = videoQueue.Head().first;
-        start.height = videoQueue.Head().second;
-    }
-    if (audioQueue.count > 0) {
-        start.channels = audioQueue.Head().first;
-        start.sampleRate = audioQueue.Head().second;
-    }
     if (!sink_->Open(start)) error = sink_->Error();
 
     auto take = [&](MediaQueue& queue, bool isAudio) {
-        MediaSlot& item = queue.Head();
+        MediaSlot& item = *queue.Front();
         int64_t time = item.time;
         uint8_t* data = item.data;
         int32_t size = item.size;
@@ -628,45 +627,30 @@ void ConversionRun::Worker()
         queue.Pop();
     };
 
-    // Every item of the range is encoded: after its end the worker goes on until the pictures
-    // are all taken and the sound has reached their end (or has stayed away for a while).
-    since = std::chrono::steady_clock::now();
-    auto lastAudio = since;
+    // Every item of the range is encoded, in time order across the two streams, until both
+    // have reached their end. One stream empty with the other's queue full is a gap in the
+    // empty one: the full one goes on.
     while (!stopRequested && error.empty()) {
-        // Asked in this order: the range over, then the graph's sound all delivered, then the
-        // counts, so every block delivered before the answer is counted below.
-        const bool overBefore = Finished();
-        const bool soundDelivered = overBefore && core->AudioDelivered();
-        const int32_t videoCount = videoQueue.count;
-        const int32_t audioCount = audioQueue.count;
-        const auto now = std::chrono::steady_clock::now();
-        if (audioCount > 0) lastAudio = now;
-        if (videoCount > 0 && audioCount > 0) {
-            if (audioQueue.Head().time < videoQueue.Head().time) take(audioQueue, true);
+        const uint64_t seen = Arrivals();
+        MediaSlot* picture = dataAt(videoQueue);
+        MediaSlot* sound = dataAt(audioQueue);
+        const bool videoOver = endAt(videoQueue);
+        const bool audioOver = endAt(audioQueue) || (!expectAudio && !sound);
+        if (videoOver && audioOver) break;
+        if (picture && sound) {
+            if (sound->time < picture->time) take(audioQueue, true);
             else take(videoQueue, false);
-            since = now;
             continue;
         }
-        const bool finished = Finished();
-        // A title followed by nothing delivers no sound past its end to say it is over: once the
-        // pictures are over, the graph having nothing more to deliver says it.
-        const bool soundOver = !expectAudio_ || audioPassedEnd_ || soundDelivered ||
-                               now - lastAudio > kSoundEndWait;
-        // One queue is empty. A backed-up one on the other side means a gap in this stream; at
-        // the end, what is left is taken.
-        const bool videoWaiting = (videoCount > 0 && videoQueue.BackedUp()) || (videoCount > 0 && !expectAudio_) ||
-                                  (videoCount > 0 && finished && soundOver);
-        const bool audioWaiting = (audioCount > 0 && audioQueue.BackedUp()) || (audioCount > 0 && finished);
-        if ((videoWaiting || audioWaiting) &&
-            (!expectAudio_ || finished || now - since > kGapWait)) {
-            take(videoWaiting ? videoQueue : audioQueue, !videoWaiting);
+        if (picture && (audioOver || (!audioQueue.Front() && videoQueue.BackedUp()))) {
+            take(videoQueue, false);
             continue;
         }
-        if (videoCount == 0 && audioCount == 0) {
-            since = now;
-            if (finished && soundOver) break;
+        if (sound && (videoOver || (!videoQueue.Front() && audioQueue.BackedUp()))) {
+            take(audioQueue, true);
+            continue;
         }
-        idle();
+        WaitForWork(seen);
     }
     workerError_ = error;
     // A producer waiting for room must not wait for the GUI thread: the graph's flush waits for

@@ -2,9 +2,10 @@
 
 // One conversion at a time: plays the chosen title through the playback graph as fast as the
 // run takes its output, catches every decoded picture and audio block in two bounded queues, and
-// feeds them in time order to the encoder or the ASF writer on a worker thread. It ends when the
-// position reaches the end of the range, when the title or domain changes, when the user stops
-// it, or when the encoder fails.
+// feeds them in time order to the encoder or the ASF writer on a worker thread. Each stream's
+// end travels through its queue behind its last item: a picture or sound past the range, or the
+// graph leaving the title (for another, a menu or the stop). The run ends when both ends have
+// been taken, when the user stops it, or when the encoder fails.
 //
 // Threads: StartConversion, StopConversion, UpdateProgress and the owner's calls run on the GUI
 // thread; OnVideoFrame and OnAudioBlock (the run is the graph's data feed) on the graph's two
@@ -53,6 +54,8 @@ public:
     void OnVideoFrame(int32_t width, int32_t height, int64_t first, int64_t second, const DvdPicture& picture) override;
     SoundUse OnAudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time,
                           const uint8_t* data) override;
+    void OnVideoEnd() override;
+    void OnAudioEnd() override;
 
     // Why a run cannot start now, for the user; none when it can (a DVD open, a title playing,
     // not fast-forwarding, the output folder there or made). Without a DVD or while a run goes
@@ -98,16 +101,14 @@ public:
 private:
     bool Accept(MediaQueue& queue, int64_t time);
     void WakeWorker();
-    void WaitForWork();
-    bool InStartTitle() const;
+    uint64_t Arrivals();
+    void WaitForWork(uint64_t seen);
+    void EndStream(MediaQueue& queue, std::atomic<bool>& ended);
     // A picture's title time tells it is in a title while the graph's state still says none.
     bool PictureLeftStartTitle(int64_t titleTime90k) const;
-    std::chrono::steady_clock::time_point leftSince_{};  // worker: out of the title since then
     bool PictureInRange(int64_t time, int64_t titleTime90k);
     bool AudioInRange(int64_t time);
     void Worker();
-    bool WaitForFirstItems();
-    bool Finished();
     void FinishRun();
     void EndRun();
     void Report(RunOutcome outcome);
@@ -127,7 +128,9 @@ private:
     std::thread worker_;
     std::mutex workMutex_;  // guards arrivals_
     std::condition_variable workArrived_;
-    uint64_t arrivals_ = 0;  // items pushed, and stops: the worker sleeps until it changes
+    uint64_t arrivals_ = 0;  // items pushed, ends, and stops: the worker sleeps until it changes
+    // The stream's end is queued (each set by its own stream's thread; reset at the start).
+    std::atomic<bool> videoEnded_{false}, audioEnded_{false};
     std::unique_ptr<IOutputSink> sink_;  // the encoder or the ASF writer, for this run
     bool expectAudio_ = true;        // the title has audio streams
     bool fromTitleStart_ = false;    // the run takes the whole title from its start (mode 2)

@@ -718,13 +718,6 @@ DVD_READ_DAMAGE CDvdMpcCore::ReadDamage() const
     return damage;
 }
 
-bool CDvdMpcCore::AudioDelivered() const
-{
-    bool delivered = true;
-    if (dvdInfo) dvdInfo->GetAudioDelivered(&delivered);
-    return delivered;
-}
-
 int32_t CDvdMpcCore::CurrentTitle() const
 {
     DVD_DOMAIN domain{};

@@ -102,8 +102,6 @@ public:
     // The title the graph delivers pictures of now (its own answer, ahead of the reports), 0
     // outside a title. Any thread.
     int32_t CurrentTitle() const;
-    // The graph has delivered all the sound it read (true without a graph). Any thread.
-    bool AudioDelivered() const;
 
     // What the graph decodes goes to feed as well (nullptr: nowhere); a conversion paces the
     // graph by its queues; a held delivery waits (for a run about to start). Without a graph

@@ -213,6 +213,17 @@ bool DvdGraph::WaitUntilDue(int64_t streamTime, uint64_t generation)
     }
 }
 
+void DvdGraph::DeliverEnd(bool video, uint64_t generation)
+{
+    // Not held back while paused: a stop ends the title's streams, and nothing plays after it.
+    std::lock_guard delivering(video ? videoDeliveryMutex_ : audioDeliveryMutex_);
+    if (generation_ != generation) return;  // an end from before a flush is no end of what follows
+    if (IDataFeed* feed = feed_) {
+        if (video) feed->OnVideoEnd();
+        else feed->OnAudioEnd();
+    }
+}
+
 void DvdGraph::Announce(const DvdItem& marker)
 {
     intptr_t param2 = 0;
@@ -542,6 +553,9 @@ void DvdGraph::VideoLoop()
             decoder.Decode(item.data.data(), static_cast<int>(item.data.size()), item.pts, frame, packet, deliver);
             break;
         case DvdItem::kEnd:
+            // The title's pictures are all out: the feed learns it behind the last of them.
+            drain();
+            DeliverEnd(true, generation);
             break;
         }
     }
@@ -632,6 +646,10 @@ void DvdGraph::AudioLoop()
             nextTime = -1;
             cutAt90k = cutFrom90k = -1;
             haveTitleDelta = false;
+            continue;
+        }
+        if (item.kind == DvdItem::kEnd) {
+            DeliverEnd(false, generation);
             continue;
         }
         if (item.kind != DvdItem::kData) continue;

@@ -262,6 +262,8 @@ HRESULT DvdGraph::Stop()
         deliveredUpTo100ns_ = 0;  // the next Run starts the clock's stream again
         stillActive_ = false;
         if (resetOnStop_) {
+            // The title read is left: its streams end (after the flush, so the end stays).
+            if (readerDomain_ == DVD_DOMAIN_Title && readerTitle_ > 0) PushStreamEnds();
             // The next Run starts the disc again from its first-play program.
             dvdnav_stop(nav);
             dvdnav_reset(nav);

@@ -122,7 +122,6 @@ public:
     HRESULT GetCurrentButton(uint32_t* available, uint32_t* current) override;
     HRESULT GetDVDDirectory(std::string* path) override;
     HRESULT GetReadDamage(DVD_READ_DAMAGE* damage) override;
-    HRESULT GetAudioDelivered(bool* delivered) override;
     // IVideoFrameStep
     HRESULT Step(uint32_t frames, void* reserved) override;
     // IMediaFilter
@@ -179,6 +178,7 @@ private:
     bool PushTo(DvdPacketQueue& queue, DvdItem& item);
     bool PushVideo(DvdItem item);
     bool PushEvent(int32_t code, intptr_t param1, intptr_t param2 = 0);
+    void PushStreamEnds();  // the title read ends here, in both queues
     bool PushAudio(DvdItem item);
     bool SkipUnreadable(int errors);
     void GiveUpReading();
@@ -203,6 +203,8 @@ private:
     bool WaitUntilDue(int64_t streamTime, uint64_t generation);
     bool HoldWhilePaused(uint64_t generation);
     void Announce(const DvdItem& marker);
+    // Tells the feed that the title's pictures (video) or sound have all been delivered.
+    void DeliverEnd(bool video, uint64_t generation);
     // Shows a picture in the owner's surface (video thread); few a second while converting.
     void Present(const DvdPicture& picture);
     // Owner coordinates to picture pixels (GUI thread).

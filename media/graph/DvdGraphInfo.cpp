@@ -157,13 +157,6 @@ HRESULT DvdGraph::GetCurrentButton(uint32_t* available, uint32_t* current)
     return S_OK;
 }
 
-HRESULT DvdGraph::GetAudioDelivered(bool* delivered)
-{
-    if (!delivered) return E_POINTER;
-    *delivered = audioQueue_.Handled();
-    return S_OK;
-}
-
 HRESULT DvdGraph::GetReadDamage(DVD_READ_DAMAGE* damage)
 {
     if (!damage) return E_POINTER;

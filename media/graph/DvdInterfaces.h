@@ -109,9 +109,6 @@ public:
     virtual HRESULT GetDVDDirectory(std::string* path) = 0;
     // What could not be read since the graph was built; safe from any thread.
     virtual HRESULT GetReadDamage(DVD_READ_DAMAGE* damage) = 0;
-    // Whether the sound thread has delivered every audio packet the reader gave it (nothing
-    // queued, nothing being decoded); safe from any thread.
-    virtual HRESULT GetAudioDelivered(bool* delivered) = 0;
 };
 
 class IVideoFrameStep : public virtual IGraphUnknown {

@@ -88,16 +88,12 @@ void DvdGraph::Flush(bool restart)
         std::scoped_lock delivering(videoDeliveryMutex_, audioDeliveryMutex_);
         ++generation_;
     }
-    videoQueue_.Clear();
-    audioQueue_.Clear();
     videoEnd_.Reset();
-    const auto never = [] { return false; };
     DvdItem flush;
     flush.kind = DvdItem::kFlush;
     flush.code = restart ? 1 : 0;
-    DvdItem audioFlush = flush;
-    videoQueue_.Push(flush, never);
-    audioQueue_.Push(audioFlush, never);
+    videoQueue_.Flush(flush);
+    audioQueue_.Flush(flush);
     tieNext_ = true;
     tieAfterFlush_ = true;
     // What the reader still holds of the block under way (waiting for room in a queue while a
@@ -125,9 +121,16 @@ bool DvdGraph::PushTo(DvdPacketQueue& queue, DvdItem& item)
     return false;
 }
 
-// An event that is announced when the pictures before it have been presented.
+// An event that is announced when the pictures before it have been presented. Leaving a
+// title (for another, a menu or the stop) ends its streams first: both decoders pass the end
+// on once they have delivered all that was read of it. Called before the reader's state takes
+// the change.
 bool DvdGraph::PushEvent(int32_t code, intptr_t param1, intptr_t param2)
 {
+    const bool leavesTitle = readerDomain_ == DVD_DOMAIN_Title && readerTitle_ > 0 &&
+                             ((code == EC_DVD_DOMAIN_CHANGE && param1 != DVD_DOMAIN_Title) ||
+                              (code == EC_DVD_TITLE_CHANGE && param1 != readerTitle_));
+    if (leavesTitle) PushStreamEnds();
     DvdItem item;
     item.kind = DvdItem::kEvent;
     item.code = code;
@@ -135,6 +138,14 @@ bool DvdGraph::PushEvent(int32_t code, intptr_t param1, intptr_t param2)
     item.param2 = param2;
     videoQueue_.PushNow(std::move(item));
     return true;
+}
+
+void DvdGraph::PushStreamEnds()
+{
+    DvdItem end;
+    end.kind = DvdItem::kEnd;
+    videoQueue_.PushNow(end);
+    audioQueue_.PushNow(end);
 }
 
 bool DvdGraph::PushVideo(DvdItem item)
@@ -490,17 +501,17 @@ void DvdGraph::OnCellChange()
     int32_t part = 0;
     dvdnav_current_title_info(nav_, &title, &part);
     if (domain != readerDomain_) {
-        readerDomain_ = domain;
         PushEvent(EC_DVD_DOMAIN_CHANGE, domain);
+        readerDomain_ = domain;
         if (domain != DVD_DOMAIN_Title) readerTitle_ = readerChapter_ = 0;
     }
     if (domain == DVD_DOMAIN_Title) {
         const DvdTitleFacts* facts = disc_.Title(title);
         readerTitleSet_ = facts ? facts->titleSet : 0;
         if (title != readerTitle_) {
+            PushEvent(EC_DVD_TITLE_CHANGE, title, readerTitleSet_);
             readerTitle_ = title;
             readerChapter_ = 0;
-            PushEvent(EC_DVD_TITLE_CHANGE, title, readerTitleSet_);
         }
         if (part != readerChapter_) {
             readerChapter_ = part;

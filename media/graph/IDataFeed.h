@@ -27,6 +27,11 @@ public:
     // samples x channels of interleaved 16-bit sound at time (100 ns units).
     virtual SoundUse OnAudioBlock(int32_t channels, int32_t sampleRate, int32_t samples, int64_t time,
                                   const uint8_t* data) = 0;
+    // The title being read was left (for another title, a menu or the stop): every picture,
+    // or every block of sound, of it has been delivered. Each comes in its stream's order,
+    // on that stream's thread.
+    virtual void OnVideoEnd() {}
+    virtual void OnAudioEnd() {}
 };
 
 }  // namespace quarn

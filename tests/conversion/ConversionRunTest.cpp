@@ -84,6 +84,13 @@ protected:
         for (const auto& call : media.Calls()) if (call.name == name) out.push_back(call);
         return out;
     }
+    // The graph leaves the title: each stream's end comes behind what was delivered of it.
+    void LeaveTitle()
+    {
+        owner.core->Edit()->title = 2;
+        run.OnVideoEnd();
+        run.OnAudioEnd();
+    }
     bool Said(const std::string& text)
     {
         for (const auto& m : owner.messages) if (m.text == text) return true;
@@ -198,9 +205,9 @@ TEST_F(ConversionRunTest, ItemsReachTheEncoderInTimeOrderAndTheTitleChangeComple
     EXPECT_EQ(owner.clockModes.back(), kClockNormal);
     EXPECT_TRUE(owner.startShown);
     EXPECT_EQ(run.converting, 0);
-    const int32_t left = run.videoQueue.count;
+    const int32_t left = run.videoQueue.Count();
     Picture(4000000);
-    EXPECT_EQ(run.videoQueue.count, left) << "after a run nothing is queued";
+    EXPECT_EQ(run.videoQueue.Count(), left) << "after a run nothing is queued";
 }
 
 TEST_F(ConversionRunTest, PicturesAreQueuedAtTheSizeTheEncoderScalesTo)
@@ -235,7 +242,7 @@ TEST_F(ConversionRunTest, SoundBeyondTheLastPictureIsLeftOutWhenTheTitleEndsWith
     Picture(1333667);
     Audio(1200000);
     Audio(2000000);  // what follows the title (a still menu's sound), delivered ahead of its pictures
-    owner.core->Edit()->title = 2;  // no picture of it comes
+    LeaveTitle();  // no picture of it comes
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(*owner.outcome, RunOutcome::Completed);
     std::vector<int64_t> audio;
@@ -257,7 +264,7 @@ TEST_F(ConversionRunTest, AWholeTitleNeverRunsFarPastItsLength)
     Audio(10000000 + 100 * 10000000LL);
     Picture(10000000 + 149 * 10000000LL);
     Audio(10000000 + 150 * 10000000LL);
-    owner.core->Edit()->title = 2;
+    LeaveTitle();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(*owner.outcome, RunOutcome::Completed);
     EXPECT_EQ(Calls("EncodeVideo").size(), 2u);
@@ -284,7 +291,7 @@ TEST_F(ConversionRunTest, AGapInTheSoundDoesNotHoldThePicturesBack)
     EXPECT_TRUE(delivered) << "the producer still waits for room; encoded: " << Calls("EncodeVideo").size();
     if (!delivered) run.StopConversion();  // frees the producer
     producer.join();
-    owner.core->Edit()->title = 2;
+    LeaveTitle();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Calls("EncodeVideo").size(), static_cast<size_t>(kPictures));
 }
@@ -303,7 +310,7 @@ TEST_F(ConversionRunTest, FailuresAreReportedWithTheOutputPathAndNeverAsSuccess)
             Picture(1100000);
             Audio(1500000);
             Picture(1600000);
-            owner.core->Edit()->title = 2;
+            LeaveTitle();
             ASSERT_TRUE(WaitForEnd());
             owner.core->Edit()->title = 1;
             EXPECT_EQ(*owner.outcome, RunOutcome::Failed);
@@ -351,7 +358,7 @@ TEST_F(ConversionRunTest, ATitleWithoutAudioIsFedItsPictures)
     owner.core->Edit()->audioStreamCount = 0;
     Start();
     for (int i = 1; i <= 5; ++i) Picture(i * 333667);
-    owner.core->Edit()->title = 2;
+    LeaveTitle();
     ASSERT_TRUE(WaitForEnd());
     EXPECT_EQ(Calls("EncodeVideo").size(), 5u);
     EXPECT_EQ(*owner.outcome, RunOutcome::Completed);
@@ -366,7 +373,7 @@ TEST_F(ConversionRunTest, WindowsMediaGoesThroughTheAsfWriter)
     EXPECT_TRUE(Calls("StartEncoder").empty());
     Audio(1000000);
     Picture(1100000);
-    owner.core->Edit()->title = 2;
+    LeaveTitle();
     ASSERT_TRUE(WaitForEnd());
     std::vector<int> commands;
     for (const auto& call : Calls("AsfCommand")) commands.push_back(call.a);
@@ -412,7 +419,7 @@ TEST_F(ConversionRunTest, OnlyACompletedRunOfMoreThanHalfAnHourShutsDown)
         if (c.stopByUser) {
             run.StopConversion();
         } else {
-            owner.core->Edit()->title = 2;
+            LeaveTitle();
             ASSERT_TRUE(WaitForEnd());
         }
         EXPECT_EQ(power.calls.size(), c.powerOffs) << run.conversionDuration;

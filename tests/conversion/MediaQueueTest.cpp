@@ -28,10 +28,10 @@ TEST(MediaQueue, KeepsOrderAcrossTheRingsEndAndRefusesWhatDoesNotFit)
     std::vector<int64_t> taken;
     // Three rounds through a ring of four: the indexes wrap.
     for (int64_t next = 1; next <= 12;) {
-        while (queue.count < queue.capacity) ASSERT_TRUE(PushNumber(queue, next++));
+        while (queue.Count() < queue.capacity) ASSERT_TRUE(PushNumber(queue, next++));
         EXPECT_FALSE(PushNumber(queue, 99)) << "full";
         for (int i = 0; i < 4; ++i) {
-            const MediaSlot& head = queue.Head();
+            const MediaSlot& head = *queue.Front();
             EXPECT_EQ(head.data[0], static_cast<uint8_t>(head.time)) << "the slot holds its own item";
             EXPECT_EQ(head.first, 1);
             EXPECT_EQ(head.size, 1);
@@ -45,14 +45,14 @@ TEST(MediaQueue, KeepsOrderAcrossTheRingsEndAndRefusesWhatDoesNotFit)
 
     const std::vector<uint8_t> big(9);
     EXPECT_FALSE(queue.Push(1, 1, 20, big.data(), big.size())) << "larger than a slot";
-    EXPECT_EQ(queue.count, 0);
+    EXPECT_EQ(queue.Count(), 0);
 
     ASSERT_TRUE(PushNumber(queue, 30));
     queue.Reset();
-    EXPECT_EQ(queue.count, 0);
-    EXPECT_EQ(queue.slots[0].data[0], 0) << "a reset queue reads as zeros";
+    EXPECT_EQ(queue.Count(), 0);
+    EXPECT_EQ(queue.SlotData(0)[0], 0) << "a reset queue reads as zeros";
     ASSERT_TRUE(PushNumber(queue, 31));
-    EXPECT_EQ(queue.Head().time, 31) << "a reset queue starts from its first slot";
+    EXPECT_EQ(queue.Front()->time, 31) << "a reset queue starts from its first slot";
 }
 
 TEST(MediaQueue, AProducerWaitsForRoomUntilTheQueueIsDownToAQuarterAStopOrTheWorkersEnd)

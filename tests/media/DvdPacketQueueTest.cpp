@@ -1,8 +1,8 @@
-// The graph's packet queue tells when its consumer has handled everything: nothing queued and
-// nothing taken that the consumer is still working on. The conversion ends on that answer.
+// The graph's packet queues: what a flush keeps, and how far a full one lets its reader wait.
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -11,30 +11,27 @@
 namespace quarn {
 namespace {
 
-TEST(DvdPacketQueue, IsHandledOnlyOnceTheConsumerComesBackForMore)
+TEST(DvdPacketQueue, AFlushKeepsWhatStillHappenedAndDropsTheStreamData)
 {
     DvdPacketQueue queue(1 << 20, 90000);
-    EXPECT_TRUE(queue.Handled()) << "nothing was ever queued";
-
+    auto add = [&](DvdItem::Kind kind) {
+        DvdItem item;
+        item.kind = kind;
+        item.data.assign(kind == DvdItem::kData ? 2048 : 0, 1);
+        queue.PushNow(item);
+    };
+    for (DvdItem::Kind kind : {DvdItem::kData, DvdItem::kEvent, DvdItem::kData, DvdItem::kPalette, DvdItem::kEnd,
+                               DvdItem::kHighlight, DvdItem::kStill, DvdItem::kData}) {
+        add(kind);
+    }
+    DvdItem flush;
+    flush.kind = DvdItem::kFlush;
+    queue.Flush(flush);
+    std::vector<DvdItem::Kind> left;
     DvdItem item;
-    item.kind = DvdItem::kData;
-    item.data.assign(100, 1);
-    ASSERT_TRUE(queue.Push(item, [] { return false; }));
-    EXPECT_FALSE(queue.Handled()) << "queued";
-
-    DvdItem taken;
-    ASSERT_TRUE(queue.Pop(taken, [] { return false; }));
-    EXPECT_TRUE(queue.Empty());
-    EXPECT_FALSE(queue.Handled()) << "taken, still being worked on";
-
-    // The consumer asks for the next item; with nothing there it gives up at once.
-    EXPECT_FALSE(queue.Pop(taken, [] { return true; }));
-    EXPECT_TRUE(queue.Handled());
-
-    // A flush drops what is queued: dropped stream data needs no handling.
-    ASSERT_TRUE(queue.Push(item, [] { return false; }));
-    queue.Clear();
-    EXPECT_TRUE(queue.Handled());
+    while (queue.Pop(item, [] { return true; })) left.push_back(item.kind);
+    // An end before a flush belongs to what the flush drops: a jump's stream goes on.
+    EXPECT_EQ(left, (std::vector<DvdItem::Kind>{DvdItem::kEvent, DvdItem::kPalette, DvdItem::kHighlight, DvdItem::kFlush}));
 }
 
 TEST(DvdPacketQueue, AProducerWaitingOnAFullQueueGetsInOnceTheConsumerHasTakenEnough)
