@@ -355,9 +355,7 @@ bool CQuarnMediaDlg::OpenDvdPath(const std::string& path)
     seek_->SetPosition(0);
     totalLabel_->setText("00:00:00");
     timeLabel_->setText("00:00:00/00:00:00");
-    if (statusView_) {
-        for (int line : {1116, 1102, 1103, 1104, 1108, 1114}) statusView_->SetLine(line, "-");
-    }
+    status_.ClearDisc();
     previewTitle_ = -1;
     sound_->SetChecked(true);
     volume_->SetPosition(100);
@@ -373,7 +371,7 @@ bool CQuarnMediaDlg::OpenDvdPath(const std::string& path)
     }
     ShowPlayButton(false);
     if (!statusView_ || !statusViewShown_) ToggleStatusView();
-    statusView_->SetLine(1159, QString("[%1]").arg(QString::fromStdString(session_->DiscName())));
+    status_.ShowDiscName(session_->DiscName());
     RefreshOutputGroup();
     return true;
 }
@@ -416,6 +414,7 @@ void CQuarnMediaDlg::ToggleStatusView()
 {
     if (!statusView_) {
         statusView_ = new CStatusDlg(this);
+        status_.SetView(statusView_);
         connect(statusView_, &CStatusDlg::closed, this, [this] { statusViewShown_ = false; });
     }
     if (!statusViewShown_) {
@@ -438,20 +437,17 @@ void CQuarnMediaDlg::PlaceStatusView()
 void CQuarnMediaDlg::RefreshOutputGroup()
 {
     if (!statusView_) return;
-    statusView_->SetLine(1111, QString::fromStdString(OutputCaption(editionIndex)));
-    statusView_->SetLine(1105, QString::fromStdString(OutputSettings.videoDescription));
-    statusView_->SetLine(1106, QString::fromStdString(OutputSettings.audioDescription));
-    statusView_->SetLine(1107, QString::fromStdString(outputFolder));
+    status_.ShowOutput(OutputCaption(editionIndex), OutputSettings.videoDescription, OutputSettings.audioDescription,
+                       outputFolder);
     // Before a title plays (a menu) there is no name to show yet.
-    if (Core() && previewTitle_ >= 0) statusView_->SetLine(1108, OutputNamePreview());
+    if (Core() && previewTitle_ >= 0) status_.ShowOutputName(OutputNamePreview());
 }
 
 void CQuarnMediaDlg::WriteTitleLine()
 {
     if (!statusViewShown_ || !Core()) return;
     const DvdStatus s = Core()->Status();
-    statusView_->SetLine(1116, QString::asprintf(tr("标题: %02d/%02d [章节: %02d/%02d]").toUtf8().constData(), s.title, s.titleCount, s.chapter,
-                                                 s.chapterCount));
+    status_.ShowTitle(s.title, s.titleCount, s.chapter, s.chapterCount);
 }
 
 QString CQuarnMediaDlg::StateText() const
@@ -495,19 +491,17 @@ void CQuarnMediaDlg::OnTimeChanged()
     // In 5-second steps, reached from any time (a scan backwards passes few of them exactly).
     seek_->SetPosition(seconds / 5 * 5);
     if (statusViewShown_) {
-        QString state = StateText();
+        double speed = 0;
+        int left = 0;
         if (Converting() && !conversionPaused_) {
             // Beyond the percentage: how fast, and how long still.
             ConversionRun& run = session_->Run();
             const double elapsed = (QDateTime::currentMSecsSinceEpoch() - runStartedMs_) / 1000.0;
             const double done = run.currentPosition - run.conversionStart;
-            const double speed = elapsed > 0 ? done / elapsed : 0;
-            if (speed > 0) {
-                const int left = static_cast<int>((run.conversionDuration - done) / speed);
-                state += QString::asprintf(tr("  %.1fx, 剩余 %02d:%02d:%02d").toUtf8().constData(), speed, left / 3600, left % 3600 / 60, left % 60);
-            }
+            speed = elapsed > 0 ? done / elapsed : 0;
+            if (speed > 0) left = static_cast<int>((run.conversionDuration - done) / speed);
         }
-        statusView_->SetLine(1158, state);
+        status_.ShowState(StateText(), speed, left);
     }
 }
 
@@ -528,12 +522,12 @@ void CQuarnMediaDlg::OnDomainChanged(uint32_t domain)
     if (!statusViewShown_ || !Core()) return;
     Refresh();  // menus and stops report no time: the state line follows the domain
     if ((session_->ClockFlags() & kClockFast) && (domain == 2 || domain == 3)) {
-        statusView_->SetLine(1116, "-");
-        statusView_->SetLine(1104, "-");
+        status_.ClearTitle();
+        status_.ShowSubtitle("-");
     }
     // A menu or a stop: the title that played is no longer the place.
-    if (domain != DVD_DOMAIN_Title) statusView_->SetLine(1116, "-");
-    statusView_->SetLine(1114, QString::fromStdString(Core()->Status().domainName));
+    if (domain != DVD_DOMAIN_Title) status_.ClearTitle();
+    status_.ShowDomain(Core()->Status().domainName);
 }
 
 QString CQuarnMediaDlg::OutputNamePreview() const
@@ -554,10 +548,9 @@ void CQuarnMediaDlg::OnTitleChanged(uint32_t title)
     timeLabel_->setText("00:00:00/" + Hms(s.totalTime));
     if (!statusViewShown_) return;
     WriteTitleLine();
-    statusView_->SetLine(1102, QString::fromUtf8(core->GetVideoDescription()));
-    statusView_->SetLine(1103, QString::fromUtf8(core->GetAudioDescription()));
-    statusView_->SetLine(1104, QString::fromUtf8(core->GetSubpictureDescription()));
-    statusView_->SetLine(1108, OutputNamePreview());
+    status_.ShowStreams(QString::fromUtf8(core->GetVideoDescription()), QString::fromUtf8(core->GetAudioDescription()),
+                        QString::fromUtf8(core->GetSubpictureDescription()));
+    status_.ShowOutputName(OutputNamePreview());
 }
 
 void CQuarnMediaDlg::OnChapterStarted(uint32_t)
@@ -567,12 +560,12 @@ void CQuarnMediaDlg::OnChapterStarted(uint32_t)
 
 void CQuarnMediaDlg::OnSubpictureChanged()
 {
-    if (statusViewShown_ && Core()) statusView_->SetLine(1104, QString::fromUtf8(Core()->GetSubpictureDescription()));
+    if (statusViewShown_ && Core()) status_.ShowSubtitle(QString::fromUtf8(Core()->GetSubpictureDescription()));
 }
 
 void CQuarnMediaDlg::OnAudioChanged()
 {
-    if (statusViewShown_ && Core()) statusView_->SetLine(1103, QString::fromUtf8(Core()->GetAudioDescription()));
+    if (statusViewShown_ && Core()) status_.ShowAudio(QString::fromUtf8(Core()->GetAudioDescription()));
 }
 
 // ---- the bars ----
@@ -618,7 +611,7 @@ void CQuarnMediaDlg::StartConversion()
     runStartedMs_ = QDateTime::currentMSecsSinceEpoch();
     conversionPaused_ = false;
     if (session_->StartRun(session_->JobFor(choice)) && statusViewShown_) {
-        statusView_->SetLine(1108, QString::fromStdString(std::filesystem::path(session_->Run().Plan().path).filename().string()));
+        status_.ShowOutputName(QString::fromStdString(std::filesystem::path(session_->Run().Plan().path).filename().string()));
     }
 }
 
@@ -667,14 +660,14 @@ void CQuarnMediaDlg::ShowPlayButton(bool play)
     ControlWidget(kPauseButton)->setVisible(!play);
 }
 
-void CQuarnMediaDlg::SetRangeText(const std::string& text)
+void CQuarnMediaDlg::ShowRange(int32_t startSeconds, int32_t endSeconds)
 {
-    if (statusView_) statusView_->SetLine(1094, QString::fromStdString(text));
+    status_.ShowRange(startSeconds, endSeconds);
 }
 
-void CQuarnMediaDlg::SetProgressText(const std::string& text)
+void CQuarnMediaDlg::ShowProgress(int32_t elapsedSeconds, double percent)
 {
-    if (statusView_) statusView_->SetLine(1093, QString::fromStdString(text));
+    status_.ShowProgress(elapsedSeconds, percent);
 }
 
 int CQuarnMediaDlg::ShowMessage(const std::string& text, const std::string& title, uint32_t type)

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "app/StatusPresenter.h"
 #include "conversion/ISessionView.h"
 #include "conversion/MediaLibrary.h"
 #include "desktop/LogindPowerControl.h"
@@ -82,7 +83,7 @@ public:
     CDvdMpcCore* Core() const;
     ConversionSession& Session() { return *session_; }
     CStatusDlg* StatusView() const { return statusView_; }
-    bool StatusViewShown() override { return statusViewShown_; }
+    bool StatusViewShown() const { return statusViewShown_; }
     bool Converting() const;
     QMenu& DvdPopup() { return dvdPopup_; }
     // Rebuilds the audio and subtitle submenus from the open DVD's streams.
@@ -95,8 +96,8 @@ public:
     // ISessionView
     void ShowStartButton(bool start) override;
     void ShowPlayButton(bool play) override;
-    void SetRangeText(const std::string& text) override;
-    void SetProgressText(const std::string& text) override;
+    void ShowRange(int32_t startSeconds, int32_t endSeconds) override;
+    void ShowProgress(int32_t elapsedSeconds, double percent) override;
     int ShowMessage(const std::string& text, const std::string& title, uint32_t type) override;
     bool AskYesNo(const std::string& caption, const std::string& text) override;
     void OpenDvd() override;
@@ -164,6 +165,7 @@ private:
     SkStatic* totalLabel_;
     CButtonST* sound_;
     CStatusDlg* statusView_ = nullptr;
+    StatusPresenter status_;  // words and places what the status window shows
     bool statusViewShown_ = false;
     uint32_t lastDomain_ = 0;
     QMenu dvdPopup_;

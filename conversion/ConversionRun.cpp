@@ -79,14 +79,7 @@ void ConversionRun::ComputeConversionRange()
     const int32_t end = HmsfSeconds(rangeEndTime);
     conversionStart = HmsfSeconds(rangeStartTime);
     conversionEnd = end;
-    if (owner_.StatusViewShown()) {
-        const DVD_HMSF_TIMECODE s = UnpackHmsf(rangeStartTime);
-        const int32_t e = end < 0 ? 0 : end;
-        char text[64];
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d -> %02d:%02d:%02d", s.bHours, s.bMinutes, s.bSeconds,
-                      e / 3600, e % 3600 / 60, e % 60);
-        owner_.SetRangeText(text);
-    }
+    owner_.RunView().ShowRange(HmsfSeconds(rangeStartTime), end < 0 ? 0 : end);
     conversionDuration = conversionEnd - conversionStart;
 }
 
@@ -107,13 +100,7 @@ void ConversionRun::UpdateProgress()
 
 void ConversionRun::ShowProgress()
 {
-    const int32_t elapsed = currentPosition - conversionStart;
-    if (owner_.StatusViewShown()) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d   %.2f%%", elapsed / 3600, elapsed % 3600 / 60, elapsed % 60,
-                      Percent());
-        owner_.SetProgressText(text);
-    }
+    owner_.RunView().ShowProgress(currentPosition - conversionStart, Percent());
 }
 
 // ---- start and stop ----
@@ -130,7 +117,7 @@ void ConversionRun::ResetQueues()
 RunMessage ConversionRun::AbandonStart(const std::string& text)
 {
     if (CDvdMpcCore* core = owner_.Core()) core->HoldStreams(-1, -2);
-    owner_.ShowStartButton(true);
+    owner_.RunView().ShowStartButton(true);
     return Refusal(text, MB_ICONERROR);
 }
 
@@ -206,13 +193,21 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
     job_ = job;
     if (auto refusal = ApplyChoice()) return refusal;
     CDvdMpcCore* core = owner_.Core();
-    owner_.ShowStartButton(false);
+    owner_.RunView().ShowStartButton(false);
     // Nothing is delivered until the run takes it: the jump to the range's start and the
     // queues' reset must not lose the range's first pictures.
     owner_.HoldDelivery(true);
     // What the disc had not given before the jump to the range's start: damage read again from
     // there (at a title's very start, say) is the run's.
     damageAtStart_ = core->ReadDamage();
+    // The queues take the run's streams from the jump to the range's start on: pictures and
+    // sound wait for the held delivery, but a title that cannot be read ends at once, and that
+    // end must be the run's.
+    rangeEnd100ns_ = INT64_MAX;
+    videoEnd100ns_ = INT64_MAX;
+    rangeDone_ = false;
+    audioPassedEnd_ = false;
+    ResetQueues();
     ComputeConversionRange();
     // The position of an earlier run must not end this one before it starts.
     currentPosition = conversionStart;
@@ -227,6 +222,7 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
     const SourcePicture source{static_cast<int>(status.videoWidth), static_cast<int>(status.videoHeight),
                                static_cast<int>(status.aspectX), static_cast<int>(status.aspectY)};
     if (OutputPathResult named = PlanOutput(job_, static_cast<int>(status.title), source, plan_); !named.ok) {
+        stopRequested = 1;
         owner_.HoldDelivery(false);
         return AbandonStart(named.error);
     }
@@ -248,11 +244,6 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
     spanLimit100ns_ = toTitleEnd && titleLeft > 0 ? (2 * titleLeft + 30) * 10000000 : -1;
     overran_ = false;
     picturePeriod100ns_ = status.frameRate == 25 ? 400000 : 333667;
-    rangeEnd100ns_ = INT64_MAX;
-    videoEnd100ns_ = INT64_MAX;
-    rangeDone_ = false;
-    audioPassedEnd_ = false;
-    ResetQueues();
     owner_.SetClockMode(kClockConvert);
     if (startsEncoder && !media_.StartEncoder(plan_.encoder)) {
         stopRequested = 1;
@@ -310,8 +301,8 @@ void ConversionRun::EndRun()
     }
     owner_.SetClockMode(kClockNormal);
     converting = 0;
-    owner_.ShowStartButton(true);
-    owner_.ShowPlayButton(false);
+    owner_.RunView().ShowStartButton(true);
+    owner_.RunView().ShowPlayButton(false);
     const bool closed = sink_->Close();
     if (!closed && workerError_.empty()) {
         workerError_ = sink_->Error();
@@ -469,14 +460,14 @@ bool ConversionRun::Accept(MediaQueue& queue, int64_t time)
 // (a title that ends in a stop or a menu delivers no picture past it to say so).
 void ConversionRun::OnVideoEnd()
 {
-    if (stopRequested || !converting) return;
+    if (stopRequested) return;
     rangeDone_ = true;
     EndStream(videoQueue, videoEnded_);
 }
 
 void ConversionRun::OnAudioEnd()
 {
-    if (stopRequested || !converting) return;
+    if (stopRequested) return;
     EndStream(audioQueue, audioEnded_);
 }
 

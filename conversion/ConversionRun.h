@@ -73,7 +73,7 @@ public:
     void StopConversion();
     // From the owner's time notification while a run is active.
     void UpdateProgress();
-    // The status window's progress line for currentPosition.
+    // Shows the progress of currentPosition in the view.
     void ShowProgress();
     // At every title change: the whole title is the default range.
     void ResetRange(uint32_t totalTime);

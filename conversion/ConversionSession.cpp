@@ -163,29 +163,12 @@ void ConversionSession::HoldDelivery(bool hold)
     if (core_) core_->HoldDelivery(hold);
 }
 
-void ConversionSession::ShowStartButton(bool start)
+IRunView& ConversionSession::RunView()
 {
-    if (view_) view_->ShowStartButton(start);
-}
-
-void ConversionSession::ShowPlayButton(bool play)
-{
-    if (view_) view_->ShowPlayButton(play);
-}
-
-bool ConversionSession::StatusViewShown()
-{
-    return view_ && view_->StatusViewShown();
-}
-
-void ConversionSession::SetRangeText(const std::string& text)
-{
-    if (view_) view_->SetRangeText(text);
-}
-
-void ConversionSession::SetProgressText(const std::string& text)
-{
-    if (view_) view_->SetProgressText(text);
+    // Without a window the run shows nothing; the converter reads the run's position itself.
+    static class : public IRunView {
+    } nothingShown;
+    return view_ ? static_cast<IRunView&>(*view_) : nothingShown;
 }
 
 int ConversionSession::ShowMessage(const std::string& text, const std::string& title, uint32_t type)

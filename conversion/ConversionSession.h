@@ -89,11 +89,7 @@ public:
     bool SeekingMainMovie() override { return seekingMainMovie_; }
     void OpenDvd() override;
     void SetClockMode(uint32_t flags) override;
-    void ShowStartButton(bool start) override;
-    void ShowPlayButton(bool play) override;
-    bool StatusViewShown() override;
-    void SetRangeText(const std::string& text) override;
-    void SetProgressText(const std::string& text) override;
+    IRunView& RunView() override;
     // A message for the user: the view's message box, else the messages list.
     int ShowMessage(const std::string& text, const std::string& title, uint32_t type);
     void ConversionEnded(const RunResult& result) override;

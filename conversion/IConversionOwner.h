@@ -1,11 +1,12 @@
 #pragma once
 
-// What a conversion run needs from the window (or tool) that owns it. Every call comes on the
-// GUI thread.
+// What a conversion run needs from the session (a window's, or a tool's) that owns it: the
+// core and its pacing, and a view to show itself in. Every call comes on the GUI thread.
 
 #include <cstdint>
 #include <string>
 
+#include "conversion/IRunView.h"
 #include "conversion/RunResult.h"
 
 namespace quarn {
@@ -34,13 +35,9 @@ public:
     // Holds the graph's delivery back while a run starts, so the range's first pictures wait
     // until the run is ready for them.
     virtual void HoldDelivery(bool hold) = 0;
-    // Start shown and Stop hidden (true), or the other way round.
-    virtual void ShowStartButton(bool start) = 0;
-    // Play shown and Pause hidden (true), or the other way round.
-    virtual void ShowPlayButton(bool play) = 0;
-    virtual bool StatusViewShown() = 0;
-    virtual void SetRangeText(const std::string& text) = 0;
-    virtual void SetProgressText(const std::string& text) = 0;
+    // Where the run shows its buttons, range and progress (a view that shows nothing when
+    // the owner has none).
+    virtual IRunView& RunView() = 0;
     // The run has ended and the owner may start another.
     virtual void ConversionEnded(const RunResult& result) = 0;
 };

@@ -1,26 +1,20 @@
 #pragma once
 
-// What a window adds to a conversion session: the buttons and texts it shows for a run, its
-// message boxes, its Open command, and the DVD core's reports. Every call comes on the GUI
+// What a window adds to a conversion session: the run's view (its buttons, range and progress),
+// its message boxes, its Open command, and the DVD core's reports. Every call comes on the GUI
 // thread. The defaults do nothing: the command-line converter has no window.
 
 #include <cstdint>
 #include <string>
 
+#include "conversion/IRunView.h"
 #include "conversion/RunResult.h"
 #include "player/IDvdMpcCallback.h"
 
 namespace quarn {
 
-class ISessionView : public IDvdMpcCallback {
+class ISessionView : public IDvdMpcCallback, public IRunView {
 public:
-    // Start shown and Stop hidden (true), or the other way round.
-    virtual void ShowStartButton(bool /*start*/) {}
-    // Play shown and Pause hidden (true), or the other way round.
-    virtual void ShowPlayButton(bool /*play*/) {}
-    virtual bool StatusViewShown() { return false; }
-    virtual void SetRangeText(const std::string& /*text*/) {}
-    virtual void SetProgressText(const std::string& /*text*/) {}
     // A message box (types: the MB_ flags of IConversionOwner.h); the button pressed.
     virtual int ShowMessage(const std::string& /*text*/, const std::string& /*title*/, uint32_t /*type*/) { return 1; }
     // The core asks whether to accept a parental level change.

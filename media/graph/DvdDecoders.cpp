@@ -215,7 +215,8 @@ bool DvdGraph::WaitUntilDue(int64_t streamTime, uint64_t generation)
 
 void DvdGraph::DeliverEnd(bool video, uint64_t generation)
 {
-    // Not held back while paused: a stop ends the title's streams, and nothing plays after it.
+    // Not held back, neither while paused nor while deliveries are held: a stop ends the
+    // title's streams, and a run about to start learns at once that its title cannot be read.
     std::lock_guard delivering(video ? videoDeliveryMutex_ : audioDeliveryMutex_);
     if (generation_ != generation) return;  // an end from before a flush is no end of what follows
     if (IDataFeed* feed = feed_) {

@@ -139,7 +139,7 @@ TEST_F(ConversionRunTest, RangeAndProgressFollowTheWholeSeconds)
     EXPECT_EQ(run.conversionStart, 10);
     EXPECT_EQ(run.conversionEnd, 5400);
     EXPECT_EQ(run.conversionDuration, 5390);
-    EXPECT_EQ(owner.rangeText, "00:00:10 -> 01:30:00");
+    EXPECT_EQ(owner.range, (std::pair<int32_t, int32_t>{10, 5400}));
 
     Start();
     ASSERT_EQ(run.converting, 1);
@@ -147,7 +147,8 @@ TEST_F(ConversionRunTest, RangeAndProgressFollowTheWholeSeconds)
     owner.core->Edit()->currentTime = PackHmsf(0, 45, 0, 0);
     run.UpdateProgress();
     EXPECT_EQ(run.currentPosition, 2700);
-    EXPECT_EQ(owner.progressText, "00:44:50   49.91%");
+    EXPECT_EQ(owner.progress.first, 2690);
+    EXPECT_NEAR(owner.progress.second, 49.907, 0.001);
     run.StopConversion();
 
     // Started at the very end of a title: an empty range shows 0 %, not a division by zero.
@@ -157,7 +158,7 @@ TEST_F(ConversionRunTest, RangeAndProgressFollowTheWholeSeconds)
     ASSERT_EQ(run.converting, 1);
     run.UpdateProgress();
     EXPECT_EQ(run.conversionDuration, 0);
-    EXPECT_EQ(owner.progressText, "00:00:00   0.00%");
+    EXPECT_EQ(owner.progress, (std::pair<int32_t, double>{0, 0.0}));
 }
 
 TEST_F(ConversionRunTest, ItemsReachTheEncoderInTimeOrderAndTheTitleChangeCompletesTheRun)

@@ -35,7 +35,7 @@ public:
     Edit_ Edit() { return Edit_(*this); }
 };
 
-class FakeConversionOwner : public IConversionOwner {
+class FakeConversionOwner : public IConversionOwner, public IRunView {
 public:
     FakeConversionOwner() : core(std::make_unique<StagedCore>()) {}
 
@@ -44,11 +44,11 @@ public:
     void OpenDvd() override { ++openRequests; }
     void SetClockMode(uint32_t flags) override { clockModes.push_back(flags); }
     void HoldDelivery(bool hold) override { held = hold; }
+    IRunView& RunView() override { return *this; }
     void ShowStartButton(bool start) override { startShown = start; }
     void ShowPlayButton(bool play) override { playShown = play; }
-    bool StatusViewShown() override { return statusShown; }
-    void SetRangeText(const std::string& text) override { rangeText = text; }
-    void SetProgressText(const std::string& text) override { progressText = text; }
+    void ShowRange(int32_t start, int32_t end) override { range = {start, end}; }
+    void ShowProgress(int32_t elapsed, double percent) override { progress = {elapsed, percent}; }
     // As the window shows a message (the run's refusals and ends reach it as values).
     int ShowMessage(const std::string& text, const std::string& title, uint32_t type)
     {
@@ -70,12 +70,12 @@ public:
     std::unique_ptr<StagedCore> core;
     bool seeking = false;
     bool held = false;
-    bool statusShown = true;
     int openRequests = 0;
     std::vector<uint32_t> clockModes;
     bool startShown = true;
     bool playShown = false;
-    std::string rangeText, progressText;
+    std::pair<int32_t, int32_t> range{-1, -1};       // seconds of the title
+    std::pair<int32_t, double> progress{-1, -1.0};   // seconds done, percent
     std::vector<Message> messages;
     std::optional<RunOutcome> outcome;
     std::optional<RunResult> result;
