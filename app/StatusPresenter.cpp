@@ -1,7 +1,5 @@
 #include "app/StatusPresenter.h"
 
-#include <QCoreApplication>
-
 #include "app/CStatusDlg.h"
 
 namespace quarn {
@@ -25,12 +23,6 @@ enum StatusLine : int {
     kStateLine = 1158,
     kDiscLine = 1159,
 };
-
-// The texts were the main window's, and are translated as its.
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("CQuarnMediaDlg", text);
-}
 
 QString Hms(int32_t seconds)
 {
@@ -70,7 +62,7 @@ void StatusPresenter::ShowOutputName(const QString& name)
 
 void StatusPresenter::ShowTitle(int title, int titles, int chapter, int chapters)
 {
-    Line(kTitleLine, QString::asprintf(Tr("标题: %02d/%02d [章节: %02d/%02d]").toUtf8().constData(), title, titles,
+    Line(kTitleLine, QString::asprintf(tr("标题: %02d/%02d [章节: %02d/%02d]").toUtf8().constData(), title, titles,
                                        chapter, chapters));
 }
 
@@ -129,7 +121,7 @@ QString StatusPresenter::ProgressText(int32_t elapsedSeconds, double percent)
 QString StatusPresenter::StateText(const QString& state, double speed, int secondsLeft)
 {
     if (speed <= 0) return state;
-    return state + QString::asprintf(Tr("  %.1fx, 剩余 %02d:%02d:%02d").toUtf8().constData(), speed, secondsLeft / 3600,
+    return state + QString::asprintf(tr("  %.1fx, 剩余 %02d:%02d:%02d").toUtf8().constData(), speed, secondsLeft / 3600,
                                      secondsLeft % 3600 / 60, secondsLeft % 60);
 }
 

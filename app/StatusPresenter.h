@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include <QCoreApplication>
 #include <QString>
 
 namespace quarn {
@@ -15,6 +16,8 @@ namespace quarn {
 class CStatusDlg;
 
 class StatusPresenter {
+    Q_DECLARE_TR_FUNCTIONS(StatusPresenter)
+
 public:
     void SetView(CStatusDlg* view) { view_ = view; }
 

@@ -223,6 +223,17 @@ Output file: </translation>
     </message>
 </context>
 <context>
+    <name>StatusPresenter</name>
+    <message>
+        <source>标题: %02d/%02d [章节: %02d/%02d]</source>
+        <translation>Title %02d/%02d [Chapter %02d/%02d]</translation>
+    </message>
+    <message>
+        <source>  %.1fx, 剩余 %02d:%02d:%02d</source>
+        <translation>  %.1fx, %02d:%02d:%02d left</translation>
+    </message>
+</context>
+<context>
     <name>quarn-convert</name>
     <message>
         <location filename="../../tools/quarn-convert.cpp" line="+311"/>
@@ -601,11 +612,6 @@ Output file: </translation>
         <translation>Warning</translation>
     </message>
     <message>
-        <location line="+95"/>
-        <source>标题: %02d/%02d [章节: %02d/%02d]</source>
-        <translation>Title %02d/%02d [Chapter %02d/%02d]</translation>
-    </message>
-    <message>
         <location line="+13"/>
         <source>停止中</source>
         <translation>Stopped</translation>
@@ -644,11 +650,6 @@ Output file: </translation>
         <location line="+2"/>
         <source>快进中 ...</source>
         <translation>Fast forwarding...</translation>
-    </message>
-    <message>
-        <location line="+25"/>
-        <source>  %.1fx, 剩余 %02d:%02d:%02d</source>
-        <translation>  %.1fx, %02d:%02d:%02d left</translation>
     </message>
     <message>
         <location line="+9"/>

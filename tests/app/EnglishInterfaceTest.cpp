@@ -18,6 +18,7 @@
 #include "app/CQuarnMediaDlg.h"
 #include "app/dialogs/CSettingDlg.h"
 #include "app/CStatusDlg.h"
+#include "app/StatusPresenter.h"
 #include "base/Edition.h"
 #include "base/Settings.h"
 #include "base/Translation.h"
@@ -184,6 +185,13 @@ TEST_F(EnglishInterface, TheMainWindowItsMenusAndTheStatusWindow)
     Expect(check);
 
     CStatusDlg status(&window);
+    // The lines the presenter words while a title plays and a run goes on.
+    StatusPresenter presenter;
+    presenter.SetView(&status);
+    presenter.ShowTitle(1, 4, 3, 3);
+    presenter.ShowState("Converting", 2.5, 60);
+    presenter.ShowRange(0, 64);
+    presenter.ShowProgress(10, 15.6);
     TextCheck statusCheck("status window");
     statusCheck.Widgets(&status);
     Expect(statusCheck);
