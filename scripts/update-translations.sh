@@ -5,5 +5,5 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 lupdate=$(command -v lupdate || echo /usr/lib/qt6/bin/lupdate)
-"$lupdate" -locations relative -no-ui-lines -no-obsolete -I . app base conversion dvd profiles ui update tools/quarn-convert.cpp \
+"$lupdate" -locations relative -no-ui-lines -no-obsolete -I . app base conversion media player profiles ui update tools/quarn-convert.cpp \
   -ts resources/i18n/quarn_en.ts

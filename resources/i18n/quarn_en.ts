@@ -4,19 +4,17 @@
 <context>
     <name>ConversionRun</name>
     <message>
+        <location filename="../../conversion/ConversionRun.cpp" line="+144"/>
         <source>请先播放要转换的标题, 然后再开始转换。</source>
         <translation>Play the title you want to convert first, then start the conversion.</translation>
     </message>
     <message>
-        <location filename="../../conversion/ConversionRun.cpp" line="+165"/>
-        <location line="+26"/>
-        <location line="+23"/>
-        <location line="+10"/>
+        <location line="-18"/>
         <source>错误</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="-47"/>
+        <location line="+8"/>
         <source>正快进到主电影 , 所以不能开始转换
 
 等到达主电影后, 选择你想要的音道和字幕,
@@ -29,18 +27,17 @@ When the main movie plays, choose the audio track and subtitle you want,
 then click the Start button.</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <location line="+6"/>
+        <location line="-8"/>
         <source>警告</source>
         <translation>Warning</translation>
     </message>
     <message>
-        <location line="-1"/>
+        <location line="+14"/>
         <source>DVD播放已被停止, 所以不能开始转换，请重新打开DVD电影目录 !</source>
         <translation>DVD playback has stopped, so the conversion cannot start. Please open the DVD movie again.</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+8"/>
         <source>无法创建输出文件夹:
 
 </source>
@@ -49,27 +46,27 @@ then click the Start button.</translation>
 </translation>
     </message>
     <message>
-        <location line="+22"/>
+        <location line="+25"/>
         <source>DVD不接受所选的音轨 (%1), 转换没有开始。</source>
         <translation>The DVD refused the chosen audio track (%1); the conversion did not start.</translation>
     </message>
     <message>
-        <location line="+11"/>
+        <location line="+8"/>
         <source>DVD不接受所选的字幕, 转换没有开始。</source>
         <translation>The DVD refused the chosen subtitle; the conversion did not start.</translation>
     </message>
     <message>
-        <location line="+110"/>
+        <location line="+128"/>
         <source>输出文件未能完成。</source>
         <translation>The output file could not be finished.</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+24"/>
         <source>DVD上这个标题的内容无法读取。</source>
         <translation>This title cannot be read from the DVD.</translation>
     </message>
     <message>
-        <location line="+31"/>
+        <location line="+50"/>
         <source>转换已完成, 但DVD有部分内容无法读取:
 
 约从 %s 起, 标题的其余部分无法读取, 输出文件到此为止。</source>
@@ -87,14 +84,17 @@ from about %s on, the rest of the title could not be read, and the output file e
 about %.1f seconds, from about %s on.</translation>
     </message>
     <message>
+        <location line="-37"/>
         <source>转换已完成, 但DVD上这个标题的数据已损坏: 它超出了标题的长度, 输出文件在此结束。</source>
         <translation>The conversion is done, but this title&apos;s data on the DVD is damaged: it ran on past the title&apos;s length, and the output file ends there.</translation>
     </message>
     <message>
+        <location line="+17"/>
         <source>转换已完成, 但DVD上有 %1 个数据包不在其应在的位置 (约从 %2 起), 已被略去。</source>
         <translation>The conversion is done, but %1 of the DVD&apos;s packets lay out of place (from about %2 on) and were left out.</translation>
     </message>
     <message>
+        <location line="+7"/>
         <source>转换已完成, 但DVD上有 %1 个导航包已损坏 (约从 %2 起), 其中的时间信息已被忽略。</source>
         <translation>The conversion is done, but %1 of the DVD&apos;s navigation packs were damaged (from about %2 on); the timing they gave was ignored.</translation>
     </message>
@@ -115,14 +115,14 @@ about %.1f seconds, from about %s on.</translation>
 <context>
     <name>OutputNaming</name>
     <message>
-        <location filename="../../conversion/OutputNaming.cpp" line="+40"/>
+        <location filename="../../conversion/OutputNaming.cpp" line="+35"/>
         <source>输出文件的路径太长，请选择一个路径较短的输出文件夹。
 </source>
         <translation>The output file&apos;s path is too long. Please choose an output folder with a shorter path.
 </translation>
     </message>
     <message>
-        <location line="+30"/>
+        <location line="+29"/>
         <source>无法创建输出文件:
 
 </source>
@@ -131,7 +131,7 @@ about %.1f seconds, from about %s on.</translation>
 </translation>
     </message>
     <message>
-        <location line="+74"/>
+        <location line="+139"/>
         <source>PSP 文件编号已用到最大值 %1, 无法再为新的 PSP 电影命名。
 
 请在输出设置中把 PSP 文件编号改小。</source>
@@ -140,7 +140,7 @@ about %.1f seconds, from about %s on.</translation>
 Please set a smaller PSP file number in the output settings.</translation>
     </message>
     <message>
-        <location line="+198"/>
+        <location line="+40"/>
         <source>输出(mpeg-4 avi 视频)</source>
         <translation>Output (MPEG-4 AVI video)</translation>
     </message>
@@ -225,10 +225,12 @@ Output file: </translation>
 <context>
     <name>StatusPresenter</name>
     <message>
+        <location filename="../../app/StatusPresenter.cpp" line="+65"/>
         <source>标题: %02d/%02d [章节: %02d/%02d]</source>
         <translation>Title %02d/%02d [Chapter %02d/%02d]</translation>
     </message>
     <message>
+        <location line="+59"/>
         <source>  %.1fx, 剩余 %02d:%02d:%02d</source>
         <translation>  %.1fx, %02d:%02d:%02d left</translation>
     </message>
@@ -236,7 +238,7 @@ Output file: </translation>
 <context>
     <name>quarn-convert</name>
     <message>
-        <location filename="../../tools/quarn-convert.cpp" line="+311"/>
+        <location filename="../../tools/quarn-convert.cpp" line="+345"/>
         <source>警告</source>
         <translation>Warning</translation>
     </message>
@@ -273,7 +275,7 @@ Output file: </translation>
 <context>
     <name>quarn::CChapterDlg</name>
     <message>
-        <location filename="../../dvd/CNumberListDlg.cpp" line="+43"/>
+        <location filename="../../app/dialogs/CNumberListDlg.cpp" line="+43"/>
         <source>播放章节:</source>
         <translation>Play chapter:</translation>
     </message>
@@ -286,19 +288,22 @@ Output file: </translation>
 <context>
     <name>quarn::COpenDlg</name>
     <message>
+        <location filename="../../app/dialogs/COpenDlg.cpp" line="+122"/>
         <source>选择DVD映像文件, 或DVD目录中的 VIDEO_TS.IFO</source>
         <translation>Choose a DVD image, or the VIDEO_TS.IFO of a DVD folder</translation>
     </message>
     <message>
+        <location line="+1"/>
         <source>DVD映像或目录</source>
         <translation>DVD images and folders</translation>
     </message>
     <message>
+        <location line="+0"/>
         <source>所有文件</source>
         <translation>All files</translation>
     </message>
     <message>
-        <location filename="../../dvd/COpenDlg.cpp" line="+27"/>
+        <location line="-95"/>
         <location line="+1"/>
         <location line="+1"/>
         <source>打开DVD目录...</source>
@@ -315,7 +320,7 @@ Output file: </translation>
         <translation>Choose a DVD folder or image...</translation>
     </message>
     <message>
-        <location line="+77"/>
+        <location line="+99"/>
         <source>盖光驱没有DVD电影光碟 , 打开失败 !</source>
         <translation>There is no DVD movie in this drive, so it cannot be opened!</translation>
     </message>
@@ -334,7 +339,7 @@ Output file: </translation>
 <context>
     <name>quarn::COutputDlg</name>
     <message>
-        <location filename="../../profiles/COutputDlg.cpp" line="+48"/>
+        <location filename="../../app/dialogs/COutputDlg.cpp" line="+48"/>
         <location line="+1"/>
         <location line="+1"/>
         <source>输出设置...</source>
@@ -449,7 +454,7 @@ Output file: </translation>
 <context>
     <name>quarn::CQuarnMediaDlg</name>
     <message>
-        <location filename="../../app/CQuarnMediaDlg.cpp" line="+86"/>
+        <location filename="../../app/CQuarnMediaDlg.cpp" line="+81"/>
         <source>打开</source>
         <translation>Open</translation>
     </message>
@@ -460,12 +465,12 @@ Output file: </translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+200"/>
+        <location line="+202"/>
         <source>播放</source>
         <translation>Play</translation>
     </message>
     <message>
-        <location line="-199"/>
+        <location line="-201"/>
         <source>输出</source>
         <translation>Output</translation>
     </message>
@@ -551,18 +556,18 @@ Output file: </translation>
     </message>
     <message>
         <location line="+1"/>
-        <location line="+21"/>
+        <location line="+23"/>
         <source>没有音频</source>
         <translation>No Audio</translation>
     </message>
     <message>
-        <location line="-20"/>
+        <location line="-22"/>
         <source>显示字幕</source>
         <translation>Show Subtitles</translation>
     </message>
     <message>
         <location line="+2"/>
-        <location line="+34"/>
+        <location line="+36"/>
         <source>没有字幕</source>
         <translation>No Subtitles</translation>
     </message>
@@ -602,7 +607,7 @@ Output file: </translation>
         <translation>Rewind</translation>
     </message>
     <message>
-        <location line="+236"/>
+        <location line="+62"/>
         <source>打开的目录不是一个有效的DVD电影目录</source>
         <translation>The folder you opened is not a valid DVD movie.</translation>
     </message>
@@ -612,37 +617,41 @@ Output file: </translation>
         <translation>Warning</translation>
     </message>
     <message>
-        <location line="+13"/>
+        <location line="+114"/>
+        <location line="+4"/>
         <source>停止中</source>
         <translation>Stopped</translation>
     </message>
     <message>
-        <location line="+2"/>
-        <location line="+3"/>
+        <location line="-2"/>
+        <location line="+9"/>
         <source>正在转换</source>
         <translation>Converting</translation>
     </message>
     <message>
-        <location line="-3"/>
-        <location line="+5"/>
+        <location line="-6"/>
+        <location line="+8"/>
         <source>正在快进到主电影 ...</source>
         <translation>Finding the main movie...</translation>
     </message>
     <message>
+        <location line="+132"/>
         <source>标题 %1 无法再次播放, 转换没有开始。</source>
         <translation>Title %1 could not be played again; the conversion did not start.</translation>
     </message>
     <message>
+        <location line="-138"/>
         <source>没有找到主电影, 正在播放最长的标题</source>
         <translation>No main movie found; playing the longest title</translation>
     </message>
     <message>
-        <location line="-5"/>
+        <location line="+1"/>
         <source>正在播放</source>
         <translation>Playing</translation>
     </message>
     <message>
-        <location line="+3"/>
+        <location line="-6"/>
+        <location line="+9"/>
         <source>暂停中</source>
         <translation>Paused</translation>
     </message>
@@ -652,18 +661,23 @@ Output file: </translation>
         <translation>Fast forwarding...</translation>
     </message>
     <message>
-        <location line="+9"/>
+        <location line="+35"/>
         <source>这个操作被禁止</source>
         <translation>This operation is not allowed here.</translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+134"/>
+        <location line="+179"/>
         <source>消息</source>
         <translation>Message</translation>
     </message>
     <message>
-        <location line="-54"/>
+        <location line="-82"/>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location line="+14"/>
         <source>正在转换中，确定真的要停止转换吗?</source>
         <translation>A conversion is running. Do you really want to stop it?</translation>
     </message>
@@ -673,7 +687,7 @@ Output file: </translation>
         <translation>Question</translation>
     </message>
     <message>
-        <location line="+53"/>
+        <location line="+67"/>
         <source> 正在转换中, 确定取消转换,退出程序?</source>
         <translation> is converting. Cancel the conversion and quit?</translation>
     </message>
@@ -681,7 +695,7 @@ Output file: </translation>
 <context>
     <name>quarn::CRecordDlg</name>
     <message>
-        <location filename="../../conversion/CRecordDlg.cpp" line="+20"/>
+        <location filename="../../app/dialogs/CRecordDlg.cpp" line="+22"/>
         <location line="+1"/>
         <source>转换设置</source>
         <translation>Conversion Settings</translation>
@@ -727,7 +741,7 @@ Output file: </translation>
         <translation>To</translation>
     </message>
     <message>
-        <location line="+24"/>
+        <location line="+25"/>
         <source>伸展为输出尺寸</source>
         <translation>Stretch to the output size</translation>
     </message>
@@ -742,12 +756,12 @@ Output file: </translation>
         <translation>Crop the DVD picture to the output&apos;s aspect ratio</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+17"/>
         <source>没有音频</source>
         <translation>No audio</translation>
     </message>
     <message>
-        <location line="+6"/>
+        <location line="+7"/>
         <source>隐藏字幕</source>
         <translation>Hide subtitles</translation>
     </message>
@@ -757,25 +771,25 @@ Output file: </translation>
         <translation>No subtitles</translation>
     </message>
     <message>
-        <location line="+58"/>
+        <location line="+60"/>
         <source>警告</source>
         <translation>Warning</translation>
     </message>
     <message>
         <location line="+9"/>
-        <location line="+39"/>
+        <location line="+49"/>
         <source>错误：开始时间大于电影长度</source>
         <translation>Error: the start time is past the end of the movie.</translation>
     </message>
     <message>
-        <location line="-38"/>
-        <location line="+42"/>
+        <location line="-48"/>
+        <location line="+52"/>
         <source>错误：结束时间大于电影长度</source>
         <translation>Error: the end time is past the end of the movie.</translation>
     </message>
     <message>
-        <location line="-41"/>
-        <location line="+33"/>
+        <location line="-51"/>
+        <location line="+43"/>
         <source>错误：开始时间大于结束时间</source>
         <translation>Error: the start time is not before the end time.</translation>
     </message>
@@ -783,7 +797,7 @@ Output file: </translation>
 <context>
     <name>quarn::CSettingDlg</name>
     <message>
-        <location filename="../../app/CSettingDlg.cpp" line="+13"/>
+        <location filename="../../app/dialogs/CSettingDlg.cpp" line="+13"/>
         <source>选项</source>
         <translation>Options</translation>
     </message>
@@ -864,7 +878,7 @@ Output file: </translation>
 <context>
     <name>quarn::CTimeDlg</name>
     <message>
-        <location filename="../../dvd/CTimeDlg.cpp" line="+17"/>
+        <location filename="../../app/dialogs/CTimeDlg.cpp" line="+17"/>
         <location line="+1"/>
         <source>定位到时间点...</source>
         <translation>Go to Time...</translation>
@@ -873,7 +887,7 @@ Output file: </translation>
 <context>
     <name>quarn::CTitleDlg</name>
     <message>
-        <location filename="../../dvd/CNumberListDlg.cpp" line="-5"/>
+        <location filename="../../app/dialogs/CNumberListDlg.cpp" line="-5"/>
         <source>播放DVD标题:</source>
         <translation>Play DVD title:</translation>
     </message>
@@ -886,7 +900,7 @@ Output file: </translation>
 <context>
     <name>quarn::CUpdateInfoDlg</name>
     <message>
-        <location filename="../../update/CUpdateInfoDlg.cpp" line="+29"/>
+        <location filename="../../app/dialogs/CUpdateInfoDlg.cpp" line="+29"/>
         <source>已经有了.</source>
         <translation>is available.</translation>
     </message>
