@@ -28,6 +28,17 @@ bool InstallTranslation(const QLocale& locale)
     return true;
 }
 
+QString EnglishText(const char* context, const char* text)
+{
+    static const std::unique_ptr<QTranslator> english = [] {
+        auto translator = std::make_unique<QTranslator>();
+        if (!translator->load(QStringLiteral(":/i18n/quarn_en.qm"))) translator.reset();
+        return translator;
+    }();
+    const QString translated = english ? english->translate(context, text) : QString();
+    return translated.isEmpty() ? QString::fromUtf8(text) : translated;
+}
+
 void RemoveTranslation()
 {
     if (Installed()) QCoreApplication::removeTranslator(Installed().get());

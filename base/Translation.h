@@ -4,6 +4,7 @@
 // translation embedded in the program replaces them.
 
 #include <QLocale>
+#include <QString>
 
 namespace quarn {
 
@@ -13,5 +14,9 @@ bool InstallTranslation(const QLocale& locale = QLocale::system());
 
 // Back to the program's own texts.
 void RemoveTranslation();
+
+// text of context in the English translation, whatever the interface's language; text itself
+// when the translation has none. Main thread.
+QString EnglishText(const char* context, const char* text);
 
 }  // namespace quarn

@@ -8,19 +8,24 @@
 
 namespace quarn {
 
-std::vector<std::string> ProfileNames(int edition)
+std::vector<ProfileEntry> ProfileEntries(int edition)
 {
     MemoryList profiles;
     FillProfileList(edition, profiles, nullptr);
-    return profiles.rows;
+    std::vector<ProfileEntry> entries;
+    for (size_t row = 0; row < profiles.rows.size() && row < profileDatalists.size(); ++row) {
+        entries.push_back({profileDatalists[row], profiles.rows[row]});
+    }
+    return entries;
 }
 
-bool ChooseProfile(int edition, const std::string& name)
+bool ChooseProfile(int edition, const std::string& nameOrKey)
 {
     MemoryList profiles;
     FillProfileList(edition, profiles, nullptr);
     for (int row = 0; row < profiles.RowCount(); ++row) {
-        if (profiles.rows[static_cast<size_t>(row)] != name) continue;
+        const size_t r = static_cast<size_t>(row);
+        if (profiles.rows[r] != nameOrKey && (r >= profileDatalists.size() || profileDatalists[r] != nameOrKey)) continue;
         profiles.Select(row);
         std::array<MemoryList, kOptionCount> options;
         OptionChoice choice;

@@ -8,11 +8,16 @@
 
 namespace quarn {
 
-// The names of the edition's profiles in the loaded catalogue.
-std::vector<std::string> ProfileNames(int edition);
+// One of an edition's profiles: its short key (the option group it uses, unique in the
+// edition) and its name, as the profile files give them.
+struct ProfileEntry {
+    std::string key;
+    std::string name;
+};
+std::vector<ProfileEntry> ProfileEntries(int edition);
 
-// Stores the named profile of the edition into OutputSettings (and marks it applied). False,
-// storing nothing, when the edition has no profile of that name.
-bool ChooseProfile(int edition, const std::string& name);
+// Stores the edition's profile of that name or key into OutputSettings (and marks it applied).
+// False, storing nothing, when the edition has no such profile.
+bool ChooseProfile(int edition, const std::string& nameOrKey);
 
 }  // namespace quarn

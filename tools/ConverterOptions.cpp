@@ -20,7 +20,9 @@ const char* const kConverterUsage =
     "  --subtitle N|off      subtitle stream to burn in, from 0 (default: off)\n"
     "  --aspect stretch|pad|crop   how the picture fits the output (default: stretch)\n"
     "  --edition N           0 AVI, 1 iPod, 2 iPhone, 3 PSP, 4 3GP, 5 Zune, 6 WMV, 7 Pocket PC, 8 FLV\n"
-    "  --profile NAME        a profile of the edition (default: the edition's defaults)\n"
+    "  --profile NAME        a profile of the edition, by its name (English or Chinese) or its key\n"
+    "                        (default: the edition's defaults)\n"
+    "  --list-profiles       list each edition's profiles, key and name, then exit\n"
     "  --output DIR          output folder (default: the stored output folder)\n"
     "  --deinterlace auto|on|off   mend combed pictures and telecined film (auto, the default),\n"
     "                        deinterlace every picture, or leave them as decoded\n"
@@ -72,6 +74,8 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
             return options;
         } else if (a == "--list") {
             options.list = true;
+        } else if (a == "--list-profiles") {
+            options.listProfiles = true;
         } else if (a == "--json") {
             options.json = true;
         } else if (a == "--quiet") {
@@ -120,11 +124,11 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
             return fail("only one SOURCE");
         }
     }
-    if (options.source.empty()) return fail("no SOURCE given");
+    if (options.source.empty() && !options.listProfiles) return fail("no SOURCE given");
     if (options.from.empty() != options.to.empty()) return fail("--from and --to go together");
     // Paths are taken relative to where the converter was started, before it moves to its folder.
     std::error_code error;
-    options.source = std::filesystem::absolute(options.source, error).string();
+    if (!options.source.empty()) options.source = std::filesystem::absolute(options.source, error).string();
     if (!options.output.empty()) {
         options.output = std::filesystem::absolute(options.output, error).string();
         if (options.output.back() != '/') options.output += '/';

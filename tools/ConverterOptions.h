@@ -17,6 +17,7 @@ extern const char* const kConverterUsage;
 struct ConverterOptions {
     std::string source;
     bool list = false;
+    bool listProfiles = false;  // no SOURCE needed
     bool json = false;
     bool help = false;
     int title = 0;

@@ -34,6 +34,7 @@
 #include "profiles/OutputSettings.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/ProfileChoice.h"
+#include "profiles/ProfileTexts.h"
 #include "tools/ConverterOptions.h"
 
 namespace {
@@ -359,6 +360,28 @@ int Convert(const Options& options)
     return kExitFailed;
 }
 
+// Each edition's profiles: key, and name in the terminal's language.
+int ListProfiles()
+{
+    for (int edition = 0; edition < kEditionCount; ++edition) {
+        std::fprintf(results, "%d %s\n", edition, std::string(kEditionRows[static_cast<size_t>(edition)].edition).c_str());
+        for (const ProfileEntry& profile : ProfileEntries(edition)) {
+            std::fprintf(results, "  %-18s %s\n", profile.key.c_str(), ProfileText(profile.name).toUtf8().constData());
+        }
+    }
+    return kExitOk;
+}
+
+// The profile's name as the files give it, when given is its English name; given otherwise
+// (a name as the files give it, or a key).
+std::string ProfileNamed(int edition, const std::string& given)
+{
+    for (const ProfileEntry& profile : ProfileEntries(edition)) {
+        if (EnglishText("ProfileData", profile.name.c_str()).toStdString() == given) return profile.name;
+    }
+    return given;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -394,14 +417,17 @@ int main(int argc, char** argv)
 
     profileFolder = DataFolder();
     LoadCatalogue();
-    if (!options.profile.empty() && !ChooseProfile(editionIndex, options.profile)) {
-        const std::vector<std::string> profiles = ProfileNames(editionIndex);
+    if (options.listProfiles) return ListProfiles();
+    if (!options.profile.empty() && !ChooseProfile(editionIndex, ProfileNamed(editionIndex, options.profile))) {
+        const std::vector<ProfileEntry> profiles = ProfileEntries(editionIndex);
         if (profiles.empty()) {
             return Usage("the edition has no profiles: its profile data (" + profileFolder +
                          "/Data.xml and Data2.xml) is missing or cannot be read");
         }
         std::string names;
-        for (const std::string& name : profiles) names += "\n  " + name;
+        for (const ProfileEntry& profile : profiles) {
+            names += "\n  " + profile.key + "  " + ProfileText(profile.name).toStdString();
+        }
         return Usage("the edition has no profile \"" + options.profile + "\"; its profiles:" + names);
     }
     // The file's path is the last line of standard output: a folder whose name breaks lines

@@ -1,5 +1,7 @@
 #include "ui/SkinDialog.h"
 
+#include <algorithm>
+
 #include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -65,7 +67,17 @@ void SkinDialog::showEvent(QShowEvent* event)
         QRect area;
         if (owner && owner->isVisible()) area = owner->frameGeometry();
         else if (QScreen* screen = QGuiApplication::primaryScreen()) area = screen->availableGeometry();
-        if (area.isValid()) move(area.center() - QPoint(width() / 2, height() / 2));
+        if (area.isValid()) {
+            QPoint at = area.center() - QPoint(width() / 2, height() / 2);
+            // A dialog wider than its window, beside the screen's edge, stays on the screen.
+            QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+            if (screen) {
+                const QRect room = screen->availableGeometry();
+                at.setX(std::max(room.left(), std::min(at.x(), room.right() + 1 - width())));
+                at.setY(std::max(room.top(), std::min(at.y(), room.bottom() + 1 - height())));
+            }
+            move(at);
+        }
     }
     QDialog::showEvent(event);
 }

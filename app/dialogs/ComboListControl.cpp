@@ -1,5 +1,6 @@
 #include "app/dialogs/ComboListControl.h"
 
+#include "profiles/ProfileTexts.h"
 #include "ui/SkComboBox.h"
 
 namespace quarn {
@@ -7,11 +8,13 @@ namespace quarn {
 void ComboListControl::Clear()
 {
     combo_.ResetContent();
+    rows_.clear();
 }
 
 void ComboListControl::AddRow(const std::string& text)
 {
-    combo_.AddString(QString::fromStdString(text));
+    combo_.AddString(ProfileText(text));
+    rows_.push_back(text);
 }
 
 int ComboListControl::RowCount() const
@@ -37,7 +40,7 @@ void ComboListControl::SetEnabled(bool enabled)
 std::string ComboListControl::SelectedText() const
 {
     const int row = combo_.GetCurSel();
-    return row < 0 ? std::string() : combo_.GetLBText(row).toStdString();
+    return row < 0 || row >= static_cast<int>(rows_.size()) ? std::string() : rows_[static_cast<size_t>(row)];
 }
 
 }  // namespace quarn

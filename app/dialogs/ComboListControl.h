@@ -1,6 +1,10 @@
 #pragma once
 
-// A skinned drop-down list as the profile catalogue's list interface.
+// A skinned drop-down list as the profile catalogue's list interface. It shows each row in the
+// interface's language and gives back the text as the profile files hold it.
+
+#include <string>
+#include <vector>
 
 #include "profiles/IListControl.h"
 
@@ -18,11 +22,12 @@ public:
     void Select(int row) override;
     int SelectedRow() const override;
     void SetEnabled(bool enabled) override;
-    // The selected row's text, "" when none.
+    // The selected row's text as the files give it, "" when none.
     std::string SelectedText() const;
 
 private:
     SkComboBox& combo_;
+    std::vector<std::string> rows_;  // as added
 };
 
 }  // namespace quarn

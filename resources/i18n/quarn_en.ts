@@ -186,6 +186,169 @@ Please set a smaller PSP file number in the output settings.</translation>
     </message>
 </context>
 <context>
+    <name>ProfileData</name>
+    <message>
+        <location filename="../../profiles/ProfileTexts.cpp" line="+14"/>
+        <source>MPEG-4 AVI 视频 (320x240)</source>
+        <translation>MPEG-4 AVI video (320x240)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MPEG-4 AVI 视频 (640x480)</source>
+        <translation>MPEG-4 AVI video (640x480)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>XviD AVI 高清晰度视频 (720x480)</source>
+        <translation>XviD AVI high-definition video (720x480)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>iPod 视频 MPEG-4 (320x240)</source>
+        <translation>iPod video MPEG-4 (320x240)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>iPod 视频 H.264 (320x240)</source>
+        <translation>iPod video H.264 (320x240)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>iPod 音频 AAC (M4A)</source>
+        <translation>iPod audio AAC (M4A)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>iPhone 视频 H.264 (480x320)</source>
+        <translation>iPhone video H.264 (480x320)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>iPhone 视频 MPEG-4 (480x320)</source>
+        <translation>iPhone video MPEG-4 (480x320)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>iPhone 音频 AAC (M4A)</source>
+        <translation>iPhone audio AAC (M4A)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PSP 视频 H.264 (480x272)</source>
+        <translation>PSP video H.264 (480x272)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PSP 视频 MPEG-4 (320x240)</source>
+        <translation>PSP video MPEG-4 (320x240)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>PS3 视频 H.264 (720x480)</source>
+        <translation>PS3 video H.264 (720x480)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>手机 3GP 视频 MPEG-4 (176x144)</source>
+        <translation>Mobile phone 3GP video MPEG-4 (176x144)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>手机 3GP 视频 MPEG-4 (320x240)</source>
+        <translation>Mobile phone 3GP video MPEG-4 (320x240)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>手机 3GP 视频 H.263 (176x144)</source>
+        <translation>Mobile phone 3GP video H.263 (176x144)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>手机铃声 AMR 音频</source>
+        <translation>Ringtone AMR audio</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zune 视频 H.264 (320x240)</source>
+        <translation>Zune video H.264 (320x240)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zune 视频 WMV (320x240)</source>
+        <translation>Zune video WMV (320x240)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Zune 音频 WMA</source>
+        <translation>Zune audio WMA</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>WMV8 视频 (320x240)</source>
+        <translation>WMV8 video (320x240)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>WMV9 视频 (320x240)</source>
+        <translation>WMV9 video (320x240)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>WMV9 视频 (640x480)</source>
+        <translation>WMV9 video (640x480)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pocket PC 视频 MPEG-4 AVI (320x240)</source>
+        <translation>Pocket PC video MPEG-4 AVI (320x240)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pocket PC 视频 MPEG-4 AVI (640x480)</source>
+        <translation>Pocket PC video MPEG-4 AVI (640x480)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pocket PC 视频 H.264 MP4 (QVGA 320x240)</source>
+        <translation>Pocket PC video H.264 MP4 (QVGA 320x240)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>Pocket PC 视频 WMV (320x240)</source>
+        <translation>Pocket PC video WMV (320x240)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MP3 音频</source>
+        <translation>MP3 audio</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>FLV 网络视频 (320x240)</source>
+        <translation>FLV web video (320x240)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>FLV 网络视频 (480x360)</source>
+        <translation>FLV web video (480x360)</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>FLV 高清晰度网络视频 (640x480)</source>
+        <translation>FLV high-definition web video (640x480)</translation>
+    </message>
+    <message>
+        <location line="+2"/>
+        <source>单声道</source>
+        <translation>Mono</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>立体声</source>
+        <translation>Stereo</translation>
+    </message>
+</context>
+<context>
     <name>RunResult</name>
     <message>
         <location filename="../../conversion/RunResult.cpp" line="+24"/>

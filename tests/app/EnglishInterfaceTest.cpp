@@ -31,7 +31,10 @@
 #include "app/dialogs/COpenDlg.h"
 #include "app/dialogs/CTimeDlg.h"
 #include "app/dialogs/COutputDlg.h"
+#include "profiles/MemoryList.h"
 #include "profiles/OutputSettings.h"
+#include "profiles/ProfileCatalogue.h"
+#include "profiles/ProfileTexts.h"
 #include "tests/support/FakeConversionOwner.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestDiscs.h"
@@ -70,7 +73,7 @@ public:
         if (HasChinese(text)) problems.push_back(window_ + " " + where + ": Chinese left: " + text);
     }
 
-    void Widgets(QWidget* top, bool listsAreData = false)
+    void Widgets(QWidget* top)
     {
         Text("title", top->windowTitle());
         Text("accessible name", top->accessibleName());
@@ -111,7 +114,7 @@ public:
                 }
             } else if (auto* link = qobject_cast<CHyperLink*>(w)) {
                 Text(where, link->text());
-            } else if (auto* list = qobject_cast<SkComboBox*>(w); list && !listsAreData) {
+            } else if (auto* list = qobject_cast<SkComboBox*>(w)) {
                 for (int i = 0; i < list->Count(); ++i) Text(where + " item", list->GetLBText(i));
             }
         }
@@ -223,10 +226,35 @@ TEST_F(EnglishInterface, EveryDialog)
         std::unique_ptr<QWidget> dialog = make();
         dialog->show();
         TextCheck check(name);
-        // The output dialog's lists hold the profile files' own names and values.
-        check.Widgets(dialog.get(), name.startsWith("output"));
+        check.Widgets(dialog.get());
         Expect(check);
     }
+}
+
+// Every name and option value of the shipped profile files, of every edition, reads in English
+// (a text added to the files without its translation shows here).
+TEST_F(EnglishInterface, EveryShippedProfileNameAndValue)
+{
+    LoadCatalogue();
+    TextCheck check("profiles");
+    for (int edition = 0; edition < kEditionCount; ++edition) {
+        MemoryList profiles;
+        FillProfileList(edition, profiles, nullptr);
+        EXPECT_GT(profiles.RowCount(), 0) << edition;
+        const std::vector<std::string> groups = profileDatalists;
+        for (int row = 0; row < profiles.RowCount(); ++row) {
+            check.Text("edition " + QString::number(edition) + " name", ProfileText(profiles.rows[static_cast<size_t>(row)]));
+            for (const char* key : kOptionKeys) {
+                MemoryList values;
+                FillOptionList(groups[static_cast<size_t>(row)], key, values);
+                for (const std::string& value : values.rows) check.Text(QString(key) + " value", ProfileText(value));
+            }
+        }
+    }
+    Expect(check);
+    EXPECT_EQ(ProfileText("MP3 音频"), "MP3 audio");
+    EXPECT_EQ(ProfileText("立体声"), "Stereo");
+    EXPECT_EQ(ProfileText("320x240"), "320x240") << "what needs no translation stays";
 }
 
 TEST_F(EnglishInterface, TheRangeDialogOnAPlayingDisc)

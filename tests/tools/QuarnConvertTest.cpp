@@ -156,6 +156,48 @@ TEST_F(QuarnConvert, ConvertsAWholeTitleARangeWithChosenStreamsAndAProfile)
     EXPECT_TRUE(fs::exists(output + "/M4V10001.THM"));
 }
 
+// A profile is chosen by its key or by its name in either language, whatever the terminal's
+// language; --list-profiles lists every edition's, in the terminal's language.
+TEST_F(QuarnConvert, AProfileIsFoundByItsKeyOrItsNameInEitherLanguage)
+{
+    struct Case {
+        const char* lang;
+        const char* profile;
+    };
+    for (const Case& c : {Case{"zh_CN.UTF-8", "PSP 视频 MPEG-4 (320x240)"}, Case{"zh_CN.UTF-8", "PSP video MPEG-4 (320x240)"},
+                          Case{"en_US.UTF-8", "PSP 视频 MPEG-4 (320x240)"}, Case{"en_US.UTF-8", "psp_mpeg4"}}) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.profile);
+        environment.insert("LANG", c.lang);
+        fs::remove_all(output);
+        const Result r = Run({"--edition", "3", "--profile", c.profile, "--title", "1", "--from", "00:00:01", "--to",
+                              "00:00:03", "--output", Out(), Iso()});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        const test::ProbedFile file = test::Probe(r.LastLine());
+        ASSERT_TRUE(file.ok && file.Video());
+        EXPECT_EQ(file.Video()->codec, "mpeg4") << "the MPEG-4 profile, not the edition's default H.264";
+        EXPECT_EQ(file.Video()->width, 320);
+    }
+
+    environment.insert("LANG", "en_US.UTF-8");
+    const Result english = Run({"--list-profiles"});
+    ASSERT_EQ(english.exit, 0) << english.err;
+    static const QRegularExpression cjk(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    EXPECT_FALSE(QString::fromStdString(english.out).contains(cjk)) << english.out;
+    for (const char* line : {"3 PSP\n", "  psp_mpeg4          PSP video MPEG-4 (320x240)\n", "7 Pocket PC\n",
+                             "  mp3_audio          MP3 audio\n"}) {
+        EXPECT_NE(english.out.find(line), std::string::npos) << line << english.out;
+    }
+    environment.insert("LANG", "zh_CN.UTF-8");
+    const Result chinese = Run({"--list-profiles"});
+    ASSERT_EQ(chinese.exit, 0) << chinese.err;
+    EXPECT_NE(chinese.out.find("  psp_mpeg4          PSP 视频 MPEG-4 (320x240)\n"), std::string::npos) << chinese.out;
+
+    // An unknown profile is refused with the edition's profiles, keys and names.
+    const Result unknown = Run({"--edition", "3", "--profile", "PSP", "--title", "1", Iso()});
+    EXPECT_EQ(unknown.exit, 2);
+    EXPECT_NE(unknown.err.find("psp_h264  PSP 视频 H.264 (480x272)"), std::string::npos) << unknown.err;
+}
+
 // The disc whose pictures carry their numbers, whose two audio streams share the number 0 and
 // whose titles carry different streams.
 class QuarnConvertStreams : public QuarnConvert {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QBitmap>
 #include <QDesktopServices>
 #include <QFontMetrics>
@@ -175,6 +177,33 @@ TEST(DialogFrame, DraggingTheEmptySurfaceMovesTheDialog)
     QApplication::sendEvent(&box, &move);
     QTest::mouseRelease(&box, Qt::LeftButton, {}, grab + QPoint(30, 20));
     EXPECT_EQ(box.pos(), start + QPoint(30, 20));
+}
+
+TEST(DialogFrame, ADialogIsCentredOnItsWindowAndKeptOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* where;
+        QPoint windowAt;
+        bool inside;  // a centred dialog fits on the screen there
+    };
+    for (const Case& c : {Case{"the window in the middle", screen.center() - QPoint(150, 100), true},
+                          Case{"the window at the screen's left edge", screen.topLeft(), false}}) {
+        SCOPED_TRACE(c.where);
+        QWidget window;
+        window.setGeometry(QRect(c.windowAt, QSize(300, 200)));
+        window.show();
+        MessageBoxDlg box("A message wider than its window: " + QString(60, 'x'), "信息", kMbOk, &window);
+        box.show();
+        QApplication::processEvents();
+        ASSERT_GT(box.width(), window.width());
+        EXPECT_TRUE(screen.contains(box.frameGeometry().topLeft())) << "on the screen";
+        if (c.inside) {
+            EXPECT_NEAR(box.frameGeometry().center().x(), window.frameGeometry().center().x(), 1) << "centred on its window";
+        } else {
+            EXPECT_EQ(box.frameGeometry().left(), screen.left()) << "as close to centred as the screen lets it";
+        }
+    }
 }
 
 TEST(MainSkin, EveryEditionsSkinIsCutAlongPureGreen)

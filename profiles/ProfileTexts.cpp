@@ -1,0 +1,56 @@
+#include "profiles/ProfileTexts.h"
+
+#include <QCoreApplication>
+
+namespace quarn {
+
+namespace {
+
+// The texts of the shipped profile files that read differently in English, listed for the
+// translation tools (the files are data they do not read). A text added to the files is added
+// here; the shipped-profiles test says which one is missing.
+[[maybe_unused]] constexpr const char* kShippedTexts[] = {
+    // Data.xml: profile names
+    QT_TRANSLATE_NOOP("ProfileData", "MPEG-4 AVI 视频 (320x240)"),
+    QT_TRANSLATE_NOOP("ProfileData", "MPEG-4 AVI 视频 (640x480)"),
+    QT_TRANSLATE_NOOP("ProfileData", "XviD AVI 高清晰度视频 (720x480)"),
+    QT_TRANSLATE_NOOP("ProfileData", "iPod 视频 MPEG-4 (320x240)"),
+    QT_TRANSLATE_NOOP("ProfileData", "iPod 视频 H.264 (320x240)"),
+    QT_TRANSLATE_NOOP("ProfileData", "iPod 音频 AAC (M4A)"),
+    QT_TRANSLATE_NOOP("ProfileData", "iPhone 视频 H.264 (480x320)"),
+    QT_TRANSLATE_NOOP("ProfileData", "iPhone 视频 MPEG-4 (480x320)"),
+    QT_TRANSLATE_NOOP("ProfileData", "iPhone 音频 AAC (M4A)"),
+    QT_TRANSLATE_NOOP("ProfileData", "PSP 视频 H.264 (480x272)"),
+    QT_TRANSLATE_NOOP("ProfileData", "PSP 视频 MPEG-4 (320x240)"),
+    QT_TRANSLATE_NOOP("ProfileData", "PS3 视频 H.264 (720x480)"),
+    QT_TRANSLATE_NOOP("ProfileData", "手机 3GP 视频 MPEG-4 (176x144)"),
+    QT_TRANSLATE_NOOP("ProfileData", "手机 3GP 视频 MPEG-4 (320x240)"),
+    QT_TRANSLATE_NOOP("ProfileData", "手机 3GP 视频 H.263 (176x144)"),
+    QT_TRANSLATE_NOOP("ProfileData", "手机铃声 AMR 音频"),
+    QT_TRANSLATE_NOOP("ProfileData", "Zune 视频 H.264 (320x240)"),
+    QT_TRANSLATE_NOOP("ProfileData", "Zune 视频 WMV (320x240)"),
+    QT_TRANSLATE_NOOP("ProfileData", "Zune 音频 WMA"),
+    QT_TRANSLATE_NOOP("ProfileData", "WMV8 视频 (320x240)"),
+    QT_TRANSLATE_NOOP("ProfileData", "WMV9 视频 (320x240)"),
+    QT_TRANSLATE_NOOP("ProfileData", "WMV9 视频 (640x480)"),
+    QT_TRANSLATE_NOOP("ProfileData", "Pocket PC 视频 MPEG-4 AVI (320x240)"),
+    QT_TRANSLATE_NOOP("ProfileData", "Pocket PC 视频 MPEG-4 AVI (640x480)"),
+    QT_TRANSLATE_NOOP("ProfileData", "Pocket PC 视频 H.264 MP4 (QVGA 320x240)"),
+    QT_TRANSLATE_NOOP("ProfileData", "Pocket PC 视频 WMV (320x240)"),
+    QT_TRANSLATE_NOOP("ProfileData", "MP3 音频"),
+    QT_TRANSLATE_NOOP("ProfileData", "FLV 网络视频 (320x240)"),
+    QT_TRANSLATE_NOOP("ProfileData", "FLV 网络视频 (480x360)"),
+    QT_TRANSLATE_NOOP("ProfileData", "FLV 高清晰度网络视频 (640x480)"),
+    // Data2.xml: option values
+    QT_TRANSLATE_NOOP("ProfileData", "单声道"),
+    QT_TRANSLATE_NOOP("ProfileData", "立体声"),
+};
+
+}  // namespace
+
+QString ProfileText(const std::string& text)
+{
+    return QCoreApplication::translate("ProfileData", text.c_str());
+}
+
+}  // namespace quarn
