@@ -485,8 +485,11 @@ void ConversionRun::OnVideoFrame(int32_t width, int32_t height, int64_t, int64_t
     if (picture.width != width || picture.height != height) return;
     if (videoEnded_) return;
     if (!PictureInRange(second, picture.titleTime90k)) {
-        // The first picture past the range ends the run's pictures.
+        // The first picture past the range ends the run's pictures. One of another title or a
+        // menu comes after a jump away (the title's own sound went with it, and the place jumped
+        // to may have none): it ends the sound as well.
         EndStream(videoQueue, videoEnded_);
+        if (PictureLeftStartTitle(picture.titleTime90k)) EndStream(audioQueue, audioEnded_);
         return;
     }
     if (!Accept(videoQueue, second)) return;

@@ -179,6 +179,7 @@ private:
     bool PushVideo(DvdItem item);
     bool PushEvent(int32_t code, intptr_t param1, intptr_t param2 = 0);
     void PushStreamEnds();  // the title read ends here, in both queues
+    bool titleRead_ = false;  // reader: data of the title was queued since the last jump or change
     bool PushAudio(DvdItem item);
     bool SkipUnreadable(int errors);
     void GiveUpReading();

@@ -89,6 +89,7 @@ void DvdGraph::Flush(bool restart)
         ++generation_;
     }
     videoEnd_.Reset();
+    titleRead_ = false;
     DvdItem flush;
     flush.kind = DvdItem::kFlush;
     flush.code = restart ? 1 : 0;
@@ -122,15 +123,19 @@ bool DvdGraph::PushTo(DvdPacketQueue& queue, DvdItem& item)
 }
 
 // An event that is announced when the pictures before it have been presented. Leaving a
-// title (for another, a menu or the stop) ends its streams first: both decoders pass the end
-// on once they have delivered all that was read of it. Called before the reader's state takes
-// the change.
+// title read since the last jump (for another title or a menu, as the disc goes on) ends its
+// streams first: both decoders pass the end on once they have delivered all that was read of
+// it. After a jump the title left was flushed, not ended: its streams go on elsewhere. The
+// stop ends the title being read in any case. Called before the reader's state takes the
+// change.
 bool DvdGraph::PushEvent(int32_t code, intptr_t param1, intptr_t param2)
 {
-    const bool leavesTitle = readerDomain_ == DVD_DOMAIN_Title && readerTitle_ > 0 &&
-                             ((code == EC_DVD_DOMAIN_CHANGE && param1 != DVD_DOMAIN_Title) ||
-                              (code == EC_DVD_TITLE_CHANGE && param1 != readerTitle_));
-    if (leavesTitle) PushStreamEnds();
+    const bool inTitle = readerDomain_ == DVD_DOMAIN_Title && readerTitle_ > 0;
+    const bool stops = code == EC_DVD_DOMAIN_CHANGE && param1 == DVD_DOMAIN_Stop;
+    const bool leaves = (code == EC_DVD_DOMAIN_CHANGE && param1 != DVD_DOMAIN_Title) ||
+                        (code == EC_DVD_TITLE_CHANGE && param1 != readerTitle_);
+    if (inTitle && (stops || (leaves && titleRead_))) PushStreamEnds();
+    if (code == EC_DVD_DOMAIN_CHANGE || code == EC_DVD_TITLE_CHANGE) titleRead_ = false;
     DvdItem item;
     item.kind = DvdItem::kEvent;
     item.code = code;
@@ -150,11 +155,13 @@ void DvdGraph::PushStreamEnds()
 
 bool DvdGraph::PushVideo(DvdItem item)
 {
+    if (readerDomain_ == DVD_DOMAIN_Title) titleRead_ = true;
     return PushTo(videoQueue_, item);
 }
 
 bool DvdGraph::PushAudio(DvdItem item)
 {
+    if (readerDomain_ == DVD_DOMAIN_Title) titleRead_ = true;
     return PushTo(audioQueue_, item);
 }
 
