@@ -805,7 +805,7 @@ Output file: </translation>
     <message>
         <location line="-138"/>
         <source>没有找到主电影, 正在播放最长的标题</source>
-        <translation>No main movie found; playing the longest title</translation>
+        <translation>Longest title (no main movie)</translation>
     </message>
     <message>
         <location line="+1"/>
