@@ -1,7 +1,6 @@
 #include "conversion/ConversionRun.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>

@@ -14,7 +14,6 @@
 // change nothing of it.
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>

@@ -559,6 +559,9 @@ int CDvdMpcCore::HandleGraphEvents()
             break;
         case EC_DVD_DOMAIN_CHANGE:
             status_.domain = static_cast<int32_t>(p1);
+            // The time of the place left stands no more; the new place reports its own (a
+            // title announced after its domain would otherwise show the old title's time).
+            status_.currentTime = 0;
             PublishPlaying();
             switch (p1) {
             case DVD_DOMAIN_FirstPlay:
