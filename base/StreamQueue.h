@@ -40,7 +40,8 @@ public:
     StreamQueue& operator=(const StreamQueue&) = delete;
 
     // Producer: when the queue is full, waits until it is down to its low mark, unless giveUp()
-    // turns true or the queue is closed; then adds item. False, with item left as it was, when it was not added.
+    // turns true or the queue is closed; then adds item. False, with item left as it was, when
+    // it was not added.
     template <typename GiveUp>
     bool Push(Item& item, GiveUp&& giveUp)
     {
@@ -50,8 +51,8 @@ public:
         return true;
     }
 
-    // Producer: the same wait; true when there is room (false: given up, or
-    // closed). For a producer that fills its item's storage before adding it with PushNow.
+    // Producer: the same wait; true when there is room (false: given up, or closed). For a
+    // producer that fills its item's storage before adding it with PushNow.
     template <typename GiveUp>
     bool WaitForRoom(GiveUp&& giveUp)
     {

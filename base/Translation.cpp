@@ -9,6 +9,9 @@ namespace quarn {
 
 namespace {
 
+// The English translation, compiled from resources/i18n/quarn_en.ts into the program.
+const QString kEnglish = QStringLiteral(":/i18n/quarn_en.qm");
+
 std::unique_ptr<QTranslator>& Installed()
 {
     static std::unique_ptr<QTranslator> translator;
@@ -22,7 +25,7 @@ bool InstallTranslation(const QLocale& locale)
     RemoveTranslation();
     if (locale.language() == QLocale::Chinese) return false;
     auto translator = std::make_unique<QTranslator>();
-    if (!translator->load(QStringLiteral(":/i18n/quarn_en.qm"))) return false;
+    if (!translator->load(kEnglish)) return false;
     QCoreApplication::installTranslator(translator.get());
     Installed() = std::move(translator);
     return true;
@@ -32,7 +35,7 @@ QString EnglishText(const char* context, const char* text)
 {
     static const std::unique_ptr<QTranslator> english = [] {
         auto translator = std::make_unique<QTranslator>();
-        if (!translator->load(QStringLiteral(":/i18n/quarn_en.qm"))) translator.reset();
+        if (!translator->load(kEnglish)) translator.reset();
         return translator;
     }();
     const QString translated = english ? english->translate(context, text) : QString();

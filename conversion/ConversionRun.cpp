@@ -470,7 +470,9 @@ void ConversionRun::OnAudioEnd()
     EndStream(audioQueue, audioEnded_);
 }
 
-// On the stream's own thread: the end goes behind the stream's last item, once.
+// The end goes behind the stream's last item, once: from the stream's own thread, or from the
+// video thread when a picture shows the title was jumped away from (nothing of the title's
+// sound comes after that).
 void ConversionRun::EndStream(MediaQueue& queue, std::atomic<bool>& ended)
 {
     if (ended.exchange(true)) return;

@@ -360,9 +360,17 @@ int Convert(const Options& options)
     return kExitFailed;
 }
 
+std::string NoProfilesProblem()
+{
+    return "the profile data (" + profileFolder + "/Data.xml and Data2.xml) is missing or cannot be read";
+}
+
 // Each edition's profiles: key, and name in the terminal's language.
 int ListProfiles()
 {
+    bool any = false;
+    for (int edition = 0; edition < kEditionCount && !any; ++edition) any = !ProfileEntries(edition).empty();
+    if (!any) return Usage("no profiles: " + NoProfilesProblem());
     for (int edition = 0; edition < kEditionCount; ++edition) {
         std::fprintf(results, "%d %s\n", edition, std::string(kEditionRows[static_cast<size_t>(edition)].edition).c_str());
         for (const ProfileEntry& profile : ProfileEntries(edition)) {
@@ -421,8 +429,7 @@ int main(int argc, char** argv)
     if (!options.profile.empty() && !ChooseProfile(editionIndex, ProfileNamed(editionIndex, options.profile))) {
         const std::vector<ProfileEntry> profiles = ProfileEntries(editionIndex);
         if (profiles.empty()) {
-            return Usage("the edition has no profiles: its profile data (" + profileFolder +
-                         "/Data.xml and Data2.xml) is missing or cannot be read");
+            return Usage("the edition has no profiles: " + NoProfilesProblem());
         }
         std::string names;
         for (const ProfileEntry& profile : profiles) {

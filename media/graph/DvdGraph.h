@@ -179,7 +179,6 @@ private:
     bool PushVideo(DvdItem item);
     bool PushEvent(int32_t code, intptr_t param1, intptr_t param2 = 0);
     void PushStreamEnds();  // the title read ends here, in both queues
-    bool titleRead_ = false;  // reader: data of the title was queued since the last jump or change
     bool PushAudio(DvdItem item);
     bool SkipUnreadable(int errors);
     void GiveUpReading();
@@ -283,6 +282,7 @@ private:
     int64_t timelineEnd90k_ = kTimelineStart90k;  // end of what was demuxed so far, on the timeline
     bool tieNext_ = true;            // tie the next VOBU to the timeline (TieAt90k)
     bool tieAfterFlush_ = true;      // nothing read is queued: what follows starts now
+    bool titleRead_ = false;         // data of the title was queued since the last jump or change
     // The time of the last picture handed to the data feed (100 ns; a stop starts again at 0):
     // the feed's times only go forward.
     std::atomic<int64_t> deliveredUpTo100ns_{0};

@@ -16,6 +16,7 @@
 namespace quarn {
 
 struct DvdItem {
+    // kEnd: the streams of the title being read end here (the reader left it, or stopped).
     enum Kind { kData, kEvent, kStill, kFlush, kPalette, kHighlight, kEnd } kind = kData;
     std::vector<uint8_t> data;
     int streamId = 0;        // 0xE0 video, 0xC0+n MPEG audio, 0xBD00|sub-id private stream 1
@@ -24,7 +25,6 @@ struct DvdItem {
     // Sound whose packets say where their first frame starts (AC-3, DTS): pts belongs to the
     // frame starting this many bytes into data, not to the packet's first byte; -1 when unsaid.
     int32_t unitOffset = -1;
-    // kEnd: the streams of the title read end here (the reader left it).
     int32_t code = 0;        // kEvent: event code and parameters; kStill: length (0xFF infinite)
     intptr_t param1 = 0;
     intptr_t param2 = 0;

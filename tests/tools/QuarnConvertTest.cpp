@@ -455,6 +455,10 @@ TEST_F(QuarnConvert, ProfileDataThatIsBrokenOrGivesNoVideoIsRefused)
     Result r = run({"--edition", "0", "--profile", xvid, "--title", "1"});
     EXPECT_EQ(r.exit, 2) << r.err;
     EXPECT_NE(r.err.find("no profiles"), std::string::npos) << r.err;
+    r = run({"--list-profiles"});
+    EXPECT_EQ(r.exit, 2) << r.err;
+    EXPECT_NE(r.err.find("no profiles: the profile data"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
     // The profiles without their options (Data2.xml missing): no video codec comes of them.
     fs::remove_all(data + "/Data.xml");
     fs::copy_file(std::string(QUARN_SHIPPED_PROFILES) + "/Data.xml", data + "/Data.xml");
