@@ -16,8 +16,8 @@ namespace quarn {
 HRESULT DvdGraph::GetCurrentDomain(DVD_DOMAIN* domain)
 {
     if (!domain) return E_POINTER;
-    std::lock_guard lock(presentedMutex_);
-    *domain = static_cast<DVD_DOMAIN>(presented_.domain);
+    std::lock_guard lock(context_.presentedMutex);
+    *domain = static_cast<DVD_DOMAIN>(context_.presented.domain);
     return S_OK;
 }
 
@@ -27,15 +27,15 @@ HRESULT DvdGraph::GetCurrentLocation(DVD_PLAYBACK_LOCATION2* location)
     int title = 0;
     int chapter = 0;
     {
-        std::lock_guard lock(presentedMutex_);
-        if (presented_.domain == DVD_DOMAIN_Title) {
-            title = presented_.title;
-            chapter = presented_.chapter;
+        std::lock_guard lock(context_.presentedMutex);
+        if (context_.presented.domain == DVD_DOMAIN_Title) {
+            title = context_.presented.title;
+            chapter = context_.presented.chapter;
         }
     }
-    const DvdTitleFacts* facts = disc_.Title(title);
+    const DvdTitleFacts* facts = context_.disc.Title(title);
     const int fps = facts && facts->pal ? 25 : 30;
-    const int64_t time = std::max<int64_t>(0, presentedTitleTime90k_);
+    const int64_t time = std::max<int64_t>(0, context_.presentedTitleTime90k);
     location->TitleNum = static_cast<uint32_t>(title);
     location->ChapterNum = static_cast<uint32_t>(chapter);
     location->TimeCode = HmsfOf90k(time, fps);
@@ -48,7 +48,7 @@ HRESULT DvdGraph::GetDVDVolumeInfo(uint32_t* volumes, uint32_t* volume, int32_t*
     if (volumes) *volumes = 1;
     if (volume) *volume = 1;
     if (side) *side = 1;
-    if (titles) *titles = static_cast<uint32_t>(disc_.TitleCount());
+    if (titles) *titles = static_cast<uint32_t>(context_.disc.TitleCount());
     return S_OK;
 }
 
@@ -57,11 +57,11 @@ HRESULT DvdGraph::GetTotalTitleTime(DVD_HMSF_TIMECODE* time, uint32_t* timeCodeF
     if (!time) return E_POINTER;
     int title = 0;
     {
-        std::lock_guard lock(presentedMutex_);
-        if (presented_.domain != DVD_DOMAIN_Title) return VFW_E_DVD_INVALIDDOMAIN;
-        title = presented_.title;
+        std::lock_guard lock(context_.presentedMutex);
+        if (context_.presented.domain != DVD_DOMAIN_Title) return VFW_E_DVD_INVALIDDOMAIN;
+        title = context_.presented.title;
     }
-    const DvdTitleFacts* facts = disc_.Title(title);
+    const DvdTitleFacts* facts = context_.disc.Title(title);
     if (!facts) return E_FAIL;
     const int fps = facts->pal ? 25 : 30;
     *time = HmsfOf90k(facts->duration90k, fps);
@@ -72,31 +72,31 @@ HRESULT DvdGraph::GetTotalTitleTime(DVD_HMSF_TIMECODE* time, uint32_t* timeCodeF
 HRESULT DvdGraph::GetNumberOfChapters(uint32_t title, uint32_t* chapters)
 {
     if (!chapters) return E_POINTER;
-    const DvdTitleFacts* facts = disc_.Title(static_cast<int>(title));
+    const DvdTitleFacts* facts = context_.disc.Title(static_cast<int>(title));
     if (!facts) return E_INVALIDARG;
     *chapters = static_cast<uint32_t>(facts->chapters);
     return S_OK;
 }
 
 // The streams in use: the navigator's choice as soon as it is made, else what is presented.
-// presentedMutex_ held.
+// context_.presentedMutex held.
 int DvdGraph::CurrentAudio() const
 {
-    const int chosen = chosenAudio_;
-    return chosen >= 0 ? chosen : presented_.audioStream;
+    const int chosen = context_.chosenAudio;
+    return chosen >= 0 ? chosen : context_.presented.audioStream;
 }
 
 int DvdGraph::CurrentSubpicture() const
 {
-    const int chosen = chosenSpu_;
-    return chosen >= 0 ? chosen : presented_.subpictureStream;
+    const int chosen = context_.chosenSpu;
+    return chosen >= 0 ? chosen : context_.presented.subpictureStream;
 }
 
 HRESULT DvdGraph::GetCurrentAudio(uint32_t* available, uint32_t* current)
 {
     if (!available || !current) return E_POINTER;
-    std::lock_guard lock(presentedMutex_);
-    const DvdTitleFacts* title = presented_.domain == DVD_DOMAIN_Title ? disc_.Title(presented_.title) : nullptr;
+    std::lock_guard lock(context_.presentedMutex);
+    const DvdTitleFacts* title = context_.presented.domain == DVD_DOMAIN_Title ? context_.disc.Title(context_.presented.title) : nullptr;
     *available = title ? static_cast<uint32_t>(title->audioStreams.size()) : 0;
     *current = static_cast<uint32_t>(CurrentAudio());
     return S_OK;
@@ -105,20 +105,20 @@ HRESULT DvdGraph::GetCurrentAudio(uint32_t* available, uint32_t* current)
 HRESULT DvdGraph::GetCurrentSubpicture(uint32_t* available, uint32_t* current, int32_t* disabled)
 {
     if (!available || !current || !disabled) return E_POINTER;
-    std::lock_guard lock(presentedMutex_);
-    const DvdTitleFacts* title = presented_.domain == DVD_DOMAIN_Title ? disc_.Title(presented_.title) : nullptr;
+    std::lock_guard lock(context_.presentedMutex);
+    const DvdTitleFacts* title = context_.presented.domain == DVD_DOMAIN_Title ? context_.disc.Title(context_.presented.title) : nullptr;
     *available = title ? static_cast<uint32_t>(title->subpictureStreams.size()) : 0;
-    const int chosenOn = chosenSpuOn_;
+    const int chosenOn = context_.chosenSpuOn;
     *current = static_cast<uint32_t>(CurrentSubpicture());
-    *disabled = (chosenOn >= 0 ? chosenOn == 1 : presented_.subpictureOn) ? 0 : 1;
+    *disabled = (chosenOn >= 0 ? chosenOn == 1 : context_.presented.subpictureOn) ? 0 : 1;
     return S_OK;
 }
 
 HRESULT DvdGraph::GetCurrentVideoAttributes(DVD_VideoAttributes* attributes)
 {
     if (!attributes) return E_POINTER;
-    std::lock_guard lock(presentedMutex_);
-    const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
+    std::lock_guard lock(context_.presentedMutex);
+    const DvdTitleSetFacts* set = context_.disc.TitleSet(context_.presented.titleSet);
     if (!set) return VFW_E_DVD_INVALIDDOMAIN;
     *attributes = set->video;
     return S_OK;
@@ -127,12 +127,12 @@ HRESULT DvdGraph::GetCurrentVideoAttributes(DVD_VideoAttributes* attributes)
 HRESULT DvdGraph::GetAudioAttributes(uint32_t stream, DVD_AudioAttributes* attributes)
 {
     if (!attributes) return E_POINTER;
-    std::lock_guard lock(presentedMutex_);
-    const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
+    std::lock_guard lock(context_.presentedMutex);
+    const DvdTitleSetFacts* set = context_.disc.TitleSet(context_.presented.titleSet);
     const uint32_t index = stream == DVD_STREAM_DATA_CURRENT ? static_cast<uint32_t>(CurrentAudio()) : stream;
     if (!set || index >= set->audio.size()) return E_INVALIDARG;
     *attributes = set->audio[index];
-    const DvdTitleFacts* title = presented_.domain == DVD_DOMAIN_Title ? disc_.Title(presented_.title) : nullptr;
+    const DvdTitleFacts* title = context_.presented.domain == DVD_DOMAIN_Title ? context_.disc.Title(context_.presented.title) : nullptr;
     if (title && title->HasAudio(static_cast<int>(index))) attributes->present = title->CarriesAudio(static_cast<int>(index));
     return S_OK;
 }
@@ -140,8 +140,8 @@ HRESULT DvdGraph::GetAudioAttributes(uint32_t stream, DVD_AudioAttributes* attri
 HRESULT DvdGraph::GetSubpictureAttributes(uint32_t stream, DVD_SubpictureAttributes* attributes)
 {
     if (!attributes) return E_POINTER;
-    std::lock_guard lock(presentedMutex_);
-    const DvdTitleSetFacts* set = disc_.TitleSet(presented_.titleSet);
+    std::lock_guard lock(context_.presentedMutex);
+    const DvdTitleSetFacts* set = context_.disc.TitleSet(context_.presented.titleSet);
     const uint32_t index = stream == DVD_STREAM_DATA_CURRENT ? static_cast<uint32_t>(CurrentSubpicture()) : stream;
     if (!set || index >= set->subpictures.size()) return E_INVALIDARG;
     *attributes = set->subpictures[index];
@@ -151,23 +151,16 @@ HRESULT DvdGraph::GetSubpictureAttributes(uint32_t stream, DVD_SubpictureAttribu
 HRESULT DvdGraph::GetCurrentButton(uint32_t* available, uint32_t* current)
 {
     if (!available || !current) return E_POINTER;
-    std::lock_guard lock(presentedMutex_);
-    *available = static_cast<uint32_t>(presented_.buttons);
-    *current = static_cast<uint32_t>(presented_.button);
+    std::lock_guard lock(context_.presentedMutex);
+    *available = static_cast<uint32_t>(context_.presented.buttons);
+    *current = static_cast<uint32_t>(context_.presented.button);
     return S_OK;
 }
 
 HRESULT DvdGraph::GetReadDamage(DVD_READ_DAMAGE* damage)
 {
     if (!damage) return E_POINTER;
-    damage->skippedSectors = skippedSectors_;
-    damage->lost90k = lost90k_;
-    damage->firstTitleTime90k = damageTitleTime90k_;
-    damage->giveUps = giveUps_;
-    damage->title = damageTitle_;
-    damage->readStops = readStops_;
-    damage->garbledNavPacks = garbledNavPacks_;
-    damage->misplacedPackets = misplacedPackets_;
+    *damage = reader_.Damage();
     return S_OK;
 }
 

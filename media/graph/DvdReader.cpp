@@ -1,5 +1,6 @@
-// The DVD graph's reader thread: libdvdnav's event loop, navigator commands, the program-stream
-// demuxer and the continuous timeline.
+// The DVD graph's reader thread: libdvdnav's event loop, its events, damage and stills.
+
+#include "media/graph/DvdReader.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -14,8 +15,7 @@ extern "C" {
 }
 
 #include "base/Log.h"
-#include "media/clock/CBaseReferenceClock.h"
-#include "media/graph/DvdGraph.h"
+#include "base/ThreadName.h"
 
 namespace quarn {
 
@@ -27,33 +27,61 @@ constexpr int kEventBudget = 100000;
 // ahead (a sector at first, then twice as far every few errors, up to kLongestSkip).
 constexpr int kErrorBudget = 64;
 constexpr int32_t kLongestSkip = 4096;  // sectors: 8 MiB
-// A VOBU lasts under a second and a quarter; one whose times say more than this is garbage.
-constexpr int64_t kLongestVobu90k = 5 * 90000;
 // A VOBU of a second at the highest DVD rate is about 620 sectors.
 constexpr uint32_t kLongestVobuSectors = 2048;
-// How far a packet's time may lie outside its VOBU's span: multiplexers put sound and
-// subpictures some way ahead of or behind the pictures, never seconds.
-constexpr int64_t kPacketSpread90k = 2 * 90000;
 
 void ReadLog(void*, dvd_logger_level_t level, const char* format, va_list args)
 {
     LogDvdLibrary(level, format, args);
 }
 
-int64_t PesTimestamp(const uint8_t* p)
+// The navigator's messages go to the log; failures reach the caller as results.
+void NavLog(void*, dvdnav_logger_level_t level, const char* format, va_list args)
 {
-    return (static_cast<int64_t>(p[0] & 0x0e) << 29) | (p[1] << 22) | ((p[2] & 0xfe) << 14) |
-           (p[3] << 7) | (p[4] >> 1);
+    LogDvdLibrary(level, format, args);
 }
 
 }  // namespace
 
-bool DvdGraph::Interrupted() const
+DvdReader::DvdReader(GraphContext& context, DvdPacketQueue& videoQueue, DvdPacketQueue& audioQueue, std::string path)
+    : context_(context), videoQueue_(videoQueue), audioQueue_(audioQueue), path_(std::move(path))
 {
-    return stopThreads_ || commandPending_;
 }
 
-bool DvdGraph::RunCommands(bool betweenBlocks)
+DvdReader::~DvdReader()
+{
+    Join();
+    if (nav_) dvdnav_close(nav_);
+    if (directFile_) DVDCloseFile(directFile_);
+    if (directReader_) DVDClose(directReader_);
+}
+
+bool DvdReader::Open()
+{
+    dvdnav_logger_cb logger{NavLog};
+    if (dvdnav_open2(&nav_, nullptr, &logger, path_.c_str()) != DVDNAV_STATUS_OK) {
+        nav_ = nullptr;
+        return false;
+    }
+    dvdnav_set_readahead_flag(nav_, 0);
+    dvdnav_set_PGC_positioning_flag(nav_, 1);
+    return true;
+}
+
+void DvdReader::Start()
+{
+    thread_ = std::thread([this] {
+        NameThisThread("dvd-reader");
+        Loop();
+    });
+}
+
+void DvdReader::Join()
+{
+    if (thread_.joinable()) thread_.join();
+}
+
+bool DvdReader::RunCommands(bool betweenBlocks)
 {
     bool ran = false;
     for (;;) {
@@ -74,19 +102,19 @@ bool DvdGraph::RunCommands(bool betweenBlocks)
     }
 }
 
-bool DvdGraph::JumpPending()
+bool DvdReader::JumpPending()
 {
     std::lock_guard lock(commandMutex_);
     return !commands_.empty() && commands_.front().jump;
 }
 
-void DvdGraph::Flush(bool restart)
+void DvdReader::Flush(bool restart)
 {
     {
         // Waits for a delivery in progress: a picture that passed its checks just before a jump
         // must not reach the feed after the jump.
-        std::scoped_lock delivering(videoDeliveryMutex_, audioDeliveryMutex_);
-        ++generation_;
+        std::scoped_lock delivering(context_.videoDeliveryMutex, context_.audioDeliveryMutex);
+        ++context_.generation;
     }
     videoEnd_.Reset();
     titleRead_ = false;
@@ -101,15 +129,15 @@ void DvdGraph::Flush(bool restart)
     // command ran) belongs to what was flushed: pushed now, a stop's old sound would wait for
     // its time on the new timeline and hold the new title's pictures back.
     abandonBlock_ = true;
-    clockChanged_.notify_all();
+    context_.clock.Wake();
 }
 
 // Waits for room, serving commands meanwhile. False when a command flushed the queues (the
 // item belonged to what was flushed) or the graph stops.
-bool DvdGraph::PushTo(DvdPacketQueue& queue, DvdItem& item)
+bool DvdReader::PushTo(DvdPacketQueue& queue, DvdItem& item)
 {
-    while (!stopThreads_ && !abandonBlock_) {
-        if (queue.Push(item, [this] { return stopThreads_ || (commandPending_ && !JumpPending()) || JumpPending(); })) {
+    while (!context_.stopThreads && !abandonBlock_) {
+        if (queue.Push(item, [this] { return context_.stopThreads || (commandPending_ && !JumpPending()) || JumpPending(); })) {
             return true;
         }
         if (JumpPending()) {
@@ -128,7 +156,7 @@ bool DvdGraph::PushTo(DvdPacketQueue& queue, DvdItem& item)
 // it. After a jump the title left was flushed, not ended: its streams go on elsewhere. The
 // stop ends the title being read in any case. Called before the reader's state takes the
 // change.
-bool DvdGraph::PushEvent(int32_t code, intptr_t param1, intptr_t param2)
+bool DvdReader::PushEvent(int32_t code, intptr_t param1, intptr_t param2)
 {
     const bool inTitle = readerDomain_ == DVD_DOMAIN_Title && readerTitle_ > 0;
     const bool stops = code == EC_DVD_DOMAIN_CHANGE && param1 == DVD_DOMAIN_Stop;
@@ -145,7 +173,7 @@ bool DvdGraph::PushEvent(int32_t code, intptr_t param1, intptr_t param2)
     return true;
 }
 
-void DvdGraph::PushStreamEnds()
+void DvdReader::PushStreamEnds()
 {
     DvdItem end;
     end.kind = DvdItem::kEnd;
@@ -153,19 +181,19 @@ void DvdGraph::PushStreamEnds()
     audioQueue_.PushNow(end);
 }
 
-bool DvdGraph::PushVideo(DvdItem item)
+bool DvdReader::PushVideo(DvdItem item)
 {
     if (readerDomain_ == DVD_DOMAIN_Title) titleRead_ = true;
     return PushTo(videoQueue_, item);
 }
 
-bool DvdGraph::PushAudio(DvdItem item)
+bool DvdReader::PushAudio(DvdItem item)
 {
     if (readerDomain_ == DVD_DOMAIN_Title) titleRead_ = true;
     return PushTo(audioQueue_, item);
 }
 
-int DvdGraph::CurrentDomain() const
+int DvdReader::CurrentDomain() const
 {
     if (dvdnav_is_domain_fp(nav_)) return DVD_DOMAIN_FirstPlay;
     if (dvdnav_is_domain_vmgm(nav_)) return DVD_DOMAIN_VideoManagerMenu;
@@ -174,77 +202,22 @@ int DvdGraph::CurrentDomain() const
     return DVD_DOMAIN_Stop;
 }
 
-const DvdTitleFacts* DvdGraph::ReaderTitle() const
+const DvdTitleFacts* DvdReader::ReaderTitle() const
 {
-    return readerDomain_ == DVD_DOMAIN_Title ? disc_.Title(readerTitle_) : nullptr;
+    return readerDomain_ == DVD_DOMAIN_Title ? context_.disc.Title(readerTitle_) : nullptr;
 }
 
-namespace {
-
-enum AudioFamily { kAnyAudio, kAc3Audio, kDtsAudio, kLpcmAudio, kMpegAudio };
-
-AudioFamily FamilyOf(DVD_AUDIO_FORMAT format)
-{
-    switch (format) {
-    case DVD_AudioFormat_AC3: return kAc3Audio;
-    case DVD_AudioFormat_DTS: return kDtsAudio;
-    case DVD_AudioFormat_LPCM: return kLpcmAudio;
-    case DVD_AudioFormat_MPEG1:
-    case DVD_AudioFormat_MPEG1_DRC:
-    case DVD_AudioFormat_MPEG2:
-    case DVD_AudioFormat_MPEG2_DRC: return kMpegAudio;
-    default: return kAnyAudio;
-    }
-}
-
-}  // namespace
-
-void DvdGraph::ChooseAudio(int logical, int physical)
-{
-    audioPhysical_ = physical < 0 ? -1 : physical;
-    audioFamily_ = kAnyAudio;
-    // Menus carry their own audio attributes: there any family with the number will do.
-    const DvdTitleSetFacts* set = disc_.TitleSet(readerTitleSet_);
-    if (readerDomain_ == DVD_DOMAIN_Title && set && logical >= 0 && logical < static_cast<int>(set->audio.size())) {
-        audioFamily_ = FamilyOf(set->audio[static_cast<size_t>(logical)].AudioFormat);
-    }
-}
-
-int DvdGraph::LogicalAudio(int physical) const
-{
-    const DvdTitleFacts* title = ReaderTitle();
-    if (!title || physical < 0) return physical;
-    if (title->HasAudio(selectedAudio_) && title->audioPhysical[selectedAudio_] == physical) return selectedAudio_;
-    for (int a : title->audioStreams) {
-        if (title->audioPhysical[a] == physical) return a;
-    }
-    return physical;
-}
-
-// id: an MPEG audio stream id (0xC0-0xC7) or a private stream's sub-id.
-bool DvdGraph::IsChosenAudio(int id) const
-{
-    int family = kAnyAudio;
-    if (id >= 0xC0 && id <= 0xC7) family = kMpegAudio;
-    else if (id >= 0x80 && id <= 0x87) family = kAc3Audio;
-    else if (id >= 0x88 && id <= 0x8F) family = kDtsAudio;
-    else if (id >= 0xA0 && id <= 0xA7) family = kLpcmAudio;
-    else return false;
-    return (id & 7) == audioPhysical_ && (audioFamily_ == kAnyAudio || audioFamily_ == family);
-}
-
-void DvdGraph::ReaderLoop()
+void DvdReader::Loop()
 {
     int quietEvents = 0;
     int errors = 0;
-    while (!stopThreads_) {
+    while (!context_.stopThreads) {
         RunCommands();
         ScanBackwards();
-        const bool idle = !running_ || stillActive_ || atStop_;
+        const bool idle = !context_.clock.Running() || stillActive_ || atStop_;
         if (idle) {
-            std::unique_lock lock(clockMutex_);
-            clockChanged_.wait_for(lock, std::chrono::milliseconds(20),
-                                   [this] { return stopThreads_ || commandPending_; });
+            context_.clock.WaitFor(std::chrono::milliseconds(20),
+                                   [this] { return context_.stopThreads || commandPending_; });
             continue;
         }
         uint8_t* block = nullptr;
@@ -268,7 +241,7 @@ void DvdGraph::ReaderLoop()
         } else if (++quietEvents > kEventBudget) {
             // The disc's navigation goes round without data: it ends here.
             GiveUpReading();
-            PostEvent(EC_DVD_ERROR, DVD_ERROR_Unexpected, 0);
+            context_.events.Post(EC_DVD_ERROR, DVD_ERROR_Unexpected, 0);
             quietEvents = 0;
             continue;
         }
@@ -280,7 +253,7 @@ void DvdGraph::ReaderLoop()
 
 // A block that cannot be read (or a VOBU start that holds no navigation packet): skip ahead,
 // further the longer the damage lasts, as players do. False when the title cannot go on.
-bool DvdGraph::SkipUnreadable(int errors)
+bool DvdReader::SkipUnreadable(int errors)
 {
     if (errors > kErrorBudget) return false;
     const int32_t step = std::min<int32_t>(kLongestSkip, 1 << std::min(12, (errors - 1) / 4));
@@ -300,13 +273,13 @@ bool DvdGraph::SkipUnreadable(int errors)
     return true;
 }
 
-void DvdGraph::ReadPastMisplacedNav(uint32_t sector)
+void DvdReader::ReadPastMisplacedNav(uint32_t sector)
 {
     int32_t title = 0;
     int32_t pgcn = 0;
     int32_t pgn = 0;
     if (dvdnav_current_title_program(nav_, &title, &pgcn, &pgn) != DVDNAV_STATUS_OK) return;
-    const DvdDisc::VobuPlace place = disc_.PlaceOfVobu(readerTitleSet_, pgcn, sector);
+    const DvdDisc::VobuPlace place = context_.disc.PlaceOfVobu(readerTitleSet_, pgcn, sector);
     if (place.end <= sector || place.end - sector > kLongestVobuSectors) return;
     if (directTitleSet_ != readerTitleSet_) {
         if (directFile_) DVDCloseFile(directFile_);
@@ -338,7 +311,7 @@ void DvdGraph::ReadPastMisplacedNav(uint32_t sector)
 }
 
 // The title ends where the damage is: what was read goes out first, then the stop.
-void DvdGraph::GiveUpReading()
+void DvdReader::GiveUpReading()
 {
     if (readerDomain_ == DVD_DOMAIN_Title) {
         damageTitle_ = readerTitle_;
@@ -347,10 +320,10 @@ void DvdGraph::GiveUpReading()
         if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
     }
     EndTitleHere();
-    PostEvent(EC_DVD_WARNING, DVD_WARNING_Read, 0);
+    context_.events.Post(EC_DVD_WARNING, DVD_WARNING_Read, 0);
 }
 
-void DvdGraph::EndTitleHere()
+void DvdReader::EndTitleHere()
 {
     ++readStops_;
     damageFrom90k_ = -1;
@@ -360,7 +333,7 @@ void DvdGraph::EndTitleHere()
     atStop_ = true;
 }
 
-void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
+void DvdReader::HandleBlock(int32_t event, uint8_t* block, int32_t length)
 {
     switch (event) {
     case DVDNAV_BLOCK_OK:
@@ -404,7 +377,7 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
         ChooseAudio(logical, change->physical);
         if (logical != readerAudio_ && logical >= 0) {
             readerAudio_ = logical;
-            chosenAudio_ = logical;
+            context_.chosenAudio = logical;
             PushEvent(EC_DVD_AUDIO_STREAM_CHANGE, logical);
         }
         KeepHeldStreams();
@@ -420,8 +393,8 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
         if (logical != readerSpu_ || on != readerSpuOn_) {
             readerSpu_ = logical;
             readerSpuOn_ = on;
-            chosenSpu_ = logical;
-            chosenSpuOn_ = on ? 1 : 0;
+            context_.chosenSpu = logical;
+            context_.chosenSpuOn = on ? 1 : 0;
             PushEvent(EC_DVD_SUBPICTURE_STREAM_CHANGE, logical, on ? 1 : 0);
         }
         KeepHeldStreams();
@@ -450,7 +423,7 @@ void DvdGraph::HandleBlock(int32_t event, uint8_t* block, int32_t length)
     }
 }
 
-void DvdGraph::ReportButtons()
+void DvdReader::ReportButtons()
 {
     // Highlight events also come spuriously after jumps: only a PCI with highlights counts.
     pci_t* pci = dvdnav_get_current_nav_pci(nav_);
@@ -491,17 +464,17 @@ void DvdGraph::ReportButtons()
     PushEvent(EC_DVD_BUTTON_CHANGE, buttons, button);
 }
 
-bool DvdGraph::ProgramChainPlayable()
+bool DvdReader::ProgramChainPlayable()
 {
     if (readerDomain_ != DVD_DOMAIN_Title) return true;
     int32_t title = 0;
     int32_t pgcn = 0;
     int32_t pgn = 0;
     if (dvdnav_current_title_program(nav_, &title, &pgcn, &pgn) != DVDNAV_STATUS_OK) return true;
-    return disc_.PgcSane(readerTitleSet_, pgcn);
+    return context_.disc.PgcSane(readerTitleSet_, pgcn);
 }
 
-void DvdGraph::OnCellChange()
+void DvdReader::OnCellChange()
 {
     const int domain = CurrentDomain();
     int32_t title = 0;
@@ -513,7 +486,7 @@ void DvdGraph::OnCellChange()
         if (domain != DVD_DOMAIN_Title) readerTitle_ = readerChapter_ = 0;
     }
     if (domain == DVD_DOMAIN_Title) {
-        const DvdTitleFacts* facts = disc_.Title(title);
+        const DvdTitleFacts* facts = context_.disc.Title(title);
         readerTitleSet_ = facts ? facts->titleSet : 0;
         if (title != readerTitle_) {
             PushEvent(EC_DVD_TITLE_CHANGE, title, readerTitleSet_);
@@ -527,214 +500,7 @@ void DvdGraph::OnCellChange()
     }
 }
 
-void DvdGraph::OnNav(const uint8_t* pack)
-{
-    pci_t pci;
-    dsi_t dsi;
-    navRead_PCI(&pci, const_cast<unsigned char*>(pack) + 0x2d);
-    navRead_DSI(&dsi, const_cast<unsigned char*>(pack) + 0x407);
-    // Within a cell each navigation packet names its own sector, the one the packet before it
-    // links to. One that names another is not this place's (a copy from elsewhere in a bad
-    // rip, or garbage): its times, address and links are another VOBU's, and the navigator,
-    // which follows them, would skip or repeat part of the title. The VOBU's own packets are
-    // read past it (ReadPastMisplacedNav).
-    const int64_t expected = expectedNavSector_;
-    expectedNavSector_ = -1;
-    const bool misplaced = expected >= 0 && dsi.dsi_gi.nv_pck_lbn != expected && readerDomain_ == DVD_DOMAIN_Title;
-    const uint32_t link = dsi.vobu_sri.next_vobu & 0x3fffffff;
-    if (!misplaced && link != 0 && link != 0x3fffffff) expectedNavSector_ = int64_t{dsi.dsi_gi.nv_pck_lbn} + link;
-    const int64_t start = pci.pci_gi.vobu_s_ptm;
-    const int64_t end = pci.pci_gi.vobu_e_ptm;
-    const int64_t pictureEnd = videoEnd_.End();  // of the previous VOBU
-    videoEnd_.Restart();
-    lastNavGarbled_ = misplaced || end <= start || end - start > kLongestVobu90k;
-    if (lastNavGarbled_) {
-        // Garbage where the VOBU's times should be: its packets follow the ones before on the
-        // timeline, and the VOBU says nothing of the title's time. Counted as damage.
-        if (readerDomain_ == DVD_DOMAIN_Title) {
-            ++garbledNavPacks_;
-            qCInfo(lcGraph) << "navigation pack with garbled times in title" << readerTitle_ << "near"
-                            << readEnd90k_ / 90000.0 << "s";
-            damageTitle_ = readerTitle_;
-            if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
-        }
-        // The last good VOBU's place goes on; with none since the title started or a jump,
-        // the first timestamp read is where the reading stands (the title's start at first).
-        if (tieNext_ || vobuTitleTime90k_ < 0) {
-            const int64_t from = tieNext_ ? (seekCheck_.active ? seekCheck_.from90k : 0) : std::max<int64_t>(0, readEnd90k_);
-            vobuTitleTime90k_ = readerDomain_ == DVD_DOMAIN_Title ? from : -1;
-            vobuStartRaw_ = -1;
-            seekCheck_.active = false;
-        }
-        lastVobuEnd90k_ = -1;
-        if (misplaced) ReadPastMisplacedNav(static_cast<uint32_t>(expected));
-        return;
-    }
-    // Title-relative time: the cell's start in its program chain plus the time into the cell.
-    vobuTitleTime90k_ = -1;
-    if (readerDomain_ == DVD_DOMAIN_Title) {
-        int32_t title = 0;
-        int32_t pgcn = 0;
-        int32_t pgn = 0;
-        if (dvdnav_current_title_program(nav_, &title, &pgcn, &pgn) == DVDNAV_STATUS_OK) {
-            // The cell the VOBU says it belongs to: after a jump by time the navigator may
-            // still name the cell before it when the VOBU is a cell's first.
-            const int cell = disc_.CellOf(readerTitleSet_, pgcn, dsi.dsi_gi.vobu_vob_idn, dsi.dsi_gi.vobu_c_idn,
-                                          readerCell_);
-            const dvd_time_t& t = dsi.dsi_gi.c_eltm;
-            vobuTitleTime90k_ = disc_.CellStart90k(readerTitleSet_, pgcn, cell > 0 ? cell : readerCell_) +
-                                DvdTime90k(t.hour, t.minute, t.second, t.frame_u);
-            // A time in the cell past the title's end is garbage, not a place.
-            const DvdTitleFacts* facts = disc_.Title(readerTitle_);
-            if (facts && vobuTitleTime90k_ > facts->duration90k + 90000) vobuTitleTime90k_ = -1;
-        }
-    }
-    int64_t beforeTarget90k = 0;  // what a jump to a time reads before it: not shown
-    if (seekCheck_.active && vobuTitleTime90k_ >= 0) {
-        // Landed after the time: aim earlier (twice as far each try, at last the title's start).
-        if (vobuTitleTime90k_ > seekCheck_.target90k && seekCheck_.from90k > 0 && seekCheck_.tries < 4) {
-            ++seekCheck_.tries;
-            seekCheck_.from90k = std::max<int64_t>(0, seekCheck_.from90k - (90000LL << seekCheck_.tries));
-            if (seekCheck_.tries == 4) seekCheck_.from90k = 0;
-            if (JumpToTitleTime(nav_, readerTitle_, seekCheck_.from90k)) {
-                tieNext_ = true;
-                return;
-            }
-        }
-        seekCheck_.active = false;
-        beforeTarget90k = std::max<int64_t>(0, seekCheck_.target90k - vobuTitleTime90k_);
-    }
-    if (tieNext_) {
-        // After a jump, a new title set or a still: continue where the timeline ended. After a
-        // jump to a time, the picture at that time is the one that continues it.
-        offset90k_ = TieAt90k() - start - beforeTarget90k;
-        tieNext_ = false;
-    } else if (lastVobuEnd90k_ >= 0 && start != lastVobuEnd90k_) {
-        // Cells joined: the new one's first picture follows the last one read. The previous
-        // VOBU's end time may run past that picture (by the tail of the sound) or stop short
-        // of it; within a frame it is the pictures that count, so none is doubled or lost.
-        int64_t joinAt = lastVobuEnd90k_;
-        if (pictureEnd >= 0 && std::llabs(pictureEnd - lastVobuEnd90k_) < videoEnd_.Period()) joinAt = pictureEnd;
-        offset90k_ += joinAt - start;
-    }
-    lastVobuEnd90k_ = end;
-    vobuStartRaw_ = start;
-    if (vobuTitleTime90k_ >= 0) {
-        // Past damage: what lies between the last good VOBU and this one was lost.
-        if (damageFrom90k_ >= 0 && vobuTitleTime90k_ > damageFrom90k_) lost90k_ += vobuTitleTime90k_ - damageFrom90k_;
-        damageFrom90k_ = -1;
-        readEnd90k_ = vobuTitleTime90k_ + std::max<int64_t>(0, end - start);
-    }
-    ReportButtons();
-}
-
-// Where what follows a jump, a still or a stop begins on the timeline: after what was read, but
-// never in the clock's past (a menu waited at, a stop, a fast run the decoders lagged behind), or
-// its pictures would race to catch up, skipping the title's start in effect. After a flush
-// nothing read is left queued: it begins now (after what the data feed was given), or a
-// restarted clock would wait for the old timeline's end. Conversions take every picture as it
-// comes and keep the timeline as read.
-int64_t DvdGraph::TieAt90k()
-{
-    constexpr int64_t kLead90k = 9000;  // for the first picture's decoding
-    const bool afterFlush = tieAfterFlush_;
-    tieAfterFlush_ = false;
-    if (converting_ || deliveryHeld_) {
-        return timelineEnd90k_;  // converting, or delivery held for a run about to start
-    }
-    std::lock_guard lock(clockMutex_);
-    if (!clock_ || !running_) return timelineEnd90k_;
-    const int64_t now = pausedAt_ >= 0 ? pausedAt_ : clock_->GetTime();
-    const int64_t streamNow90k = static_cast<int64_t>(static_cast<double>(now - baseTime_) * rate_.load() * 9 / 1000);
-    const int64_t fed90k = deliveredUpTo100ns_ * 9 / 1000 + kLead90k;
-    const int64_t at = std::max({kTimelineStart90k, streamNow90k + kLead90k, fed90k});
-    return afterFlush ? at : std::max(timelineEnd90k_, at);
-}
-
-void DvdGraph::Demux(const uint8_t* pack, int32_t length)
-{
-    if (length < 14 || pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA) return;
-    int pos = 14 + (pack[13] & 7);
-    while (pos + 6 <= length && !abandonBlock_) {
-        if (pack[pos] != 0 || pack[pos + 1] != 0 || pack[pos + 2] != 1) return;
-        const int id = pack[pos + 3];
-        const int size = (pack[pos + 4] << 8) | pack[pos + 5];
-        const int next = pos + 6 + size;
-        if (next > length) return;
-        if (id == 0xE0 || id == 0xBD || (id >= 0xC0 && id <= 0xC7)) {
-            if (pos + 9 > next) return;
-            const int headerLength = pack[pos + 8];
-            const int payload = pos + 9 + headerLength;
-            if (payload > next) return;
-            int64_t pts = -1;
-            if ((pack[pos + 7] & 0x80) && headerLength >= 5) pts = PesTimestamp(pack + pos + 9);
-            if (pts >= 0 && readerDomain_ == DVD_DOMAIN_Title && vobuStartRaw_ >= 0 && lastVobuEnd90k_ >= 0 &&
-                (pts < vobuStartRaw_ - kPacketSpread90k || pts > lastVobuEnd90k_ + kPacketSpread90k)) {
-                // A packet from elsewhere in the title (a bad copy): its data and time belong
-                // to another place, where it would corrupt a picture or stretch the timeline.
-                ++misplacedPackets_;
-                qCDebug(lcGraph) << "packet out of place in title" << readerTitle_ << "near" << readEnd90k_ / 90000.0 << "s";
-                damageTitle_ = readerTitle_;
-                if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
-                pos = next;
-                continue;
-            }
-            if (pts >= 0 && vobuStartRaw_ < 0) {
-                // After garbled VOBU times: this timestamp continues the timeline.
-                vobuStartRaw_ = pts;
-                if (tieNext_) {
-                    offset90k_ = TieAt90k() - pts;
-                    tieNext_ = false;
-                }
-            }
-            DvdItem item;
-            item.pts = pts < 0 ? -1 : pts + offset90k_;
-            if (pts >= 0 && item.pts > timelineEnd90k_) timelineEnd90k_ = item.pts;
-            // Sound may begin a little before its VOBU: it counts from the title's start then.
-            if (pts >= 0 && vobuTitleTime90k_ >= 0) {
-                item.titleTime = std::max<int64_t>(0, vobuTitleTime90k_ + (pts - vobuStartRaw_));
-            }
-            if (id == 0xE0) {
-                videoEnd_.Feed(pack + payload, next - payload, pts);
-                item.streamId = 0xE0;
-                item.data.assign(pack + payload, pack + next);
-                PushVideo(std::move(item));
-            } else if (id >= 0xC0) {
-                if (IsChosenAudio(id)) {
-                    item.streamId = id;
-                    item.data.assign(pack + payload, pack + next);
-                    PushAudio(std::move(item));
-                }
-            } else if (payload < next) {
-                const int sub = pack[payload];
-                int skip = 0;
-                // AC-3 and DTS lose their 4-byte header; LPCM keeps 3 bytes of its own.
-                if (IsChosenAudio(sub)) skip = 4;
-                if (sub >= 0x20 && sub <= 0x3F && (sub & 0x1f) == spuPhysical_ && payload + 1 < next) {
-                    item.streamId = 0xBD00 | sub;
-                    item.data.assign(pack + payload + 1, pack + next);
-                    item.titleTime = -1;  // subpictures carry no picture timing
-                    PushVideo(std::move(item));
-                    skip = 0;
-                }
-                if (skip && payload + skip <= next) {
-                    // AC-3 and DTS: the packet's time is its first frame's, which may start
-                    // after the tail of a frame begun in an earlier packet.
-                    if (sub >= 0x80 && sub <= 0x8F && payload + 4 <= next && pack[payload + 1] > 0) {
-                        const int pointer = (pack[payload + 2] << 8) | pack[payload + 3];
-                        if (pointer >= 1 && payload + skip + pointer - 1 < next) item.unitOffset = pointer - 1;
-                    }
-                    item.streamId = 0xBD00 | sub;
-                    item.data.assign(pack + payload + skip, pack + next);
-                    PushAudio(std::move(item));
-                }
-            }
-        }
-        pos = next;
-    }
-}
-
-void DvdGraph::OnStill(int seconds)
+void DvdReader::OnStill(int seconds)
 {
     if (!stillActive_) {
         stillActive_ = true;
@@ -751,26 +517,24 @@ void DvdGraph::OnStill(int seconds)
     if (seconds == 0xff) return;  // until a command ends it; the idle wait serves commands
     // A timed still: wait for it on the wall clock, serving commands meanwhile.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (!stopThreads_ && stillActive_ && std::chrono::steady_clock::now() < until) {
+    while (!context_.stopThreads && stillActive_ && std::chrono::steady_clock::now() < until) {
         if (RunCommands()) continue;
-        std::unique_lock lock(clockMutex_);
-        clockChanged_.wait_for(lock, std::chrono::milliseconds(20), [this] { return stopThreads_ || commandPending_; });
+        context_.clock.WaitFor(std::chrono::milliseconds(20), [this] { return context_.stopThreads || commandPending_; });
     }
     if (stillActive_) {
         dvdnav_still_skip(nav_);
         stillActive_ = false;
         // The still picture was shown for its still time: what follows starts after it.
         timelineEnd90k_ += seconds * 90000LL;
-        PostEvent(EC_DVD_STILL_OFF, 0, 0);
+        context_.events.Post(EC_DVD_STILL_OFF, 0, 0);
     }
 }
 
-void DvdGraph::OnWait()
+void DvdReader::OnWait()
 {
     // Skip only after everything queued has been presented.
-    while (!stopThreads_ && !commandPending_ && running_ && !(videoQueue_.Empty() && audioQueue_.Empty())) {
-        std::unique_lock lock(clockMutex_);
-        clockChanged_.wait_for(lock, std::chrono::milliseconds(5));
+    while (!context_.stopThreads && !commandPending_ && context_.clock.Running() && !(videoQueue_.Empty() && audioQueue_.Empty())) {
+        context_.clock.WaitFor(std::chrono::milliseconds(5));
     }
     dvdnav_wait_skip(nav_);
 }

@@ -1,6 +1,6 @@
-// The graph's DVD commands (IDvdControl2): each is run on the reader thread by Command.
+// The reader's navigator commands: each runs on the reader thread (Command), the caller waits.
 
-#include "media/graph/DvdGraph.h"
+#include "media/graph/DvdReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,8 +8,6 @@
 extern "C" {
 #include <dvdnav/dvdnav.h>
 }
-
-#include "media/clock/CBaseReferenceClock.h"
 
 extern "C" dvdnav_status_t dvdnav_jump_to_sector_by_time(dvdnav_t* self, uint64_t time_in_pts_ticks,
                                                          int32_t origin);
@@ -21,38 +19,121 @@ namespace {
 // How far before a time a jump aims, in 90 kHz units.
 constexpr int64_t kSeekLead90k = 90000;
 
+constexpr auto kCommandTimeout = std::chrono::seconds(10);
+
 }  // namespace
 
-// ---- IDvdControl2 ----
-
-HRESULT DvdGraph::SetOption(DVD_OPTION_FLAG flag, bool on)
+HRESULT DvdReader::Command(std::function<HRESULT(dvdnav_s*)> fn, bool jump)
 {
-    switch (flag) {
-    case DVD_ResetOnStop:
-        resetOnStop_ = on;
-        return S_OK;
-    case DVD_NotifyParentalLevelChange:
-    case DVD_HMSF_TimeCodeEvents:
-        return S_OK;  // time events are always HMSF; discs here carry no parental levels
+    std::packaged_task<HRESULT(dvdnav_s*)> task(std::move(fn));
+    std::future<HRESULT> result = task.get_future();
+    {
+        std::lock_guard lock(commandMutex_);
+        commands_.push_back({std::move(task), jump});
+        commandPending_ = true;
     }
-    return E_INVALIDARG;
+    videoQueue_.Interrupt();
+    audioQueue_.Interrupt();
+    context_.clock.Wake();
+    if (result.wait_for(kCommandTimeout) != std::future_status::ready) return E_FAIL;
+    return result.get();
 }
 
-HRESULT DvdGraph::SetDeinterlace(DVD_DEINTERLACE mode)
+HRESULT DvdReader::Navigate(std::function<HRESULT(dvdnav_s*)> fn)
 {
-    if (mode != DVD_Deinterlace_Auto && mode != DVD_Deinterlace_On && mode != DVD_Deinterlace_Off) return E_INVALIDARG;
-    deinterlace_ = mode;
-    return S_OK;
+    return Command([this, fn = std::move(fn)](dvdnav_s* nav) {
+        const HRESULT result = fn(nav);
+        if (Succeeded(result)) AfterJump(nav);
+        return result;
+    }, true);
 }
 
-HRESULT DvdGraph::SetDeliveryHeight(int32_t height)
+void DvdReader::AfterJump(dvdnav_s* nav)
 {
-    if (height < 0) return E_INVALIDARG;
-    deliveryHeight_ = height;
-    return S_OK;
+    // Some jumps leave the navigator reporting the still it held before. A skip would clear it
+    // but also pass over the next still (a menu's); an activation without a button and without
+    // a command only clears it.
+    vm_cmd_t nothing{};
+    dvdnav_button_activate_cmd(nav, 0, &nothing);
+    if (stillActive_) context_.events.Post(EC_DVD_STILL_OFF, 0, 0);
+    Flush();
+    skippedDamage_ = false;
+    {
+        // The time a jump aims at applies to the pictures after this flush (none: any other jump).
+        std::lock_guard lock(context_.seekMutex);
+        context_.seekTarget90k = pendingSeek90k_;
+        context_.audioSeekTarget90k = pendingSeek90k_;
+        context_.seekGeneration = context_.generation;
+    }
+    if (pendingSeek90k_ < 0) seekCheck_ = {};
+    // Damage met right after the jump begins where the jump landed, not where reading was.
+    readEnd90k_ = seekCheck_.active ? seekCheck_.from90k : -1;
+    damageFrom90k_ = -1;
+    pendingSeek90k_ = -1;
+    stillActive_ = false;
+    atStop_ = false;
 }
 
-HRESULT DvdGraph::HoldStreams(int32_t audio, int32_t subpicture)
+// ---- run and stop ----
+
+HRESULT DvdReader::Run()
+{
+    return Command([this](dvdnav_s*) {
+        atStop_ = false;
+        return S_OK;
+    });
+}
+
+HRESULT DvdReader::Stop()
+{
+    return Command([this](dvdnav_s* nav) {
+        Flush(true);
+        context_.clock.RestartDelivered();  // the next Run starts the clock's stream again
+        stillActive_ = false;
+        if (resetOnStop_) {
+            // The title read is left: its streams end (after the flush, so the end stays).
+            if (readerDomain_ == DVD_DOMAIN_Title && readerTitle_ > 0) PushStreamEnds();
+            // The next Run starts the disc again from its first-play program.
+            dvdnav_stop(nav);
+            dvdnav_reset(nav);
+            dvdnav_set_readahead_flag(nav, 0);
+            dvdnav_set_PGC_positioning_flag(nav, 1);
+            readerDomain_ = 0;
+            readerTitle_ = readerChapter_ = 0;
+            readerAudio_ = readerSpu_ = selectedAudio_ = -1;
+            context_.chosenAudio = context_.chosenSpu = context_.chosenSpuOn = -1;
+            reportedButtons_ = reportedButton_ = 0;
+            tieNext_ = true;
+            context_.events.Post(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Stop, 0);
+            std::lock_guard lock(context_.presentedMutex);
+            context_.presented = Presented{};
+        }
+        return S_OK;
+    });
+}
+
+HRESULT DvdReader::Nudge()
+{
+    return Command([](dvdnav_s*) { return S_OK; });
+}
+
+DVD_READ_DAMAGE DvdReader::Damage() const
+{
+    DVD_READ_DAMAGE damage{};
+    damage.skippedSectors = skippedSectors_;
+    damage.lost90k = lost90k_;
+    damage.firstTitleTime90k = damageTitleTime90k_;
+    damage.giveUps = giveUps_;
+    damage.title = damageTitle_;
+    damage.readStops = readStops_;
+    damage.garbledNavPacks = garbledNavPacks_;
+    damage.misplacedPackets = misplacedPackets_;
+    return damage;
+}
+
+// ---- the navigator's commands ----
+
+HRESULT DvdReader::HoldStreams(int32_t audio, int32_t subpicture)
 {
     if (audio < -1 || audio > 7 || subpicture < -2 || subpicture > 31) return E_INVALIDARG;
     return Command([this, audio, subpicture](dvdnav_s*) {
@@ -96,23 +177,23 @@ HRESULT RunNavCommand(dvdnav_s* nav, vm_cmd_t command)
 // The user operations the disc prohibits where the reading stands. After the reading gave up
 // or read a garbled navigation packet they are that packet's garbage (any bit may be set), and
 // would keep an intact title from being played: none are prohibited then.
-bool DvdGraph::RestrictionsKnown() const
+bool DvdReader::RestrictionsKnown() const
 {
     return !atStop_ && !lastNavGarbled_;
 }
 
-HRESULT DvdGraph::PlayTitle(uint32_t title, uint32_t, IDvdCmd**)
+HRESULT DvdReader::PlayTitle(uint32_t title)
 {
-    if (title < 1 || static_cast<int>(title) > disc_.TitleCount()) return E_INVALIDARG;
+    if (title < 1 || static_cast<int>(title) > context_.disc.TitleCount()) return E_INVALIDARG;
     return Navigate([this, title](dvdnav_s* nav) {
         if (RestrictionsOf(nav, RestrictionsKnown()).title_play) return VFW_E_DVD_OPERATION_INHIBITED;
         return Status(dvdnav_title_play(nav, static_cast<int32_t>(title)));
     });
 }
 
-HRESULT DvdGraph::PlayChapterInTitle(uint32_t title, uint32_t chapter, uint32_t, IDvdCmd**)
+HRESULT DvdReader::PlayChapterInTitle(uint32_t title, uint32_t chapter)
 {
-    const DvdTitleFacts* facts = disc_.Title(static_cast<int>(title));
+    const DvdTitleFacts* facts = context_.disc.Title(static_cast<int>(title));
     if (!facts || chapter < 1 || static_cast<int>(chapter) > facts->chapters) return E_INVALIDARG;
     return Navigate([this, title, chapter](dvdnav_s* nav) {
         const user_ops_t restrictions = RestrictionsOf(nav, RestrictionsKnown());
@@ -121,38 +202,35 @@ HRESULT DvdGraph::PlayChapterInTitle(uint32_t title, uint32_t chapter, uint32_t,
     });
 }
 
-HRESULT DvdGraph::PlayChapter(uint32_t chapter, uint32_t, IDvdCmd**)
+HRESULT DvdReader::PlayChapter(uint32_t chapter)
 {
     return Navigate([this, chapter](dvdnav_s* nav) {
         if (!dvdnav_is_domain_vts(nav)) return VFW_E_DVD_INVALIDDOMAIN;
         int32_t title = 0;
         int32_t part = 0;
         dvdnav_current_title_info(nav, &title, &part);
-        const DvdTitleFacts* facts = disc_.Title(title);
+        const DvdTitleFacts* facts = context_.disc.Title(title);
         if (!facts || chapter < 1 || static_cast<int>(chapter) > facts->chapters) return E_INVALIDARG;
         if (RestrictionsOf(nav, RestrictionsKnown()).chapter_search_or_play) return VFW_E_DVD_OPERATION_INHIBITED;
         return Status(dvdnav_part_play(nav, title, static_cast<int32_t>(chapter)));
     });
 }
 
-HRESULT DvdGraph::PlayAtTime(const DVD_HMSF_TIMECODE* time, uint32_t, IDvdCmd**)
+HRESULT DvdReader::PlayAtTime(int64_t target90k)
 {
-    if (!time) return E_POINTER;
-    const int64_t target90k =
-        (time->bHours * 3600LL + time->bMinutes * 60LL + time->bSeconds) * 90000LL;
     return Navigate([this, target90k](dvdnav_s* nav) {
         if (RestrictionsOf(nav, RestrictionsKnown()).time_or_chapter_search) return VFW_E_DVD_OPERATION_INHIBITED;
         return JumpInTitle(nav, target90k);
     });
 }
 
-HRESULT DvdGraph::JumpInTitle(dvdnav_s* nav, int64_t target90k)
+HRESULT DvdReader::JumpInTitle(dvdnav_s* nav, int64_t target90k)
 {
     if (!dvdnav_is_domain_vts(nav)) return VFW_E_DVD_INVALIDDOMAIN;
     int32_t title = 0;
     int32_t part = 0;
     dvdnav_current_title_info(nav, &title, &part);
-    const DvdTitleFacts* facts = disc_.Title(title);
+    const DvdTitleFacts* facts = context_.disc.Title(title);
     if (!facts || target90k < 0 || target90k >= facts->duration90k) return E_INVALIDARG;
     // The time map only finds a VOBU near the time, sometimes after it: the jump aims a little
     // earlier, the reader checks where it landed (and aims earlier again when it is still too
@@ -165,7 +243,7 @@ HRESULT DvdGraph::JumpInTitle(dvdnav_s* nav, int64_t target90k)
 }
 
 // From 0 the title's first chapter, which starts exactly there; else the time map.
-bool DvdGraph::JumpToTitleTime(dvdnav_s* nav, int title, int64_t time90k)
+bool DvdReader::JumpToTitleTime(dvdnav_s* nav, int title, int64_t time90k)
 {
     if (time90k <= 0 && dvdnav_part_play(nav, title, 1) == DVDNAV_STATUS_OK) return true;
     return dvdnav_jump_to_sector_by_time(nav, static_cast<uint64_t>(time90k), 0) == DVDNAV_STATUS_OK ||
@@ -174,14 +252,14 @@ bool DvdGraph::JumpToTitleTime(dvdnav_s* nav, int title, int64_t time90k)
 
 // Backward scanning: every half second of wall time the reader jumps back by the scan speed's
 // worth of title time (plus the half second played since), so the picture runs backwards in steps.
-void DvdGraph::ScanBackwards()
+void DvdReader::ScanBackwards()
 {
-    const double speed = backwards_;
-    if (speed <= 0 || !running_ || stillActive_ || dvdPaused_) return;
+    const double speed = context_.backwards;
+    if (speed <= 0 || !context_.clock.Running() || stillActive_ || context_.clock.Paused()) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - lastBackStep_ < std::chrono::milliseconds(500)) return;
     lastBackStep_ = now;
-    const int64_t shown = presentedTitleTime90k_;
+    const int64_t shown = context_.presentedTitleTime90k;
     if (shown < 0) return;
     int64_t target = shown - static_cast<int64_t>((speed + 1.0) * 0.5 * 90000);
     const bool atStart = target <= 0;
@@ -203,12 +281,12 @@ void DvdGraph::ScanBackwards()
     AfterJump(nav_);
     if (atStart) {
         // At the title's start: play on forwards.
-        backwards_ = 0;
-        PostEvent(EC_DVD_PLAYBACK_RATE_CHANGE, 10000, 0);
+        context_.backwards = 0;
+        context_.events.Post(EC_DVD_PLAYBACK_RATE_CHANGE, 10000, 0);
     }
 }
 
-HRESULT DvdGraph::PlayNextChapter(uint32_t, IDvdCmd**)
+HRESULT DvdReader::PlayNextChapter()
 {
     return Navigate([this](dvdnav_s* nav) {
         if (RestrictionsOf(nav, RestrictionsKnown()).next_pg_search) return VFW_E_DVD_OPERATION_INHIBITED;
@@ -216,7 +294,7 @@ HRESULT DvdGraph::PlayNextChapter(uint32_t, IDvdCmd**)
     });
 }
 
-HRESULT DvdGraph::PlayPrevChapter(uint32_t, IDvdCmd**)
+HRESULT DvdReader::PlayPrevChapter()
 {
     return Navigate([this](dvdnav_s* nav) {
         if (RestrictionsOf(nav, RestrictionsKnown()).prev_or_top_pg_search) return VFW_E_DVD_OPERATION_INHIBITED;
@@ -224,58 +302,7 @@ HRESULT DvdGraph::PlayPrevChapter(uint32_t, IDvdCmd**)
     });
 }
 
-HRESULT DvdGraph::PlayForwards(double speed, uint32_t, IDvdCmd**)
-{
-    if (!(speed > 0) || speed > 16) return E_INVALIDARG;
-    backwards_ = 0;
-    {
-        std::lock_guard lock(clockMutex_);
-        // Keep the picture on screen where it is: re-base so the stream continues from now.
-        if (clock_) {
-            const int64_t now = clock_->GetTime();
-            const double old = rate_;
-            const int64_t streamNow = static_cast<int64_t>((now - baseTime_) * old);
-            baseTime_ = now - static_cast<int64_t>(streamNow / speed);
-        }
-        rate_ = speed;
-    }
-    clockChanged_.notify_all();
-    PostEvent(EC_DVD_PLAYBACK_RATE_CHANGE, static_cast<intptr_t>(std::lround(speed * 10000)), 0);
-    return S_OK;
-}
-
-HRESULT DvdGraph::PlayBackwards(double speed, uint32_t, IDvdCmd**)
-{
-    if (!(speed > 0) || speed > 16) return E_INVALIDARG;
-    {
-        std::lock_guard lock(presentedMutex_);
-        if (presented_.domain != DVD_DOMAIN_Title) return VFW_E_DVD_INVALIDDOMAIN;
-    }
-    const HRESULT result = PlayForwards(1.0, 0, nullptr);
-    if (!Succeeded(result)) return result;
-    backwards_ = speed;
-    PostEvent(EC_DVD_PLAYBACK_RATE_CHANGE, -static_cast<intptr_t>(std::lround(speed * 10000)), 0);
-    return S_OK;
-}
-
-HRESULT DvdGraph::Pause(bool on)
-{
-    {
-        std::lock_guard lock(clockMutex_);
-        const int64_t now = clock_ ? clock_->GetTime() : 0;
-        if (on && pausedAt_ < 0) {
-            pausedAt_ = now;
-        } else if (!on && pausedAt_ >= 0) {
-            baseTime_ += now - pausedAt_;
-            pausedAt_ = -1;
-        }
-    }
-    dvdPaused_ = on;
-    clockChanged_.notify_all();
-    return S_OK;
-}
-
-HRESULT DvdGraph::StillOff()
+HRESULT DvdReader::StillOff()
 {
     return Command([this](dvdnav_s* nav) {
         if (!stillActive_) return E_FAIL;
@@ -284,19 +311,19 @@ HRESULT DvdGraph::StillOff()
         // What follows the still starts after the time it was shown.
         const auto shown = std::chrono::steady_clock::now() - stillSince_;
         timelineEnd90k_ += std::chrono::duration_cast<std::chrono::microseconds>(shown).count() * 9 / 100;
-        PostEvent(EC_DVD_STILL_OFF, 0, 0);
+        context_.events.Post(EC_DVD_STILL_OFF, 0, 0);
         return S_OK;
     });
 }
 
-HRESULT DvdGraph::ShowMenu(DVD_MENU_ID menu, uint32_t, IDvdCmd**)
+HRESULT DvdReader::ShowMenu(DVD_MENU_ID menu)
 {
     return Navigate([menu](dvdnav_s* nav) {
         return Status(dvdnav_menu_call(nav, static_cast<DVDMenuID_t>(menu)));
     });
 }
 
-HRESULT DvdGraph::Resume(uint32_t, IDvdCmd**)
+HRESULT DvdReader::Resume()
 {
     return Navigate([this](dvdnav_s* nav) {
         if (dvdnav_is_domain_vts(nav)) return VFW_E_DVD_INVALIDDOMAIN;
@@ -307,7 +334,7 @@ HRESULT DvdGraph::Resume(uint32_t, IDvdCmd**)
 // Sets the held streams again (SetSTN, as the user's own choice does): the disc's commands may
 // have changed them without the navigator announcing it yet, and setting them as they are
 // changes nothing. In a title that lacks a held stream the disc's choice stands.
-void DvdGraph::KeepHeldStreams()
+void DvdReader::KeepHeldStreams()
 {
     if (heldAudio_ < 0 && heldSpu_ < -1) return;
     if (!nav_ || !dvdnav_is_domain_vts(nav_)) return;
@@ -324,7 +351,7 @@ void DvdGraph::KeepHeldStreams()
     if (!audio && !subpicture) return;
     if (!Succeeded(RunNavCommand(nav_, {{0x51, 0, 0, audio, subpicture, 0, 0, 0}}))) return;
     if (audio) {
-        chosenAudio_ = heldAudio_;
+        context_.chosenAudio = heldAudio_;
         selectedAudio_ = heldAudio_;
         ChooseAudio(heldAudio_, title->audioPhysical[heldAudio_]);
     }
@@ -339,7 +366,7 @@ void DvdGraph::KeepHeldStreams()
     }
 }
 
-HRESULT DvdGraph::SelectAudioStream(uint32_t stream, uint32_t, IDvdCmd**)
+HRESULT DvdReader::SelectAudioStream(uint32_t stream)
 {
     if (stream > 7) return E_INVALIDARG;
     return Command([this, stream](dvdnav_s* nav) {
@@ -350,7 +377,7 @@ HRESULT DvdGraph::SelectAudioStream(uint32_t stream, uint32_t, IDvdCmd**)
         // SetSTN: audio stream number with its "set" bit; the subpicture left alone.
         const HRESULT result = RunNavCommand(nav, {{0x51, 0, 0, static_cast<uint8_t>(0x80 | stream), 0, 0, 0, 0}});
         if (Succeeded(result)) {
-            chosenAudio_ = static_cast<int>(stream);
+            context_.chosenAudio = static_cast<int>(stream);
             selectedAudio_ = static_cast<int>(stream);
             // The packets read from here on are the new stream's.
             ChooseAudio(static_cast<int>(stream), title->audioPhysical[stream]);
@@ -359,7 +386,7 @@ HRESULT DvdGraph::SelectAudioStream(uint32_t stream, uint32_t, IDvdCmd**)
     });
 }
 
-HRESULT DvdGraph::SelectSubpictureStream(uint32_t stream, uint32_t, IDvdCmd**)
+HRESULT DvdReader::SelectSubpictureStream(uint32_t stream)
 {
     if (stream > 31) return E_INVALIDARG;
     return Command([this, stream](dvdnav_s* nav) {
@@ -378,7 +405,7 @@ HRESULT DvdGraph::SelectSubpictureStream(uint32_t stream, uint32_t, IDvdCmd**)
     });
 }
 
-HRESULT DvdGraph::SetSubpictureState(bool on, uint32_t, IDvdCmd**)
+HRESULT DvdReader::SetSubpictureState(bool on)
 {
     return Command([this, on](dvdnav_s* nav) {
         if (!dvdnav_is_domain_vts(nav)) return VFW_E_DVD_INVALIDDOMAIN;
@@ -390,7 +417,7 @@ HRESULT DvdGraph::SetSubpictureState(bool on, uint32_t, IDvdCmd**)
     });
 }
 
-HRESULT DvdGraph::SelectButton(uint32_t button)
+HRESULT DvdReader::SelectButton(uint32_t button)
 {
     return Command([this, button](dvdnav_s* nav) {
         pci_t* pci = MenuButtons(nav);
@@ -401,7 +428,7 @@ HRESULT DvdGraph::SelectButton(uint32_t button)
     });
 }
 
-HRESULT DvdGraph::SelectRelativeButton(DVD_RELATIVE_BUTTON direction)
+HRESULT DvdReader::SelectRelativeButton(DVD_RELATIVE_BUTTON direction)
 {
     return Command([this, direction](dvdnav_s* nav) {
         pci_t* pci = MenuButtons(nav);
@@ -418,7 +445,7 @@ HRESULT DvdGraph::SelectRelativeButton(DVD_RELATIVE_BUTTON direction)
     });
 }
 
-HRESULT DvdGraph::ActivateButton()
+HRESULT DvdReader::ActivateButton()
 {
     return Navigate([this](dvdnav_s* nav) {
         pci_t* pci = MenuButtons(nav);
@@ -427,9 +454,8 @@ HRESULT DvdGraph::ActivateButton()
     });
 }
 
-HRESULT DvdGraph::SelectAtPosition(int32_t x, int32_t y)
+HRESULT DvdReader::SelectAtPosition(int32_t x, int32_t y)
 {
-    ToPicture(x, y);
     return Command([this, x, y](dvdnav_s* nav) {
         pci_t* pci = MenuButtons(nav);
         if (!pci) return VFW_E_DVD_NO_BUTTON;
@@ -439,9 +465,8 @@ HRESULT DvdGraph::SelectAtPosition(int32_t x, int32_t y)
     });
 }
 
-HRESULT DvdGraph::ActivateAtPosition(int32_t x, int32_t y)
+HRESULT DvdReader::ActivateAtPosition(int32_t x, int32_t y)
 {
-    ToPicture(x, y);
     return Navigate([x, y](dvdnav_s* nav) {
         pci_t* pci = MenuButtons(nav);
         if (!pci) return VFW_E_DVD_NO_BUTTON;
@@ -449,20 +474,15 @@ HRESULT DvdGraph::ActivateAtPosition(int32_t x, int32_t y)
     });
 }
 
-HRESULT DvdGraph::AcceptParentalLevelChange(bool)
-{
-    return S_OK;
-}
-
 // The register the command set is what the navigator reports next: keep the reader's view in
 // step, so a second command right after builds on the first.
-void DvdGraph::SubpicturesChanged(int stream, bool on)
+void DvdReader::SubpicturesChanged(int stream, bool on)
 {
     if (stream == readerSpu_ && on == readerSpuOn_) return;
     readerSpu_ = stream;
     readerSpuOn_ = on;
-    chosenSpu_ = stream;
-    chosenSpuOn_ = on ? 1 : 0;
+    context_.chosenSpu = stream;
+    context_.chosenSpuOn = on ? 1 : 0;
     PushEvent(EC_DVD_SUBPICTURE_STREAM_CHANGE, stream, on ? 1 : 0);
 }
 
