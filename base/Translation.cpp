@@ -42,6 +42,11 @@ QString EnglishText(const char* context, const char* text)
     return translated.isEmpty() ? QString::fromUtf8(text) : translated;
 }
 
+bool EnglishInstalled()
+{
+    return Installed() != nullptr;
+}
+
 void RemoveTranslation()
 {
     if (Installed()) QCoreApplication::removeTranslator(Installed().get());

@@ -15,6 +15,10 @@ bool InstallTranslation(const QLocale& locale = QLocale::system());
 // Back to the program's own texts.
 void RemoveTranslation();
 
+// True while the English translation is installed; otherwise the interface speaks the
+// program's own language (Chinese).
+bool EnglishInstalled();
+
 // text of context in the English translation, whatever the interface's language; text itself
 // when the translation has none. Main thread.
 QString EnglishText(const char* context, const char* text);

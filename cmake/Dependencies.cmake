@@ -47,6 +47,7 @@ quarn_pkg(avutil libavutil libavutil-dev)
 quarn_pkg(dvdnav dvdnav libdvdnav-dev)
 quarn_pkg(dvdread dvdread libdvdread-dev)
 quarn_pkg(amrnb opencore-amrnb libopencore-amrnb-dev)
+quarn_pkg(icuuc icu-uc libicu-dev)
 
 if(BUILD_TESTING)
   find_package(GTest QUIET)

@@ -2,12 +2,16 @@
 
 #include <cstdio>
 
+#include <unicode/uloc.h>
+
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QSize>
 
+#include "base/Translation.h"
 #include "media/clock/CVirtualClock.h"
 #include "media/graph/DvdGraph.h"
 
@@ -67,6 +71,15 @@ std::string DvdLanguageName(uint16_t code)
     if (code == 0 || letters[0] < 'a' || letters[0] > 'z' || letters[1] < 'a' || letters[1] > 'z') return {};
     const QLocale locale(QString::fromLatin1(letters));
     if (locale.language() == QLocale::C) return {};
+    if (!EnglishInstalled()) {
+        // The program's own language: the name in Chinese, as ICU's locale data gives it.
+        UChar name[64];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = uloc_getDisplayLanguage(letters, "zh", name, 64, &status);
+        if (U_SUCCESS(status) && status != U_USING_DEFAULT_WARNING && length > 0 && length < 64) {
+            return QString::fromUtf16(reinterpret_cast<const char16_t*>(name), length).toStdString();
+        }
+    }
     return QLocale::languageToString(locale.language()).toStdString();
 }
 
@@ -472,7 +485,7 @@ const char* CDvdMpcCore::GetVideoDescription()
 const char* CDvdMpcCore::GetSubpictureDescription()
 {
     if (status_.subpictureDisabled == 1) {
-        status_.subpictureDescription = "No Select";
+        status_.subpictureDescription = QCoreApplication::translate("CDvdMpcCore", "未选择").toStdString();
         return status_.subpictureDescription.c_str();
     }
     DVD_SubpictureAttributes attributes{};

@@ -164,8 +164,9 @@ private:
     int deinterlace_ = deinterlaceMode;  // the setting when the core was made, or SetDeinterlace's
 };
 
-// The language name of a DVD language code (two letters, first in the high byte), in English;
-// empty when there is none.
+// The language name of a DVD language code (two letters, first in the high byte), in the
+// interface's language (English while its translation is installed, else Chinese); empty when
+// there is none.
 std::string DvdLanguageName(uint16_t code);
 
 }  // namespace quarn

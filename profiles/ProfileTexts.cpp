@@ -1,5 +1,7 @@
 #include "profiles/ProfileTexts.h"
 
+#include <string_view>
+
 #include <QCoreApplication>
 
 namespace quarn {
@@ -31,8 +33,8 @@ namespace {
     QT_TRANSLATE_NOOP("ProfileData", "Zune 视频 WMV (320x240)"),
     QT_TRANSLATE_NOOP("ProfileData", "Zune 音频 WMA"),
     QT_TRANSLATE_NOOP("ProfileData", "WMV8 视频 (320x240)"),
-    QT_TRANSLATE_NOOP("ProfileData", "WMV9 视频 (320x240)"),
-    QT_TRANSLATE_NOOP("ProfileData", "WMV9 视频 (640x480)"),
+    QT_TRANSLATE_NOOP("ProfileData", "WMV (兼容 Windows Media 8) 视频 (320x240)"),
+    QT_TRANSLATE_NOOP("ProfileData", "WMV (兼容 Windows Media 8) 视频 (640x480)"),
     QT_TRANSLATE_NOOP("ProfileData", "Pocket PC 视频 MPEG-4 AVI (320x240)"),
     QT_TRANSLATE_NOOP("ProfileData", "Pocket PC 视频 MPEG-4 AVI (640x480)"),
     QT_TRANSLATE_NOOP("ProfileData", "Pocket PC 视频 H.264 MP4 (QVGA 320x240)"),
@@ -44,13 +46,35 @@ namespace {
     // Data2.xml: option values
     QT_TRANSLATE_NOOP("ProfileData", "单声道"),
     QT_TRANSLATE_NOOP("ProfileData", "立体声"),
+    QT_TRANSLATE_NOOP("ProfileData", "原始"),
+};
+
+// Texts of the files that the program words otherwise in its own language: the few English
+// words of the option lists, and names that promise an encoder there is none of (FFmpeg has no
+// Windows Media 9 encoder: those profiles write Windows Media 8 video and audio).
+struct OwnWording {
+    std::string_view data;
+    const char* own;
+};
+constexpr OwnWording kOwnWordings[] = {
+    {"Original", "原始"},
+    {"WMV9 视频 (320x240)", "WMV (兼容 Windows Media 8) 视频 (320x240)"},
+    {"WMV9 视频 (640x480)", "WMV (兼容 Windows Media 8) 视频 (640x480)"},
 };
 
 }  // namespace
 
+std::string ProfileOwnText(const std::string& text)
+{
+    for (const OwnWording& wording : kOwnWordings) {
+        if (wording.data == text) return wording.own;
+    }
+    return text;
+}
+
 QString ProfileText(const std::string& text)
 {
-    return QCoreApplication::translate("ProfileData", text.c_str());
+    return QCoreApplication::translate("ProfileData", ProfileOwnText(text).c_str());
 }
 
 }  // namespace quarn

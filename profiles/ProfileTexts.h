@@ -13,4 +13,8 @@ namespace quarn {
 // A profile name or option value as the user reads it (unchanged when it has no translation).
 QString ProfileText(const std::string& text);
 
+// The same in the program's own language, whatever the interface's: the text itself, or the
+// program's own wording of it.
+std::string ProfileOwnText(const std::string& text);
+
 }  // namespace quarn

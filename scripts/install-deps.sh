@@ -15,6 +15,8 @@ packages=(
   libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
   # DVD navigation and AMR-NB audio
   libdvdnav-dev libdvdread-dev libopencore-amrnb-dev
+  # language names in the interface's language
+  libicu-dev
   # tests
   libgtest-dev libgmock-dev
   # a private session bus for the screen-saver inhibition tests

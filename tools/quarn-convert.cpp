@@ -380,12 +380,13 @@ int ListProfiles()
     return kExitOk;
 }
 
-// The profile's name as the files give it, when given is its English name; given otherwise
-// (a name as the files give it, or a key).
+// The profile's name as the files give it, when given is its English name or the program's own
+// wording of it; given otherwise (a name as the files give it, or a key).
 std::string ProfileNamed(int edition, const std::string& given)
 {
     for (const ProfileEntry& profile : ProfileEntries(edition)) {
-        if (EnglishText("ProfileData", profile.name.c_str()).toStdString() == given) return profile.name;
+        const std::string own = ProfileOwnText(profile.name);
+        if (own == given || EnglishText("ProfileData", own.c_str()).toStdString() == given) return profile.name;
     }
     return given;
 }

@@ -2,9 +2,17 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en_US" sourcelanguage="zh_CN">
 <context>
+    <name>CDvdMpcCore</name>
+    <message>
+        <location filename="../../player/CDvdMpcCore.cpp" line="+488"/>
+        <source>未选择</source>
+        <translation>No Select</translation>
+    </message>
+</context>
+<context>
     <name>ConversionRun</name>
     <message>
-        <location filename="../../conversion/ConversionRun.cpp" line="+144"/>
+        <location filename="../../conversion/ConversionRun.cpp" line="+143"/>
         <source>请先播放要转换的标题, 然后再开始转换。</source>
         <translation>Play the title you want to convert first, then start the conversion.</translation>
     </message>
@@ -188,7 +196,7 @@ Please set a smaller PSP file number in the output settings.</translation>
 <context>
     <name>ProfileData</name>
     <message>
-        <location filename="../../profiles/ProfileTexts.cpp" line="+14"/>
+        <location filename="../../profiles/ProfileTexts.cpp" line="+16"/>
         <source>MPEG-4 AVI 视频 (320x240)</source>
         <translation>MPEG-4 AVI video (320x240)</translation>
     </message>
@@ -289,16 +297,21 @@ Please set a smaller PSP file number in the output settings.</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>WMV9 视频 (320x240)</source>
-        <translation>WMV9 video (320x240)</translation>
+        <source>WMV (兼容 Windows Media 8) 视频 (320x240)</source>
+        <translation>WMV (Windows Media 8 compatible) video (320x240)</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>WMV9 视频 (640x480)</source>
-        <translation>WMV9 video (640x480)</translation>
+        <source>WMV (兼容 Windows Media 8) 视频 (640x480)</source>
+        <translation>WMV (Windows Media 8 compatible) video (640x480)</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+12"/>
+        <source>原始</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <location line="-11"/>
         <source>Pocket PC 视频 MPEG-4 AVI (320x240)</source>
         <translation>Pocket PC video MPEG-4 AVI (320x240)</translation>
     </message>
@@ -401,7 +414,7 @@ Output file: </translation>
 <context>
     <name>quarn-convert</name>
     <message>
-        <location filename="../../tools/quarn-convert.cpp" line="+345"/>
+        <location filename="../../tools/quarn-convert.cpp" line="+346"/>
         <source>警告</source>
         <translation>Warning</translation>
     </message>

@@ -255,6 +255,9 @@ TEST_F(EnglishInterface, EveryShippedProfileNameAndValue)
     EXPECT_EQ(ProfileText("MP3 音频"), "MP3 audio");
     EXPECT_EQ(ProfileText("立体声"), "Stereo");
     EXPECT_EQ(ProfileText("320x240"), "320x240") << "what needs no translation stays";
+    EXPECT_EQ(ProfileText("Original"), "Original");
+    EXPECT_EQ(ProfileText("WMV9 视频 (320x240)"), "WMV (Windows Media 8 compatible) video (320x240)")
+        << "named by what is written: there is no Windows Media 9 encoder";
 }
 
 TEST_F(EnglishInterface, TheRangeDialogOnAPlayingDisc)
@@ -299,6 +302,10 @@ TEST(ChineseInterface, KeepsTheProgramsOwnTexts)
     CQuarnMediaDlg window(&power);
     EXPECT_EQ(window.findChild<CButtonST*>("1003")->text(), QString("打开"));
     EXPECT_EQ(QString::fromStdString(MessageFor({RunOutcome::Completed, "x.avi", {}})->text), QString("转换已成功完成!"));
+    // The profile files' English words and misleading names in the program's own words.
+    EXPECT_EQ(ProfileText("Original"), QString("原始"));
+    EXPECT_EQ(ProfileText("WMV9 视频 (640x480)"), QString("WMV (兼容 Windows Media 8) 视频 (640x480)"));
+    EXPECT_EQ(ProfileText("立体声"), QString("立体声"));
     // Any other language is English.
     EXPECT_TRUE(InstallTranslation(QLocale(QLocale::German, QLocale::Germany)));
     EXPECT_EQ(QString::fromStdString(MessageFor({RunOutcome::Completed, "x.avi", {}})->text),

@@ -19,6 +19,7 @@
 #include <QWidget>
 
 #include "app/VideoAreaInput.h"
+#include "base/Translation.h"
 #include "player/CDvdMpcCore.h"
 #include "media/clock/CVirtualClock.h"
 #include "tests/support/TestDiscs.h"
@@ -179,8 +180,14 @@ TEST_F(CoreTest, FirstPlayReachesTheMenuAndTheEventsFillTheFields)
     EXPECT_EQ(UnpackHmsf(core->Status().currentTime).bHours, 0);
 
     EXPECT_STREQ(core->GetVideoDescription(), "720x480 30Hz 4:3");
-    EXPECT_STREQ(core->GetAudioDescription(), "English, AC3");
+    // The streams' words in the interface's language: the program's own (Chinese) without the
+    // English translation, English with it.
+    EXPECT_STREQ(core->GetAudioDescription(), "英语, AC3");
     std::string name;
+    EXPECT_TRUE(core->GetAudioLanguageName(1, name));
+    EXPECT_EQ(name, "法语");
+    ASSERT_TRUE(InstallTranslation(QLocale(QLocale::English, QLocale::UnitedStates)));
+    EXPECT_STREQ(core->GetAudioDescription(), "English, AC3");
     EXPECT_TRUE(core->GetAudioLanguageName(1, name));
     EXPECT_EQ(name, "French");
     EXPECT_FALSE(core->GetAudioLanguageName(7, name));
@@ -188,10 +195,12 @@ TEST_F(CoreTest, FirstPlayReachesTheMenuAndTheEventsFillTheFields)
     core->SetSubpictureState(false);
     EXPECT_EQ(core->Status().subpictureDisabled, 1);
     EXPECT_STREQ(core->GetSubpictureDescription(), "No Select");
+    RemoveTranslation();
+    EXPECT_STREQ(core->GetSubpictureDescription(), "未选择");
     core->SetSubpictureState(true);
     core->SelectSubpictureStream(1);
     EXPECT_EQ(core->Status().subpictureStream, 1);
-    EXPECT_STREQ(core->GetSubpictureDescription(), "French");
+    EXPECT_STREQ(core->GetSubpictureDescription(), "法语");
     core->SelectAudioStream(1);
     EXPECT_EQ(core->Status().audioStream, 1);
     std::string drive;

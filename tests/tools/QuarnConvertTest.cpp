@@ -184,13 +184,27 @@ TEST_F(QuarnConvert, AProfileIsFoundByItsKeyOrItsNameInEitherLanguage)
     static const QRegularExpression cjk(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
     EXPECT_FALSE(QString::fromStdString(english.out).contains(cjk)) << english.out;
     for (const char* line : {"3 PSP\n", "  psp_mpeg4          PSP video MPEG-4 (320x240)\n", "7 Pocket PC\n",
-                             "  mp3_audio          MP3 audio\n"}) {
+                             "  mp3_audio          MP3 audio\n",
+                             "  wmv9_qvga          WMV (Windows Media 8 compatible) video (320x240)\n"}) {
         EXPECT_NE(english.out.find(line), std::string::npos) << line << english.out;
     }
     environment.insert("LANG", "zh_CN.UTF-8");
     const Result chinese = Run({"--list-profiles"});
     ASSERT_EQ(chinese.exit, 0) << chinese.err;
     EXPECT_NE(chinese.out.find("  psp_mpeg4          PSP 视频 MPEG-4 (320x240)\n"), std::string::npos) << chinese.out;
+    EXPECT_NE(chinese.out.find("  wmv9_qvga          WMV (兼容 Windows Media 8) 视频 (320x240)\n"), std::string::npos)
+        << chinese.out;
+
+    // The Windows Media profiles are named by what they write: Windows Media 8 video.
+    environment.insert("LANG", "en_US.UTF-8");
+    fs::remove_all(output);
+    const Result wmv = Run({"--edition", "6", "--profile", "WMV (Windows Media 8 compatible) video (320x240)", "--title",
+                            "1", "--from", "00:00:01", "--to", "00:00:02", "--output", Out(), Iso()});
+    ASSERT_EQ(wmv.exit, 0) << wmv.err;
+    const test::ProbedFile written = test::Probe(wmv.LastLine());
+    ASSERT_TRUE(written.ok && written.Video());
+    EXPECT_EQ(written.Video()->codec, "wmv2");
+    environment.insert("LANG", "zh_CN.UTF-8");
 
     // An unknown profile is refused with the edition's profiles, keys and names.
     const Result unknown = Run({"--edition", "3", "--profile", "PSP", "--title", "1", Iso()});
