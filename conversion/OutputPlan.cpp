@@ -6,6 +6,12 @@
 
 namespace quarn {
 
+namespace {
+
+constexpr int kQualityCapKbit = 6000;
+
+}  // namespace
+
 EncoderOptions EncoderOptionsFor(const OutputSettingsRecord& s, const SourcePicture& source, int aspectMode,
                                  const std::string& path)
 {
@@ -13,12 +19,21 @@ EncoderOptions EncoderOptionsFor(const OutputSettingsRecord& s, const SourcePict
     o.input = "ffencoder";
     o.video = !s.videoCodec.empty();
     o.videoCodec = s.videoCodec;
-    if (s.width > 0 && s.height > 0) {
-        const int displayWidth = DisplayWidth(source.width, source.height, source.aspectX, source.aspectY);
+    const int displayWidth = DisplayWidth(source.width, source.height, source.aspectX, source.aspectY);
+    if (s.squarePixels && source.height > 0 && displayWidth > 0) {
+        // The DVD's full height, its display width in square pixels (even, as the codecs want):
+        // 640 or 854 by 480, 768 or 1024 by 576.
+        ApplyFit(o, FitPicture(displayWidth, source.height, (displayWidth + 1) / 2 * 2, source.height, aspectMode));
+    } else if (s.width > 0 && s.height > 0) {
         ApplyFit(o, FitPicture(displayWidth, source.height, s.width, s.height, aspectMode));
     }
     if (s.frameRate > 0) o.frameRate = s.frameRate;
     if (s.videoBitrate > 0) o.videoBitrate = KbitToBits(s.videoBitrate);
+    if (s.quality > 0) {
+        o.quality = s.quality;
+        // A DVD's picture rarely needs more; the cap keeps a noisy scene playable on a small device.
+        o.maxVideoBitrate = KbitToBits(kQualityCapKbit);
+    }
     if (const std::string aspect(TrimWhiteSpace(s.aspect)); !aspect.empty() && !ParseAspectText(aspect, o.aspect)) {
         o.aspect = -1;
     }
@@ -43,7 +58,9 @@ OutputPathResult PlanOutput(const ConversionJob& job, int title, const SourcePic
         result = ReservePspPath(job.folder, s.videoCodec, job.pspFileNumber, plan.path, plan.pspNumber);
         if (result.ok) plan.thumbnail = PspThumbnailPath(plan.path);
     } else {
-        const OutputFormat format = FormatFor(job.edition, s.format, s.audioCodec);
+        // Files for today's players (with chapter marks) are MP4 files named .mp4 in every edition.
+        const OutputFormat format = s.chapters && s.format == "mp4" ? OutputFormat{"mp4", "mp4", s.audioCodec}
+                                                                    : FormatFor(job.edition, s.format, s.audioCodec);
         written.format = format.container;
         written.audioCodec = format.audioCodec;
         result = ReserveOutputPath(job.folder, BaseName(job.discName, title), format.extension, plan.path);

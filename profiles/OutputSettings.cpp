@@ -57,6 +57,9 @@ void ResetOutputSettings(OutputSettingsRecord& settings)
     settings.height = 0;
     settings.frameRate = 0.0;
     settings.videoBitrate = 0;
+    settings.quality = 0;
+    settings.squarePixels = false;
+    settings.chapters = false;
     settings.aspect.clear();
     settings.audioChannels = 0;
     settings.audioCodec.clear();

@@ -16,6 +16,9 @@ struct OutputSettingsRecord {
     int height = 0;                // output frame height, pixels
     double frameRate = 0.0;        // frames per second
     int videoBitrate = 0;          // kbit/s
+    int quality = 0;               // constant quality (the encoder's CRF) instead of a bitrate; 0: none
+    bool squarePixels = false;     // the DVD's full height in square pixels at its display aspect
+    bool chapters = false;         // the title's chapters as chapter marks, its names as metadata
     std::string aspect;            // display aspect ratio, e.g. "4:3"
     int audioChannels = 0;         // count
     std::string audioCodec;        // encoder codec name

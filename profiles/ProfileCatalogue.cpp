@@ -37,7 +37,8 @@ struct VideoCodecName {
 };
 
 constexpr VideoCodecName kVideoCodecs[] = {
-    {"H.264", "libx264"}, {"H.264(AVC)", "libx264"}, {"H.263", "h263"},
+    {"H.264", "libx264"}, {"H.264(AVC)", "libx264"}, {"H.264 High", "libx264"}, {"H.265", "libx265"},
+    {"H.263", "h263"},
     {"MPEG-4", "libxvid"}, {"XviD", "libxvid"},       {"FLV", "flv"},
     {"WMV", "wmv2"},       {"WMV8", "wmv2"},          {"WMV9", "wmv3"},
     {"MPEG-2", "mpeg2video"}, {"MPEG-1", "mpeg1video"}, {"3GP", "libxvid"},
@@ -56,6 +57,11 @@ constexpr AudioCodecName kAudioCodecs[] = {
     {"WMA", "wmav2", "wma"},      {"WMA8", "wmav2", "wma"},   {"WMA9", "wmav3", nullptr},
     {"AMR", "libamr_nb", "amr"},  {"MP2", "mp2", nullptr},    {"OGG", "ogg", "ogg"},
 };
+
+// The size of the DVD's full height in square pixels, and the rates of constant quality, as the
+// profile files write them.
+constexpr std::string_view kFullHeightSize = "DVD 全高 (方形像素)";
+constexpr std::string_view kQualityPrefix = "CRF ";
 
 std::string OneDecimal(double value)
 {
@@ -173,9 +179,19 @@ bool StoreOutputSettings(const OptionChoice& choice)
             break;
         }
     }
-    StoreSize(t[kVideoSize], s);
+    if (t[kVideoSize] == kFullHeightSize) {
+        s.squarePixels = true;
+    } else {
+        StoreSize(t[kVideoSize], s);
+    }
     s.frameRate = ReadDecimalFraction(t[kFrameRate]);
-    s.videoBitrate = ReadDecimal(t[kVideoBitrate]);
+    if (const std::string_view rate = t[kVideoBitrate]; rate.starts_with(kQualityPrefix)) {
+        s.quality = ReadDecimal(rate.substr(kQualityPrefix.size()));
+    } else {
+        s.videoBitrate = ReadDecimal(rate);
+    }
+    // Files of constant quality are for today's players: with chapter marks and names.
+    s.chapters = s.quality > 0;
     if (t[kAspect] != "Original") {
         s.aspect = t[kAspect];
     }
@@ -194,11 +210,9 @@ bool StoreOutputSettings(const OptionChoice& choice)
     const long long volume = static_cast<long long>(ReadDecimal(t[kVolume])) * 256 / 100;
     s.volume = static_cast<int>(std::clamp<long long>(volume, INT_MIN, INT_MAX));
 
-    s.videoDescription = s.videoCodec.empty()
-                             ? std::string()
-                             : "Video: " + t[kVideoCodec] + " " + std::to_string(s.width) + "x" +
-                                   std::to_string(s.height) + ", " +
-                                   std::to_string(s.videoBitrate) + "kbps";
+    const std::string size = s.squarePixels ? std::string("DVD") : std::to_string(s.width) + "x" + std::to_string(s.height);
+    const std::string rate = s.quality > 0 ? "CRF " + std::to_string(s.quality) : std::to_string(s.videoBitrate) + "kbps";
+    s.videoDescription = s.videoCodec.empty() ? std::string() : "Video: " + t[kVideoCodec] + " " + size + ", " + rate;
     s.audioDescription = "Audio: " + t[kAudioCodec] + " " + OneDecimal(s.audioBitrate) + "kbps " +
                          std::to_string(s.audioChannels) + " channels";
     return true;

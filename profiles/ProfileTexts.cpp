@@ -43,10 +43,13 @@ namespace {
     QT_TRANSLATE_NOOP("ProfileData", "FLV 网络视频 (320x240)"),
     QT_TRANSLATE_NOOP("ProfileData", "FLV 网络视频 (480x360)"),
     QT_TRANSLATE_NOOP("ProfileData", "FLV 高清晰度网络视频 (640x480)"),
+    QT_TRANSLATE_NOOP("ProfileData", "MP4 H.264 — 手机、平板、电视"),
+    QT_TRANSLATE_NOOP("ProfileData", "MP4 H.265 — 一半大小"),
     // Data2.xml: option values
     QT_TRANSLATE_NOOP("ProfileData", "单声道"),
     QT_TRANSLATE_NOOP("ProfileData", "立体声"),
     QT_TRANSLATE_NOOP("ProfileData", "原始"),
+    QT_TRANSLATE_NOOP("ProfileData", "DVD 全高 (方形像素)"),
 };
 
 // Texts of the files that the program words otherwise in its own language: the few English

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -44,6 +45,8 @@ constexpr int64_t kVideoOnlyAfter100ns = 2 * 10000000LL;
 constexpr int64_t kAudioOnlyAfter100ns = 10 * 10000000LL;
 constexpr int kAmrRate = 8000;
 constexpr int kAmrFrameSamples = 160;
+// The x264/x265 preset of the constant-quality files (the bitrate profiles keep veryfast).
+constexpr const char* kQualityPreset = "fast";
 constexpr int kPictureAlign = 64;  // line starts the encoders' vector code reads best
 
 // Standard rates exactly, others as close as a 1/1000 fraction allows.
@@ -510,7 +513,22 @@ bool EncoderJob::State::OpenVideo(int inputWidth, int inputHeight, int64_t perio
         o.aspect > 0 ? av_d2q(o.aspect * c->height / c->width, 1000) : AVRational{1, 1};
     c->thread_count = 0;
     if (output->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    if (videoEncoder->id == AV_CODEC_ID_H264) {
+    if (o.quality > 0) {
+        c->rc_max_rate = o.maxVideoBitrate;
+        c->rc_buffer_size = static_cast<int>(std::min<int64_t>(INT_MAX, 2 * o.maxVideoBitrate));
+    }
+    if (videoEncoder->id == AV_CODEC_ID_H264 && o.quality > 0) {
+        // Constant quality is for today's phones, tablets and TVs: High profile, level 3.1.
+        av_opt_set(c->priv_data, "preset", kQualityPreset, 0);
+        av_opt_set_double(c->priv_data, "crf", o.quality, 0);
+        av_opt_set(c->priv_data, "profile", "high", 0);
+        c->level = 31;
+    } else if (videoEncoder->id == AV_CODEC_ID_HEVC) {
+        av_opt_set(c->priv_data, "preset", kQualityPreset, 0);
+        if (o.quality > 0) av_opt_set_double(c->priv_data, "crf", o.quality, 0);
+        // Apple's players take HEVC in MP4 only under this tag.
+        c->codec_tag = MKTAG('h', 'v', 'c', '1');
+    } else if (videoEncoder->id == AV_CODEC_ID_H264) {
         av_opt_set(c->priv_data, "preset", "veryfast", 0);
         // Portable players decode the baseline profile; the PSP wants main.
         const bool psp = std::strcmp(output->oformat->name, "psp") == 0;

@@ -122,9 +122,10 @@ std::string CheckEncoderOptions(const EncoderOptions& o)
         return "bad frame rate " + std::to_string(o.frameRate);
     }
     if (o.videoBitrate < 0 || o.videoBitrate > 10000000000LL || o.audioBitrate < 0 ||
-        o.audioBitrate > 10000000000LL) {
+        o.audioBitrate > 10000000000LL || o.maxVideoBitrate < 0 || o.maxVideoBitrate > 10000000000LL) {
         return "bad bit rate";
     }
+    if (o.quality < 0 || o.quality > 51) return "bad quality " + std::to_string(o.quality);
     if (o.aspect < 0 || !std::isfinite(o.aspect)) return "bad aspect ratio";
     if (o.channels != 0 && (o.channels < 1 || o.channels > 8)) return "bad channel count " + std::to_string(o.channels);
     if (o.volume < 0 || o.volume > 256 * 100) return "bad volume " + std::to_string(o.volume);
@@ -170,6 +171,8 @@ std::vector<std::string> FormatEncoderOptions(const EncoderOptions& o)
     if (o.width > 0 && o.height > 0) add("-s", std::to_string(o.width) + "x" + std::to_string(o.height));
     if (o.frameRate > 0) add("-r", number(o.frameRate));
     if (o.videoBitrate > 0) add("-b", std::to_string(o.videoBitrate));
+    if (o.quality > 0) add("-crf", std::to_string(o.quality));
+    if (o.maxVideoBitrate > 0) add("-maxrate", std::to_string(o.maxVideoBitrate));
     if (o.aspect > 0) add("-aspect", number(o.aspect));
     if (!o.audioCodec.empty()) add("-acodec", o.audioCodec);
     if (o.channels > 0) add("-ac", std::to_string(o.channels));
@@ -203,6 +206,8 @@ bool ParseEncoderOptions(int argc, const char* const* argv, EncoderOptions& o, s
              return ParseDouble(v, o.frameRate) && o.frameRate > 0 && o.frameRate <= 240;
          }},
         {"-b", [&](std::string_view v) { return ParseBitrate(v, o.videoBitrate); }},
+        {"-crf", [&](std::string_view v) { return ParseInt(v, o.quality) && o.quality >= 1 && o.quality <= 51; }},
+        {"-maxrate", [&](std::string_view v) { return ParseBitrate(v, o.maxVideoBitrate); }},
         {"-aspect", [&](std::string_view v) { return ParseAspectText(v, o.aspect); }},
         {"-acodec", [&](std::string_view v) { o.audioCodec = v; return !v.empty(); }},
         {"-ac", [&](std::string_view v) {

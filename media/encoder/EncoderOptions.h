@@ -26,6 +26,8 @@ struct EncoderOptions {
     int cropTop = 0, cropBottom = 0, cropLeft = 0, cropRight = 0;
     double frameRate = 0;      // -r
     int64_t videoBitrate = 0;  // -b, bits per second
+    int quality = 0;           // -crf: constant quality (1..51) instead of a bitrate; 0: none
+    int64_t maxVideoBitrate = 0;  // -maxrate, bits per second: the cap of constant quality
     double aspect = 0;         // -aspect, display width / height; 0: square pixels
     std::string audioCodec;    // -acodec, as given
     int channels = 0;          // -ac

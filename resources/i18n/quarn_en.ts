@@ -306,12 +306,27 @@ Please set a smaller PSP file number in the output settings.</translation>
         <translation>WMV (Windows Media 8 compatible) video (640x480)</translation>
     </message>
     <message>
-        <location line="+12"/>
+        <location line="+9"/>
+        <source>MP4 H.264 — 手机、平板、电视</source>
+        <translation>MP4 H.264 — phones, tablets, TVs</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MP4 H.265 — 一半大小</source>
+        <translation>MP4 H.265 — half the size</translation>
+    </message>
+    <message>
+        <location line="+4"/>
         <source>原始</source>
         <translation>Original</translation>
     </message>
     <message>
-        <location line="-11"/>
+        <location line="+1"/>
+        <source>DVD 全高 (方形像素)</source>
+        <translation>Full DVD height, square pixels</translation>
+    </message>
+    <message>
+        <location line="-14"/>
         <source>Pocket PC 视频 MPEG-4 AVI (320x240)</source>
         <translation>Pocket PC video MPEG-4 AVI (320x240)</translation>
     </message>
@@ -351,7 +366,7 @@ Please set a smaller PSP file number in the output settings.</translation>
         <translation>FLV high-definition web video (640x480)</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>单声道</source>
         <translation>Mono</translation>
     </message>

@@ -108,6 +108,43 @@ TEST(EncoderOptionsForTest, TheVectorOfTheOptionsReadsBackToThem)
               o.padTop + o.padBottom + o.padLeft + o.padRight);
 }
 
+// A file for today's players keeps the DVD's full height and shows its display shape in square
+// pixels, at a constant quality with a cap; its options read back as well.
+TEST(EncoderOptionsForTest, FullHeightInSquarePixelsAtConstantQuality)
+{
+    OutputSettingsRecord s;
+    s.videoCodec = "libx264";
+    s.squarePixels = true;
+    s.quality = 20;
+    s.audioCodec = "libfaac";
+    s.format = "mp4";
+    struct Case {
+        SourcePicture source;
+        int width, height;
+    };
+    for (const Case& c : {Case{{720, 480, 4, 3}, 640, 480}, Case{{720, 480, 16, 9}, 854, 480},
+                          Case{{720, 576, 4, 3}, 768, 576}, Case{{720, 576, 16, 9}, 1024, 576}}) {
+        SCOPED_TRACE(std::to_string(c.source.height) + " " + std::to_string(c.source.aspectX));
+        const EncoderOptions o = EncoderOptionsFor(s, c.source, kAspectPad, "/tmp/x.mp4");
+        EXPECT_EQ(o.width, c.width);
+        EXPECT_EQ(o.height, c.height);
+        EXPECT_EQ(o.padTop + o.padBottom + o.padLeft + o.padRight + o.cropTop + o.cropBottom + o.cropLeft + o.cropRight, 0);
+        EXPECT_EQ(o.aspect, 0) << "square pixels";
+        EXPECT_EQ(o.quality, 20);
+        EXPECT_GT(o.maxVideoBitrate, 0);
+        EXPECT_EQ(o.videoBitrate, 0);
+        EXPECT_EQ(CheckEncoderOptions(o), "");
+        const Elements vector = FormatEncoderOptions(o);
+        std::vector<const char*> argv = {nullptr};
+        for (const std::string& e : vector) argv.push_back(e.c_str());
+        EncoderOptions read;
+        std::string error;
+        ASSERT_TRUE(ParseEncoderOptions(static_cast<int>(argv.size()), argv.data(), read, error)) << error;
+        EXPECT_EQ(FormatEncoderOptions(read), vector);
+        EXPECT_EQ(read.quality, 20);
+    }
+}
+
 // DVD pixels are not square: the output is fitted to the picture's display shape.
 TEST(EncoderOptionsForTest, PaddingFollowsTheSourcesDisplayShape)
 {

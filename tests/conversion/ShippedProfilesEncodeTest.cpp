@@ -104,8 +104,18 @@ TEST(ShippedProfilesEncodeTest, EveryProfileOfEveryEditionEncodes)
                 EXPECT_EQ(file.Video(), nullptr);
             } else {
                 ASSERT_NE(file.Video(), nullptr);
-                EXPECT_EQ(file.Video()->width, promised.width);
-                EXPECT_EQ(file.Video()->height, promised.height);
+                if (promised.squarePixels) {
+                    // The 4:3 DVD picture at its full height in square pixels, an MP4 in every edition.
+                    EXPECT_EQ(file.Video()->width, 640);
+                    EXPECT_EQ(file.Video()->height, 480);
+                    EXPECT_NEAR(file.Video()->displayAspect, 4.0 / 3.0, 0.01);
+                    EXPECT_EQ(file.Video()->codec, promised.videoCodec == "libx265" ? "hevc" : "h264");
+                    EXPECT_EQ(file.format.substr(0, 3), "mov");
+                    EXPECT_EQ(std::filesystem::path(plan.path).extension(), ".mp4");
+                } else {
+                    EXPECT_EQ(file.Video()->width, promised.width);
+                    EXPECT_EQ(file.Video()->height, promised.height);
+                }
             }
             ASSERT_NE(file.Audio(), nullptr);
             EXPECT_EQ(file.Audio()->channels, promised.audioChannels);
@@ -115,7 +125,7 @@ TEST(ShippedProfilesEncodeTest, EveryProfileOfEveryEditionEncodes)
             ++encoded;
         }
     }
-    EXPECT_GE(encoded, 27);
+    EXPECT_GE(encoded, 27 + 2 * kEditionCount);
     editionIndex = kBuildEditionIndex;
     OutputSettings = {};
 }

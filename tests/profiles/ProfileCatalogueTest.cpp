@@ -262,7 +262,7 @@ TEST_F(ProfileCatalogueTest, MissingOrBrokenFilesGiveEmptyLists)
 TEST(ShippedProfilesTest, EveryEditionsProfilesGiveUsableSettings)
 {
     profileFolder = QUARN_SHIPPED_PROFILES;
-    const std::set<std::string> videoCodecs = {"", "libx264", "libxvid", "h263", "flv", "wmv2",
+    const std::set<std::string> videoCodecs = {"", "libx264", "libx265", "libxvid", "h263", "flv", "wmv2",
                                                "wmv3"};
     const std::set<std::string> audioCodecs = {"libfaac", "libmp3lame", "wmav2", "wmav3",
                                                "libamr_nb"};
@@ -287,12 +287,19 @@ TEST(ShippedProfilesTest, EveryEditionsProfilesGiveUsableSettings)
             EXPECT_TRUE(videoCodecs.count(s.videoCodec)) << s.videoCodec;
             EXPECT_TRUE(audioCodecs.count(s.audioCodec)) << s.audioCodec;
             EXPECT_TRUE(formats.count(s.format)) << s.format;
-            if (!s.videoCodec.empty()) {
+            if (s.squarePixels) {
+                // The files for today's players: the DVD's own size, constant quality, chapters.
+                EXPECT_EQ(s.format, "mp4");
+                EXPECT_GT(s.quality, 0);
+                EXPECT_TRUE(s.chapters);
+                EXPECT_EQ(s.audioBitrate, 160.0);
+                EXPECT_EQ(s.audioChannels, 2);
+            } else if (!s.videoCodec.empty()) {
                 EXPECT_GT(s.width, 0);
                 EXPECT_GT(s.height, 0);
                 EXPECT_GT(s.videoBitrate, 0);
-                EXPECT_NE(s.videoDescription, "");
             }
+            if (!s.videoCodec.empty()) EXPECT_NE(s.videoDescription, "");
             EXPECT_GE(s.audioChannels, 1);
             EXPECT_GT(s.audioBitrate, 0.0);
             EXPECT_EQ(s.volume, 256);
