@@ -88,6 +88,19 @@ TEST(EncoderOptionsForTest, AviDefaultsStretched)
     EXPECT_EQ(CheckEncoderOptions(o), "");
 }
 
+// Reads the argument vector back into read: it must give the same vector.
+testing::AssertionResult ReadsBack(const Elements& vector, EncoderOptions& read)
+{
+    std::vector<const char*> argv = {nullptr};
+    for (const std::string& e : vector) argv.push_back(e.c_str());
+    std::string error;
+    if (!ParseEncoderOptions(static_cast<int>(argv.size()), argv.data(), read, error)) {
+        return testing::AssertionFailure() << error;
+    }
+    if (FormatEncoderOptions(read) != vector) return testing::AssertionFailure() << "read back otherwise";
+    return testing::AssertionSuccess();
+}
+
 // The typed options say what the argument vector said: reading their vector gives them back.
 TEST(EncoderOptionsForTest, TheVectorOfTheOptionsReadsBackToThem)
 {
@@ -97,12 +110,8 @@ TEST(EncoderOptionsForTest, TheVectorOfTheOptionsReadsBackToThem)
     s.volume = 300;
     const EncoderOptions o = EncoderOptionsFor(s, {720, 576, 16, 9}, kAspectPad, "/tmp/x.3gp");
     const Elements vector = FormatEncoderOptions(o);
-    std::vector<const char*> argv = {nullptr};
-    for (const std::string& e : vector) argv.push_back(e.c_str());
     EncoderOptions read;
-    std::string error;
-    ASSERT_TRUE(ParseEncoderOptions(static_cast<int>(argv.size()), argv.data(), read, error)) << error;
-    EXPECT_EQ(FormatEncoderOptions(read), vector);
+    ASSERT_TRUE(ReadsBack(vector, read));
     EXPECT_DOUBLE_EQ(read.aspect, 16.0 / 9.0);
     EXPECT_EQ(read.padTop + read.padBottom + read.padLeft + read.padRight,
               o.padTop + o.padBottom + o.padLeft + o.padRight);
@@ -134,13 +143,8 @@ TEST(EncoderOptionsForTest, FullHeightInSquarePixelsAtConstantQuality)
         EXPECT_GT(o.maxVideoBitrate, 0);
         EXPECT_EQ(o.videoBitrate, 0);
         EXPECT_EQ(CheckEncoderOptions(o), "");
-        const Elements vector = FormatEncoderOptions(o);
-        std::vector<const char*> argv = {nullptr};
-        for (const std::string& e : vector) argv.push_back(e.c_str());
         EncoderOptions read;
-        std::string error;
-        ASSERT_TRUE(ParseEncoderOptions(static_cast<int>(argv.size()), argv.data(), read, error)) << error;
-        EXPECT_EQ(FormatEncoderOptions(read), vector);
+        ASSERT_TRUE(ReadsBack(FormatEncoderOptions(o), read));
         EXPECT_EQ(read.quality, 20);
     }
 }
