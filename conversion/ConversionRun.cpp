@@ -225,6 +225,13 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
         owner_.HoldDelivery(false);
         return AbandonStart(named.error);
     }
+    if (job_.output.chapters && !plan_.asf) {
+        const int64_t titleEnd90k = static_cast<int64_t>(HmsfSeconds(status.totalTime)) * 90000;
+        const bool toTitleEnd = job_.choice.mode != 1 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(status.totalTime);
+        AddTitleMarks(plan_.encoder, job_.discName, static_cast<int>(status.title), core->ChapterStarts90k(status.title),
+                      static_cast<int64_t>(conversionStart) * 90000,
+                      toTitleEnd ? titleEnd90k : static_cast<int64_t>(conversionEnd.load()) * 90000);
+    }
     core_ = core;
     expectAudio_ = status.audioStreamCount > 0;
     if (plan_.asf) {

@@ -1,5 +1,8 @@
 #include "conversion/OutputPlan.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "base/WhiteSpace.h"
 #include "conversion/EditionPolicy.h"
 #include "media/encoder/ScaleOptions.h"
@@ -45,6 +48,23 @@ EncoderOptions EncoderOptionsFor(const OutputSettingsRecord& s, const SourcePict
     o.format = s.format;
     o.output = path;
     return o;
+}
+
+void AddTitleMarks(EncoderOptions& options, const std::string& discName, int title,
+                   const std::vector<int64_t>& chapterStarts90k, int64_t from90k, int64_t to90k)
+{
+    const std::string titleName = "Title " + std::to_string(title);
+    options.metadata.emplace_back("title", discName.empty() ? titleName : discName + " - " + titleName);
+    if (!discName.empty()) options.metadata.emplace_back("album", discName);
+    options.metadata.emplace_back("track", std::to_string(title));
+    options.chapters.clear();
+    for (size_t c = 0; c < chapterStarts90k.size(); ++c) {
+        const int64_t start = chapterStarts90k[c];
+        const int64_t next = c + 1 < chapterStarts90k.size() ? chapterStarts90k[c + 1] : INT64_MAX;
+        if (start >= to90k || next <= from90k) continue;  // plays outside the range
+        options.chapters.push_back({(std::max(start, from90k) - from90k) * 1000 / 9, "Chapter " + std::to_string(c + 1)});
+    }
+    options.end100ns = to90k > from90k ? (to90k - from90k) * 1000 / 9 : 0;
 }
 
 OutputPathResult PlanOutput(const ConversionJob& job, int title, const SourcePicture& source, OutputPlan& plan)

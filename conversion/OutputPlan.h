@@ -3,7 +3,9 @@
 // What a run writes, worked out from its job before it starts: the file's path (reserved), a
 // PSP movie's thumbnail, which writer, and the encoder's options for the source picture.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "conversion/ConversionJob.h"
 #include "conversion/OutputNaming.h"
@@ -34,6 +36,13 @@ struct OutputPlan {
 // an aspect ratio that is no ratio is passed on as one the encoder refuses, with a reason.
 EncoderOptions EncoderOptionsFor(const OutputSettingsRecord& settings, const SourcePicture& source, int aspectMode,
                                  const std::string& path);
+
+// A file with chapter marks (the settings' chapters): the title's chapters that play in
+// [from90k, to90k) of the title, shifted to the file's start (the chapter under way at from90k
+// starts the file), named by their numbers on the disc, and the disc's and the title's names as
+// metadata.
+void AddTitleMarks(EncoderOptions& options, const std::string& discName, int title,
+                   const std::vector<int64_t>& chapterStarts90k, int64_t from90k, int64_t to90k);
 
 // Names (and reserves) the file of job for the title and plans its writing into plan.
 OutputPathResult PlanOutput(const ConversionJob& job, int title, const SourcePicture& source, OutputPlan& plan);

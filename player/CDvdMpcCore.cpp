@@ -734,6 +734,16 @@ DVD_READ_DAMAGE CDvdMpcCore::ReadDamage() const
     return damage;
 }
 
+std::vector<int64_t> CDvdMpcCore::ChapterStarts90k(uint32_t title) const
+{
+    std::vector<int64_t> starts;
+    int64_t start = 0;
+    for (uint32_t chapter = 1; dvdInfo && Succeeded(dvdInfo->GetChapterStart(title, chapter, &start)); ++chapter) {
+        starts.push_back(start);
+    }
+    return starts;
+}
+
 int32_t CDvdMpcCore::CurrentTitle() const
 {
     DVD_DOMAIN domain{};

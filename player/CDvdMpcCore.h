@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QObject>
 
@@ -99,6 +100,8 @@ public:
     bool ActivateButtonAt(int x, int y);
     // What the disc could not give so far (DVD_READ_DAMAGE); zeros without a graph.
     DVD_READ_DAMAGE ReadDamage() const;
+    // Where the title's chapters start, in 90 kHz units from its start (as far as the disc says).
+    std::vector<int64_t> ChapterStarts90k(uint32_t title) const;
     // The title the graph delivers pictures of now (its own answer, ahead of the reports), 0
     // outside a title. Any thread.
     int32_t CurrentTitle() const;

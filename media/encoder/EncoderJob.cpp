@@ -303,6 +303,7 @@ struct EncoderJob::State {
     int64_t lastVideoPts = AV_NOPTS_VALUE;  // of the last picture fed, on the graph's timeline
     bool OpenAudio(int inputChannels, int inputRate);
     bool BuildVideoGraph(int width, int height);
+    bool AddChapters();
     bool BuildAudioGraph(int channels, int rate);
     bool FeedVideo(int width, int height, int64_t time, const uint8_t* picture);
     bool FeedAudio(int channels, int sampleRate, int64_t time, const uint8_t* samples, int size);
@@ -444,6 +445,8 @@ bool EncoderJob::State::Open()
             audioLead = av_rescale(audioContext->initial_padding, 10000000, audioContext->sample_rate);
         }
     }
+    for (const auto& [key, value] : options.metadata) av_dict_set(&output->metadata, key.c_str(), value.c_str(), 0);
+    if (!AddChapters()) return Fail("out of memory");
     AVDictionary* muxerOptions = nullptr;
     if (std::strcmp(muxer->name, "image2") == 0) av_dict_set(&muxerOptions, "update", "1", 0);
     const int result = avformat_write_header(output, &muxerOptions);
@@ -526,6 +529,8 @@ bool EncoderJob::State::OpenVideo(int inputWidth, int inputHeight, int64_t perio
     } else if (videoEncoder->id == AV_CODEC_ID_HEVC) {
         av_opt_set(c->priv_data, "preset", kQualityPreset, 0);
         if (o.quality > 0) av_opt_set_double(c->priv_data, "crf", o.quality, 0);
+        // x265 writes its own report to standard error; its failures reach us as results.
+        av_opt_set(c->priv_data, "x265-params", "log-level=error", 0);
         // Apple's players take HEVC in MP4 only under this tag.
         c->codec_tag = MKTAG('h', 'v', 'c', '1');
     } else if (videoEncoder->id == AV_CODEC_ID_H264) {
@@ -607,6 +612,28 @@ bool EncoderJob::State::OpenAudio(int inputChannels, int inputRate)
     avcodec_parameters_from_context(audioStream->codecpar, c);
     audioStream->time_base = c->time_base;
     return BuildAudioGraph(inputChannels, inputRate);
+}
+
+// The options' chapter marks, in the muxer's hands (it frees them with the output): each ends
+// where the next starts, the last at the file's expected end.
+bool EncoderJob::State::AddChapters()
+{
+    const std::vector<EncoderChapter>& chapters = options.chapters;
+    if (chapters.empty()) return true;
+    output->chapters = static_cast<AVChapter**>(av_calloc(chapters.size(), sizeof(AVChapter*)));
+    if (!output->chapters) return false;
+    for (size_t c = 0; c < chapters.size(); ++c) {
+        auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
+        if (!chapter) return false;
+        output->chapters[output->nb_chapters++] = chapter;
+        chapter->id = static_cast<int64_t>(c) + 1;
+        chapter->time_base = kTime100ns;
+        chapter->start = chapters[c].start100ns;
+        chapter->end = c + 1 < chapters.size() ? chapters[c + 1].start100ns
+                                               : std::max(options.end100ns, chapters[c].start100ns + 1);
+        av_dict_set(&chapter->metadata, "title", chapters[c].title.c_str(), 0);
+    }
+    return true;
 }
 
 bool EncoderJob::State::BuildVideoGraph(int width, int height)

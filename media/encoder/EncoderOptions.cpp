@@ -11,7 +11,8 @@ namespace quarn {
 
 namespace {
 
-bool ParseInt(std::string_view text, int& value)
+template <typename Int>
+bool ParseInt(std::string_view text, Int& value)
 {
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
@@ -126,6 +127,15 @@ std::string CheckEncoderOptions(const EncoderOptions& o)
         return "bad bit rate";
     }
     if (o.quality < 0 || o.quality > 51) return "bad quality " + std::to_string(o.quality);
+    for (size_t c = 0; c < o.chapters.size(); ++c) {
+        if (o.chapters[c].start100ns < 0 || (c > 0 && o.chapters[c].start100ns <= o.chapters[c - 1].start100ns)) {
+            return "chapters out of order";
+        }
+    }
+    if (o.end100ns < 0) return "bad end";
+    for (const auto& [key, value] : o.metadata) {
+        if (key.empty() || key.find('=') != std::string::npos) return "bad metadata key \"" + key + "\"";
+    }
     if (o.aspect < 0 || !std::isfinite(o.aspect)) return "bad aspect ratio";
     if (o.channels != 0 && (o.channels < 1 || o.channels > 8)) return "bad channel count " + std::to_string(o.channels);
     if (o.volume < 0 || o.volume > 256 * 100) return "bad volume " + std::to_string(o.volume);
@@ -182,6 +192,9 @@ std::vector<std::string> FormatEncoderOptions(const EncoderOptions& o)
     if (!o.format.empty()) add("-f", o.format);
     if (o.maxFrames >= 0) add("-vframes", std::to_string(o.maxFrames));
     if (o.seekSeconds > 0) add("-ss", number(o.seekSeconds));
+    for (const EncoderChapter& chapter : o.chapters) add("-chapter", std::to_string(chapter.start100ns) + ":" + chapter.title);
+    if (o.end100ns > 0) add("-end", std::to_string(o.end100ns));
+    for (const auto& [key, value] : o.metadata) add("-metadata", key + "=" + value);
     out.push_back(o.output);
     return out;
 }
@@ -229,6 +242,24 @@ bool ParseEncoderOptions(int argc, const char* const* argv, EncoderOptions& o, s
          }},
         {"-ss", [&](std::string_view v) {
              return ParseDouble(v, o.seekSeconds) && o.seekSeconds >= 0;
+         }},
+        {"-chapter", [&](std::string_view v) {
+             const size_t colon = v.find(':');
+             EncoderChapter chapter;
+             if (colon == std::string_view::npos || !ParseInt(v.substr(0, colon), chapter.start100ns) ||
+                 chapter.start100ns < 0 || (!o.chapters.empty() && chapter.start100ns <= o.chapters.back().start100ns)) {
+                 return false;
+             }
+             chapter.title = v.substr(colon + 1);
+             o.chapters.push_back(std::move(chapter));
+             return true;
+         }},
+        {"-end", [&](std::string_view v) { return ParseInt(v, o.end100ns) && o.end100ns >= 0; }},
+        {"-metadata", [&](std::string_view v) {
+             const size_t equals = v.find('=');
+             if (equals == 0 || equals == std::string_view::npos) return false;
+             o.metadata.emplace_back(v.substr(0, equals), v.substr(equals + 1));
+             return true;
          }},
     };
     o = EncoderOptions{};

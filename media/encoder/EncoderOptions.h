@@ -8,11 +8,19 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "media/encoder/ScaleOptions.h"
 
 namespace quarn {
+
+// A chapter mark of the file: where it starts (100 ns from the file's start) and its name.
+struct EncoderChapter {
+    int64_t start100ns = 0;
+    std::string title;
+    bool operator==(const EncoderChapter&) const = default;
+};
 
 struct EncoderOptions {
     std::string input;         // -i: "ffencoder" (fed by the feeding calls) or a file
@@ -37,6 +45,9 @@ struct EncoderOptions {
     std::string format;        // -f, as given
     int64_t maxFrames = -1;    // -vframes
     double seekSeconds = 0;    // -ss
+    std::vector<EncoderChapter> chapters;  // -chapter START100NS:NAME, in order; each ends where the next starts
+    int64_t end100ns = 0;      // -end: where the last chapter ends (the file's expected length; 0: unknown)
+    std::vector<std::pair<std::string, std::string>> metadata;  // -metadata KEY=VALUE, in order
     std::string output;
 };
 

@@ -144,6 +144,24 @@ void ReadTitleStreams(const pgc_t& pgc, const DvdTitleSetFacts& set, DvdTitleFac
 // its first cell on, up to about a second of a full-rate title, as far as needed to meet them
 // all). A stream the data does not carry there counts as absent while another one is carried;
 // a start without sound (a silent lead-in) or unreadable data leaves all present.
+// Where each chapter starts in its title: its program's first cell in the title's first program
+// chain. Chapters in a later program chain (rare) are left out, as the title's length leaves
+// out that chain.
+void ReadChapterStarts(const ttu_t& ttu, int chapters, const pgc_t& pgc, const DvdTitleSetFacts& set,
+                       DvdTitleFacts& facts)
+{
+    const int pgcn = ttu.ptt[0].pgcn;
+    const auto starts = set.cellStarts90k.find(pgcn);
+    if (starts == set.cellStarts90k.end() || !pgc.program_map) return;
+    for (int c = 0; c < chapters; ++c) {
+        const ptt_info_t& ptt = ttu.ptt[c];
+        if (ptt.pgcn != pgcn || ptt.pgn < 1 || ptt.pgn > pgc.nr_of_programs) break;
+        const int cell = pgc.program_map[ptt.pgn - 1];
+        if (cell < 1 || cell > static_cast<int>(starts->second.size())) break;
+        facts.chapterStarts90k.push_back(starts->second[static_cast<size_t>(cell - 1)]);
+    }
+}
+
 void ReadCarriedAudio(dvd_reader_t* dvd, int titleSet, const pgc_t& pgc, const DvdTitleSetFacts& set,
                       DvdTitleFacts& facts)
 {
@@ -317,6 +335,7 @@ bool DvdDisc::Open(const std::string& path)
                         facts.pal = (time.frame_u >> 6) == 1;
                         ReadTitleStreams(*pgc, titleSets_[info.title_set_nr], facts);
                         ReadCarriedAudio(dvd, info.title_set_nr, *pgc, titleSets_[info.title_set_nr], facts);
+                        ReadChapterStarts(ttu, info.nr_of_ptts, *pgc, set, facts);
                     }
                 }
             }

@@ -32,6 +32,9 @@ struct DvdTitleFacts {
     int audioPhysical[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     // Whether the packets at the title's start carry the declared audio stream, by logical number.
     bool audioCarried[8] = {};
+    // Where each chapter starts, in 90 kHz from the title's start (those of its first program
+    // chain, in order).
+    std::vector<int64_t> chapterStarts90k;
 
     bool HasAudio(int logical) const { return logical >= 0 && logical < 8 && audioPhysical[logical] >= 0; }
     bool CarriesAudio(int logical) const { return HasAudio(logical) && audioCarried[logical]; }

@@ -78,8 +78,15 @@ HRESULT DvdGraph::GetNumberOfChapters(uint32_t title, uint32_t* chapters)
     return S_OK;
 }
 
-// The streams in use: the navigator's choice as soon as it is made, else what is presented.
-// context_.presentedMutex held.
+HRESULT DvdGraph::GetChapterStart(uint32_t title, uint32_t chapter, int64_t* start90k)
+{
+    if (!start90k) return E_POINTER;
+    const DvdTitleFacts* facts = context_.disc.Title(static_cast<int>(title));
+    if (!facts || chapter < 1 || chapter > facts->chapterStarts90k.size()) return E_INVALIDARG;
+    *start90k = facts->chapterStarts90k[chapter - 1];
+    return S_OK;
+}
+
 int DvdGraph::CurrentAudio() const
 {
     const int chosen = context_.chosenAudio;

@@ -100,6 +100,8 @@ public:
     virtual HRESULT GetDVDVolumeInfo(uint32_t* volumes, uint32_t* volume, int32_t* side, uint32_t* titles) = 0;
     virtual HRESULT GetTotalTitleTime(DVD_HMSF_TIMECODE* time, uint32_t* timeCodeFlags) = 0;
     virtual HRESULT GetNumberOfChapters(uint32_t title, uint32_t* chapters) = 0;
+    // Where a chapter (from 1) starts in its title, in 90 kHz units.
+    virtual HRESULT GetChapterStart(uint32_t /*title*/, uint32_t /*chapter*/, int64_t* /*start90k*/) { return E_NOTIMPL; }
     virtual HRESULT GetCurrentAudio(uint32_t* available, uint32_t* current) = 0;
     virtual HRESULT GetCurrentSubpicture(uint32_t* available, uint32_t* current, int32_t* disabled) = 0;
     virtual HRESULT GetCurrentVideoAttributes(DVD_VideoAttributes* attributes) = 0;

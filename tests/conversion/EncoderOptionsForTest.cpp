@@ -149,6 +149,38 @@ TEST(EncoderOptionsForTest, FullHeightInSquarePixelsAtConstantQuality)
     }
 }
 
+// The chapters a file holds: those that play in its range, shifted to its start, named by their
+// numbers on the disc.
+TEST(EncoderOptionsForTest, TitleMarksHoldTheChaptersOfTheRange)
+{
+    const std::vector<int64_t> starts{0, 20 * 90000, 40 * 90000};
+    struct Case {
+        int64_t from, to;  // seconds
+        std::vector<EncoderChapter> chapters;
+    };
+    const Case cases[] = {
+        {0, 64, {{0, "Chapter 1"}, {200000000, "Chapter 2"}, {400000000, "Chapter 3"}}},  // the whole title
+        {17, 23, {{0, "Chapter 1"}, {30000000, "Chapter 2"}}},  // the chapter under way starts the file
+        {20, 40, {{0, "Chapter 2"}}},                           // a chapter that starts at the end is not in
+        {45, 50, {{0, "Chapter 3"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.from) + "-" + std::to_string(c.to));
+        EncoderOptions o;
+        o.input = "ffencoder";
+        o.output = "/tmp/x.mp4";
+        AddTitleMarks(o, "MOVIE", 3, starts, c.from * 90000, c.to * 90000);
+        EXPECT_EQ(o.chapters, c.chapters);
+        EXPECT_EQ(o.end100ns, (c.to - c.from) * 10000000);
+        EXPECT_EQ(o.metadata, (std::vector<std::pair<std::string, std::string>>{
+                                  {"title", "MOVIE - Title 3"}, {"album", "MOVIE"}, {"track", "3"}}));
+        EXPECT_EQ(CheckEncoderOptions(o), "");
+        EncoderOptions read;
+        ASSERT_TRUE(ReadsBack(FormatEncoderOptions(o), read));
+        EXPECT_EQ(read.chapters, c.chapters);
+    }
+}
+
 // DVD pixels are not square: the output is fitted to the picture's display shape.
 TEST(EncoderOptionsForTest, PaddingFollowsTheSourcesDisplayShape)
 {

@@ -66,6 +66,15 @@ ProbedFile Probe(const std::string& path, double pictureAtS)
         input, [](AVFormatContext* c) { avformat_close_input(&c); });
     if (avformat_find_stream_info(input, nullptr) < 0) return file;
     file.format = input->iformat->name;
+    for (unsigned c = 0; c < input->nb_chapters; ++c) {
+        const AVChapter* chapter = input->chapters[c];
+        const AVDictionaryEntry* title = av_dict_get(chapter->metadata, "title", nullptr, 0);
+        file.chapters.push_back({chapter->start * av_q2d(chapter->time_base), chapter->end * av_q2d(chapter->time_base),
+                                 title ? title->value : ""});
+    }
+    for (const AVDictionaryEntry* tag = nullptr; (tag = av_dict_get(input->metadata, "", tag, AV_DICT_IGNORE_SUFFIX));) {
+        file.tags[tag->key] = tag->value;
+    }
 
     std::vector<AVCodecContext*> decoders(input->nb_streams, nullptr);
     std::vector<double> squares(input->nb_streams, 0);
@@ -87,6 +96,11 @@ ProbedFile Probe(const std::string& path, double pictureAtS)
                  : p->codec_type == AVMEDIA_TYPE_AUDIO ? "audio" : "other";
         s.codec = avcodec_get_name(p->codec_id);
         s.codecTag = p->codec_tag;
+        if (const char* profile = avcodec_profile_name(p->codec_id, p->profile)) s.profile = profile;
+        s.level = p->level;
+        s.sarNum = p->sample_aspect_ratio.num;
+        s.sarDen = p->sample_aspect_ratio.den;
+        s.bitRate = p->bit_rate;
         s.width = p->width;
         s.height = p->height;
         s.frameRate = st->avg_frame_rate.den ? av_q2d(st->avg_frame_rate) : 0;

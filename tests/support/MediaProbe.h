@@ -4,6 +4,7 @@
 // decoded measurements of its first picture and its sound.
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,10 @@ struct ProbedStream {
     std::string type;   // "video" or "audio"
     std::string codec;  // FFmpeg's decoder name, e.g. "mpeg4", "aac"
     uint32_t codecTag = 0;
+    std::string profile;       // the codec's profile name, e.g. "High"; "" when it has none
+    int level = 0;             // the codec's level (H.264: 31 for 3.1)
+    int sarNum = 0, sarDen = 0;  // the stored sample aspect ratio (0/0 when the file says none)
+    int64_t bitRate = 0;       // as the file declares it, bits per second
     int width = 0;
     int height = 0;
     double frameRate = 0;
@@ -43,9 +48,17 @@ struct SyncMark {
     double offsetMs = 0;
 };
 
+struct ProbedChapter {
+    double startS = 0;
+    double endS = 0;
+    std::string title;
+};
+
 struct ProbedFile {
     bool ok = false;
     std::string format;  // FFmpeg's demuxer name
+    std::vector<ProbedChapter> chapters;
+    std::map<std::string, std::string> tags;  // the file's metadata
     std::vector<ProbedStream> streams;
     // The luma plane of the first decoded picture at or after the time asked for (video files).
     int lumaWidth = 0;

@@ -23,6 +23,7 @@
 #include <QThread>
 #include <QTemporaryDir>
 
+#include "base/Edition.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PictureNumbers.h"
 #include "tests/support/TestDiscs.h"
@@ -210,6 +211,48 @@ TEST_F(QuarnConvert, AProfileIsFoundByItsKeyOrItsNameInEitherLanguage)
     const Result unknown = Run({"--edition", "3", "--profile", "PSP", "--title", "1", Iso()});
     EXPECT_EQ(unknown.exit, 2);
     EXPECT_NE(unknown.err.find("psp_h264  PSP 视频 H.264 (480x272)"), std::string::npos) << unknown.err;
+}
+
+// The two profiles for today's players, in every edition: an MP4 of the DVD's full height in
+// square pixels, H.264 High 3.1 or HEVC, AAC stereo, with the chapters that play in the range
+// (shifted to the file's start) and the disc's and the title's names.
+TEST_F(QuarnConvert, TodaysProfilesWriteAnMp4WithChaptersInEveryEdition)
+{
+    for (int edition = 0; edition < kEditionCount; ++edition) {
+        for (const char* key : {"mp4_h264", "mp4_h265"}) {
+            SCOPED_TRACE(std::to_string(edition) + " " + key);
+            fs::remove_all(output);
+            const Result r = Run({"--edition", QString::number(edition), "--profile", key, "--title", "2", "--from",
+                                  "00:00:17", "--to", "00:00:23", "--output", Out(), Iso()});
+            ASSERT_EQ(r.exit, 0) << r.err;
+            EXPECT_EQ(r.err.find("x265"), std::string::npos) << "no encoder's own report on the terminal: " << r.err;
+            EXPECT_EQ(fs::path(r.LastLine()).extension(), ".mp4");
+            const test::ProbedFile file = test::Probe(r.LastLine());
+            ASSERT_TRUE(file.ok && file.Video() && file.Audio());
+            const bool hevc = std::string(key) == "mp4_h265";
+            EXPECT_EQ(file.Video()->codec, hevc ? "hevc" : "h264");
+            if (!hevc) {
+                EXPECT_EQ(file.Video()->profile, "High");
+                EXPECT_EQ(file.Video()->level, 31);
+            }
+            EXPECT_EQ(file.Video()->width, 640);
+            EXPECT_EQ(file.Video()->height, 480);
+            EXPECT_EQ(file.Video()->sarNum, 1);
+            EXPECT_EQ(file.Video()->sarDen, 1);
+            EXPECT_EQ(file.Audio()->codec, "aac");
+            EXPECT_EQ(file.Audio()->channels, 2);
+            EXPECT_NEAR(file.Audio()->bitRate, 160000, 20000);
+            // Chapter 2 starts about 20 s into the title: 3 s into the file.
+            ASSERT_EQ(file.chapters.size(), 2u);
+            EXPECT_EQ(file.chapters[0].title, "Chapter 1");
+            EXPECT_EQ(file.chapters[0].startS, 0);
+            EXPECT_EQ(file.chapters[1].title, "Chapter 2");
+            EXPECT_NEAR(file.chapters[1].startS, 3.0, 0.5);
+            EXPECT_NEAR(file.chapters[1].endS, 6.0, 0.1);
+            EXPECT_EQ(file.tags.count("title") ? file.tags.at("title") : "", "MENU_NTSC - Title 2");
+            EXPECT_EQ(file.tags.count("album") ? file.tags.at("album") : "", "MENU_NTSC");
+        }
+    }
 }
 
 // The disc whose pictures carry their numbers, whose two audio streams share the number 0 and
