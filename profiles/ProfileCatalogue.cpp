@@ -60,7 +60,7 @@ constexpr AudioCodecName kAudioCodecs[] = {
 
 // The size of the DVD's full height in square pixels, and the rates of constant quality, as the
 // profile files write them.
-constexpr std::string_view kFullHeightSize = "DVD 全高 (方形像素)";
+constexpr std::string_view kFullHeightSize = "DVD 原尺寸";
 constexpr std::string_view kQualityPrefix = "CRF ";
 
 std::string OneDecimal(double value)

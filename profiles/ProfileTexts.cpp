@@ -49,7 +49,7 @@ namespace {
     QT_TRANSLATE_NOOP("ProfileData", "单声道"),
     QT_TRANSLATE_NOOP("ProfileData", "立体声"),
     QT_TRANSLATE_NOOP("ProfileData", "原始"),
-    QT_TRANSLATE_NOOP("ProfileData", "DVD 全高 (方形像素)"),
+    QT_TRANSLATE_NOOP("ProfileData", "DVD 原尺寸"),
 };
 
 // Texts of the files that the program words otherwise in its own language: the few English

@@ -7,7 +7,8 @@
 # of them alike; the figures are medians. For each output it prints the picture count of every
 # run of ours (they must all agree), the peak memory and the SSIM against the source VOB scaled
 # to the output size (first 60 s, ffmpeg's ssim filter, Lanczos reference). The last part
-# converts a 2- and a 4-minute title to show the cost per minute of title. Between them, the
+# converts a 2- and a 4-minute title to show the cost per minute of title. The MP4 profile for
+# today's players is set beside HandBrakeCLI's "Fast 480p30" preset: time, size and SSIM. Between them, the
 # picture filter's cost: a progressive and an interlaced title with the filter (the default)
 # and without (--deinterlace off), the interlaced one beside ffmpeg's bwdif, with SSIM against
 # its progressive source.
@@ -65,12 +66,14 @@ median() {  # column of NAME.runs
 peak() { sort -n -k2 "$work/$1.runs" | tail -1 | awk '{print $2}'; }
 pictures() { awk '{printf "%s%s", (NR>1?" ":""), $3}' "$work/$1.runs"; }
 
-ssim() {  # NAME [REFERENCE]: against the source (the VOB) scaled to this output's own size
-  local size reference=${2:-$vob}
+ssim() {  # NAME [REFERENCE [SIZE]]: against the source (the VOB) scaled to this output's own size,
+          # or both to SIZE (w:h, for outputs of different storage sizes)
+  local size reference=${2:-$vob} fit=""
   size=$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$work/$1.out")
   size=${size/x/:}
+  if [ -n "${3:-}" ]; then size=$3; fit="scale=$size:flags=lanczos+accurate_rnd,"; fi
   ffmpeg -nostdin -hide_banner -i "$work/$1.out" -i "$reference" -filter_complex \
-    "[0:v]settb=AVTB,setpts=PTS-STARTPTS,setsar=1,format=yuv420p[a];[1:v]settb=AVTB,setpts=PTS-STARTPTS,scale=$size:flags=lanczos+accurate_rnd,setsar=1,format=yuv420p[b];[a][b]ssim=shortest=1" \
+    "[0:v]settb=AVTB,setpts=PTS-STARTPTS,${fit}setsar=1,format=yuv420p[a];[1:v]settb=AVTB,setpts=PTS-STARTPTS,scale=$size:flags=lanczos+accurate_rnd,setsar=1,format=yuv420p[b];[a][b]ssim=shortest=1" \
     -t 60 -an -f null - 2>&1 | sed -n 's/.*All:\([0-9.]*\).*/\1/p' | tail -1
 }
 
@@ -138,6 +141,27 @@ goal "ours / HandBrakeCLI" ours3 handbrake3 0.80
 quality ours3 ffmpeg3
 same_pictures ours3
 memory ours3
+
+echo "MP4 for today's players (ours: the mp4_h264 profile, CRF 20 capped, x264 faster, 640x480 square pixels;"
+echo "HandBrakeCLI: its Fast 480p30 preset), SSIM of both at the display size 640x480:"
+for _ in $(seq "$rounds"); do
+  timed oursMp4 "$convert" --quiet --edition 7 --profile mp4_h264 --title 1 --output "$work/out" "$disc"
+  timed handbrakeMp4 HandBrakeCLI -i "$disc" -t 1 --preset "Fast 480p30" -o "$work/out/handbrake.mp4"
+done
+for name in oursMp4 handbrakeMp4; do
+  label=ours; [ "$name" = handbrakeMp4 ] && label=HandBrakeCLI
+  awk -v n="$label" -v t="$(median "$name" 1)" -v b="$(stat -c %s "$work/$name.out")" -v q="$(ssim "$name" "$vob" 640:480)" \
+    -v d="$(ffprobe -v error -select_streams v:0 -show_entries stream=width,height -of csv=p=0:s=x "$work/$name.out")" \
+    'BEGIN{printf "  %-14s %7.2fs (%5.1fx real time)  %6.1f MB  %s  SSIM %s\n", n, t, 120/t, b/1e6, d, q}'
+done
+goal "time ours / HandBrakeCLI" oursMp4 handbrakeMp4 1.00
+r=$(awk -v a="$(stat -c %s "$work/oursMp4.out")" -v b="$(stat -c %s "$work/handbrakeMp4.out")" 'BEGIN{printf "%.3f", a/b}')
+verdict="met"; awk -v r="$r" 'BEGIN{exit !(r<=1)}' || { verdict="NOT MET"; failed=1; }
+printf "  %-30s %s   (goal: at most 1.00) %s\n" "size ours / HandBrakeCLI" "$r" "$verdict"
+a=$(ssim oursMp4 "$vob" 640:480); b=$(ssim handbrakeMp4 "$vob" 640:480); verdict="met"
+awk -v a="$a" -v b="$b" 'BEGIN{exit !(a>=b-0.005)}' || { verdict="NOT MET"; failed=1; }
+printf "  %-30s %+.4f   (goal: at least -0.005) %s\n" "SSIM ours - HandBrakeCLI" "$(awk -v a="$a" -v b="$b" 'BEGIN{print a-b}')" "$verdict"
+same_pictures oursMp4
 
 echo "What the picture filter costs (Pocket PC, ours with --deinterlace auto, the default, and off):"
 for _ in $(seq "$rounds"); do

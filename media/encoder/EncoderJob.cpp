@@ -45,8 +45,10 @@ constexpr int64_t kVideoOnlyAfter100ns = 2 * 10000000LL;
 constexpr int64_t kAudioOnlyAfter100ns = 10 * 10000000LL;
 constexpr int kAmrRate = 8000;
 constexpr int kAmrFrameSamples = 160;
-// The x264/x265 preset of the constant-quality files (the bitrate profiles keep veryfast).
-constexpr const char* kQualityPreset = "fast";
+// The x264/x265 preset of the constant-quality files (the bitrate profiles keep veryfast). On a
+// grainy 2-minute DVD title at CRF 20 under its cap, "faster" took 19 % less time than "fast"
+// for the same size at a slightly higher SSIM (0.895 against 0.892); "veryfast" lost SSIM.
+constexpr const char* kQualityPreset = "faster";
 constexpr int kPictureAlign = 64;  // line starts the encoders' vector code reads best
 
 // Standard rates exactly, others as close as a 1/1000 fraction allows.

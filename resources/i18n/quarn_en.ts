@@ -322,8 +322,8 @@ Please set a smaller PSP file number in the output settings.</translation>
     </message>
     <message>
         <location line="+1"/>
-        <source>DVD 全高 (方形像素)</source>
-        <translation>Full DVD height, square pixels</translation>
+        <source>DVD 原尺寸</source>
+        <translation>Full DVD size</translation>
     </message>
     <message>
         <location line="-14"/>
