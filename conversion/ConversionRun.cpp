@@ -225,13 +225,6 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
         owner_.HoldDelivery(false);
         return AbandonStart(named.error);
     }
-    if (job_.output.chapters && !plan_.asf) {
-        const int64_t titleEnd90k = static_cast<int64_t>(HmsfSeconds(status.totalTime)) * 90000;
-        const bool toTitleEnd = job_.choice.mode != 1 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(status.totalTime);
-        AddTitleMarks(plan_.encoder, job_.discName, static_cast<int>(status.title), core->ChapterStarts90k(status.title),
-                      static_cast<int64_t>(conversionStart) * 90000,
-                      toTitleEnd ? titleEnd90k : static_cast<int64_t>(conversionEnd.load()) * 90000);
-    }
     core_ = core;
     expectAudio_ = status.audioStreamCount > 0;
     if (plan_.asf) {
@@ -245,6 +238,11 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
     const bool startsEncoder = !plan_.asf;
     workerError_.clear();
     const bool toTitleEnd = job_.choice.mode != 1 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(status.totalTime);
+    if (job_.output.chapters && startsEncoder) {
+        const int64_t end = toTitleEnd ? HmsfSeconds(status.totalTime) : conversionEnd.load();
+        AddTitleMarks(plan_.encoder, job_.discName, static_cast<int>(status.title), core->ChapterStarts90k(status.title),
+                      static_cast<int64_t>(conversionStart) * 90000, end * 90000);
+    }
     rangeLength100ns_ = toTitleEnd ? -1 : static_cast<int64_t>(conversionDuration) * 10000000;
     const int64_t titleLeft = HmsfSeconds(status.totalTime) - conversionStart;
     spanLimit100ns_ = toTitleEnd && titleLeft > 0 ? (2 * titleLeft + 30) * 10000000 : -1;
