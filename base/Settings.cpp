@@ -4,14 +4,21 @@
 #include <filesystem>
 #include <optional>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
 #include <pwd.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QSysInfo>
 
 #include "base/DecimalText.h"
 #include "base/Edition.h"
@@ -32,6 +39,26 @@ namespace {
 
 // A stored text must fit a 512-byte buffer with its terminating zero, or it does not load.
 constexpr std::size_t kReadBufferBytes = 512;
+
+// A lock beside the store older than this was left behind.
+constexpr int kStaleLockMs = 2000;
+
+// A lock file whose process is gone from this machine, or older than kStaleLockMs (also one
+// that names no process: a writer names itself within microseconds of making it).
+bool LockLeftBehind(const QString& path)
+{
+    const QFileInfo file(path);
+    if (!file.exists()) return false;
+    QLockFile probe(path);
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (probe.getLockInfo(&pid, &host, &application) && (host.isEmpty() || host == QSysInfo::machineHostName()) &&
+        pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        return true;
+    }
+    return std::abs(file.lastModified().msecsTo(QDateTime::currentDateTime())) > kStaleLockMs;
+}
 
 // Key path as stored: "\Output\Output Folder" -> "Output/Output Folder".
 QString KeyPath(std::string_view parentPath, std::string_view keyName)
@@ -66,19 +93,21 @@ bool SettingsFileUsable()
 
 // Writers hold the lock beside the settings file for milliseconds; one older than two seconds was
 // left behind (a crash, another machine sharing the home folder, a reused process number), and
-// waiting out the store's own 30-second limit would stall every change. False when a live writer
-// keeps it.
+// waiting out the store's own 30-second limit would stall every change. A live writer's lock is
+// waited for; only a lock that was really left behind is taken over, and that is said. False
+// when a live writer keeps it.
 bool TakeStaleLock()
 {
-    QLockFile lock(QString::fromStdString(SettingsFilePath()) + QStringLiteral(".lock"));
-    lock.setStaleLockTime(2000);
-    if (lock.tryLock(0)) return true;  // unlocked at once, on leaving
-    // No lock to take over (the folder is not made yet, or cannot be written): the store says.
-    if (lock.error() != QLockFile::LockFailedError) return true;
-    if (lock.tryLock(3000)) {
-        std::fprintf(stderr, "quarn: took over the lock left beside %s\n", SettingsFilePath().c_str());
+    const QString path = QString::fromStdString(SettingsFilePath()) + QStringLiteral(".lock");
+    QLockFile lock(path);
+    lock.setStaleLockTime(kStaleLockMs);
+    const bool leftBehind = LockLeftBehind(path);
+    if (lock.tryLock(leftBehind ? 0 : 3000)) {  // unlocked at once, on leaving
+        if (leftBehind) std::fprintf(stderr, "quarn: took over the lock left beside %s\n", SettingsFilePath().c_str());
         return true;
     }
+    // No lock to take (the folder is not made yet, or cannot be written): the store says.
+    if (lock.error() != QLockFile::LockFailedError) return true;
     std::fprintf(stderr, "quarn: %s.lock is held; the setting was not stored\n", SettingsFilePath().c_str());
     return false;
 }
@@ -172,6 +201,32 @@ bool WriteSetting(std::string_view parentPath, std::string_view keyName, std::st
                    QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())));
     store.sync();
     return store.status() == QSettings::NoError;
+}
+
+bool TakeStoredNumber(std::string_view parentPath, std::string_view keyName, int fallback,
+                      const std::function<std::optional<int>(int stored)>& take)
+{
+    if (!SettingsFileUsable()) return take(fallback).has_value();
+    // Its own lock: the store's lock is taken by the store itself while it writes.
+    QLockFile numberLock(QString::fromStdString(SettingsFilePath()) + QStringLiteral(".number.lock"));
+    numberLock.setStaleLockTime(10000);
+    QDir().mkpath(QFileInfo(QString::fromStdString(SettingsFilePath())).absolutePath());
+    const bool locked = numberLock.tryLock(15000);
+    if (!locked && numberLock.error() == QLockFile::LockFailedError) {
+        std::fprintf(stderr, "quarn: %s.number.lock is held; the number is taken without it\n",
+                     SettingsFilePath().c_str());
+    }
+    int stored = fallback;
+    {
+        QSettings store(QString::fromStdString(SettingsFilePath()), QSettings::IniFormat);
+        store.sync();  // what another process stored since
+        const QString key = KeyPath(parentPath, keyName);
+        if (const std::optional<std::string> text = ReadText(&store, key)) stored = ReadDecimal(*text);
+    }
+    const std::optional<int> next = take(stored);
+    if (!next) return false;
+    WriteSetting(parentPath, keyName, std::to_string(*next));
+    return true;
 }
 
 }  // namespace quarn

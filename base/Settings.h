@@ -7,6 +7,8 @@
 // leaves the defaults; a write that fails is silent and the variable keeps its new value.
 // GUI thread only.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,14 @@ void LoadStoredSettings();
 // path such as "\\Output"; keyName e.g. "Output Folder". Returns false when the store could not
 // be written (callers stay silent about it).
 bool WriteSetting(std::string_view parentPath, std::string_view keyName, std::string_view value);
+
+// A counter shared by the program's runs (the PSP movies' number): under one lock across
+// processes, reads the stored number (fallback when none is stored) and hands it to take, which
+// chooses from it and returns the number to store (nullopt: nothing taken, nothing stored).
+// Runs at once never take the same number, and the count never goes back. Returns whether take
+// took a number.
+bool TakeStoredNumber(std::string_view parentPath, std::string_view keyName, int fallback,
+                      const std::function<std::optional<int>(int stored)>& take);
 
 // Path of the current edition's store file.
 std::string SettingsFilePath();

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
-#include <QDir>
 #include <QMetaObject>
 
 #include "base/Edition.h"
@@ -113,6 +113,20 @@ void ConversionRun::ResetQueues()
     stopRequested = 0;
 }
 
+OutputPathResult ConversionRun::PlanTheOutput(int title, const SourcePicture& source)
+{
+    if (!WritesPspMovie(job_.edition, job_.output.format)) return PlanOutput(job_, title, source, plan_);
+    OutputPathResult named{false, "no PSP number could be taken"};
+    TakeStoredNumber("\\Output", "PSP File Number", job_.pspFileNumber, [&](int stored) -> std::optional<int> {
+        ConversionJob numbered = job_;
+        numbered.pspFileNumber = stored < 0 ? 10001 : stored;
+        named = PlanOutput(numbered, title, source, plan_);
+        if (!named.ok || plan_.pspNumber <= 0) return std::nullopt;
+        return plan_.pspNumber < INT_MAX ? plan_.pspNumber + 1 : plan_.pspNumber;
+    });
+    return named;
+}
+
 RunMessage ConversionRun::AbandonStart(const std::string& text)
 {
     if (CDvdMpcCore* core = owner_.Core()) core->HoldStreams(-1, -2);
@@ -143,7 +157,9 @@ std::optional<RunMessage> ConversionRun::StartRefusal(const std::string& folder)
         return Refusal(tr("请先播放要转换的标题, 然后再开始转换。").toStdString(), MB_ICONINFORMATION);
     }
     // A folder that cannot be made would only fail later, inside the encoder, without a word.
-    if (!folder.empty() && !QDir().mkpath(QString::fromStdString(folder))) {
+    // Made from the name's bytes as given: a name that is not UTF-8 stays the folder it names.
+    std::error_code error;
+    if (!folder.empty() && !std::filesystem::create_directories(folder, error) && !std::filesystem::is_directory(folder, error)) {
         return Refusal(tr("无法创建输出文件夹:\n\n").toStdString() + folder, MB_ICONERROR);
     }
     return std::nullopt;
@@ -220,7 +236,7 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
     }
     const SourcePicture source{static_cast<int>(status.videoWidth), static_cast<int>(status.videoHeight),
                                static_cast<int>(status.aspectX), static_cast<int>(status.aspectY)};
-    if (OutputPathResult named = PlanOutput(job_, static_cast<int>(status.title), source, plan_); !named.ok) {
+    if (OutputPathResult named = PlanTheOutput(static_cast<int>(status.title), source); !named.ok) {
         stopRequested = 1;
         owner_.HoldDelivery(false);
         return AbandonStart(named.error);
@@ -267,12 +283,8 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
         NameThisThread("convert");
         Worker();
     });
-    if (plan_.pspNumber > 0) {
-        // The next movie takes the next number; the last number stays: the next start finds it
-        // taken and says so.
-        pspFileNumber = plan_.pspNumber < INT_MAX ? plan_.pspNumber + 1 : plan_.pspNumber;
-        WriteSetting("\\Output", "PSP File Number", std::to_string(pspFileNumber));
-    }
+    // The next movie takes the next number (stored when it was taken); the window shows it.
+    if (plan_.pspNumber > 0) pspFileNumber = plan_.pspNumber < INT_MAX ? plan_.pspNumber + 1 : plan_.pspNumber;
     screenSave_ = std::make_unique<CDisableScreenSave>();
     qCInfo(lcConversion).noquote() << "run started:" << QString::fromStdString(job_.source) << "title" << status.title
                                    << "from" << conversionStart << "s to" << conversionEnd.load() << "s, mode"
@@ -370,15 +382,15 @@ std::string ConversionRun::DamageText() const
                   static_cast<int>(at % 60));
     if (skipped == 0 && !gaveUp && garbled == 0) {
         // Everything was read, but some packets lay where they do not belong.
-        return tr("转换已完成, 但DVD上有 %1 个数据包不在其应在的位置 (约从 %2 起), 已被略去。")
-            .arg(misplaced)
+        return tr("转换已完成, 但DVD上有 %n 个数据包不在其应在的位置 (约从 %1 起), 已被略去。", nullptr,
+                  static_cast<int>(misplaced))
             .arg(QString::fromLatin1(where))
             .toStdString();
     }
     if (skipped == 0 && !gaveUp) {
         // Everything was read, but the disc's own timing of some of it was garbage.
-        return tr("转换已完成, 但DVD上有 %1 个导航包已损坏 (约从 %2 起), 其中的时间信息已被忽略。")
-            .arg(garbled)
+        return tr("转换已完成, 但DVD上有 %n 个导航包已损坏 (约从 %1 起), 其中的时间信息已被忽略。", nullptr,
+                  static_cast<int>(garbled))
             .arg(QString::fromLatin1(where))
             .toStdString();
     }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -155,7 +156,16 @@ std::string BaseName(const std::string& discName, int title)
 {
     char number[16];
     std::snprintf(number, sizeof number, "_Title%02d", title);
-    return discName + number;
+    // A disc named after a long folder leaves room in the file's name for the title, a "_N"
+    // of a taken name and the extension; it is cut between characters.
+    constexpr std::size_t kDiscNameMaxBytes = kNameMaxBytes - 40;
+    std::size_t keep = 0;
+    while (keep < discName.size()) {
+        const std::size_t length = std::max<std::size_t>(1, Utf8SequenceLength(discName, keep));
+        if (keep + length > kDiscNameMaxBytes) break;
+        keep += length;
+    }
+    return discName.substr(0, keep) + number;
 }
 
 OutputPathResult ReserveOutputPath(const std::string& outputFolder, const std::string& baseName,

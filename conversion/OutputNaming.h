@@ -23,7 +23,8 @@ std::string DiscNameFromPath(const std::string& path);
 // else its file or folder name.
 std::string DiscNameOf(const std::string& path);
 
-// A title's file name without extension: "%s_Title%02d" of the disc's name and the title.
+// A title's file name without extension: "%s_Title%02d" of the disc's name (cut between characters
+// to leave the name room within 255 bytes) and the title.
 std::string BaseName(const std::string& discName, int title);
 
 // Result of naming an output file; error is a message for the user when ok is false.

@@ -91,8 +91,18 @@ void ApplyEditionDefaults(OutputSettingsRecord& settings, int edition)
     settings.audioDescription = row.audioDescription;
 }
 
+bool WritesSoundOnly(const OutputSettingsRecord& settings)
+{
+    // A sound-only profile by design names a sound codec and no picture setting at all; one
+    // with picture settings but no codec is damaged picture data.
+    return settings.videoCodec.empty() && !settings.audioCodec.empty() && settings.width == 0 &&
+           settings.height == 0 && settings.frameRate == 0.0 && settings.videoBitrate == 0 && settings.quality == 0 &&
+           !settings.squarePixels;
+}
+
 std::string UnusableVideo(const OutputSettingsRecord& settings)
 {
+    if (WritesSoundOnly(settings)) return {};
     if (settings.videoCodec.empty()) return "no video codec";
     if (settings.frameRate != 0.0 && !(settings.frameRate >= 1.0 && settings.frameRate <= 120.0)) {
         return "a frame rate of " + std::to_string(settings.frameRate);

@@ -42,8 +42,13 @@ void ResetOutputSettings(OutputSettingsRecord& settings);
 // nothing; applied is never touched.
 void ApplyEditionDefaults(OutputSettingsRecord& settings, int edition);
 
-// Why settings cannot give a playable video ("" when they can): no video codec, a frame rate or
-// picture size outside what any device plays (0 leaves them to the source).
+// Settings of a profile that writes sound alone by design (M4A, AMR, MP3, WMA): a sound codec
+// and no picture setting.
+bool WritesSoundOnly(const OutputSettingsRecord& settings);
+
+// Why settings cannot give a playable video ("" when they can, or when they write sound alone
+// by design): no video codec, a frame rate or picture size outside what any device plays (0
+// leaves them to the source).
 std::string UnusableVideo(const OutputSettingsRecord& settings);
 
 // A program's start: the edition's default output settings, then the stored settings.

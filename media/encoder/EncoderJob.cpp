@@ -45,6 +45,7 @@ constexpr int64_t kVideoOnlyAfter100ns = 2 * 10000000LL;
 constexpr int64_t kAudioOnlyAfter100ns = 10 * 10000000LL;
 constexpr int kAmrRate = 8000;
 constexpr int kAmrFrameSamples = 160;
+constexpr int kHighestDeviceRate = 48000;  // the highest sample rate the devices take
 // The x264/x265 preset of the constant-quality files (the bitrate profiles keep veryfast). On a
 // grainy 2-minute DVD title at CRF 20 under its cap, "faster" took 19 % less time than "fast"
 // for the same size at a slightly higher SSIM (0.895 against 0.892); "veryfast" lost SSIM.
@@ -591,12 +592,15 @@ bool EncoderJob::State::OpenAudio(int inputChannels, int inputRate)
     audioContext = avcodec_alloc_context3(audioEncoder);
     if (!audioContext) return Fail("out of memory");
     AVCodecContext* c = audioContext;
-    c->sample_rate = o.sampleRate > 0 ? o.sampleRate : inputRate;
+    // The source's rate, up to the 48 kHz every device of these families plays (a DVD's LPCM
+    // may be 96 kHz).
+    const int sourceRate = std::min(inputRate, kHighestDeviceRate);
+    c->sample_rate = o.sampleRate > 0 ? o.sampleRate : sourceRate;
     if (audioEncoder->supported_samplerates && o.sampleRate <= 0) {
         // Follow the source where the codec allows it, else take its nearest rate.
         int best = audioEncoder->supported_samplerates[0];
         for (const int* r = audioEncoder->supported_samplerates; *r; ++r) {
-            if (std::abs(*r - inputRate) < std::abs(best - inputRate)) best = *r;
+            if (std::abs(*r - sourceRate) < std::abs(best - sourceRate)) best = *r;
         }
         c->sample_rate = best;
     }
@@ -745,9 +749,11 @@ bool EncoderJob::State::BuildAudioGraph(int channels, int rate)
     }
     // async fills gaps in the source's timeline with silence and trims overlaps, so audio
     // stays on the pictures' clock; from 10 ms on at once (its default waits for 100 ms, and
-    // the gaps of a few frames at cell joins would add up to that before it acts).
+    // the gaps of a few frames at cell joins would add up to that before it acts). A down-mix
+    // (5.1 to stereo: centre and surrounds at -3 dB into each side) is scaled so no sum of
+    // channels passes full scale, whatever sample format the encoder takes.
     std::snprintf(step, sizeof step,
-                  "aresample=out_sample_rate=%d:async=1:min_hard_comp=0.010:first_pts=%lld,"
+                  "aresample=out_sample_rate=%d:async=1:min_hard_comp=0.010:first_pts=%lld:rematrix_maxval=1.0,"
                   "aformat=sample_fmts=%s:channel_layouts=%s:sample_rates=%d",
                   outRate, static_cast<long long>(filteredSamples), outFormat, outLayoutName, outRate);
     chain += step;

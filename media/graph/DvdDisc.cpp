@@ -1,6 +1,7 @@
 #include "media/graph/DvdDisc.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cctype>
 #include <cstdarg>
 #include <filesystem>
@@ -46,9 +47,9 @@ DVD_AUDIO_FORMAT AudioFormat(int format, bool drc)
 }
 
 // Whether the navigator can play a program chain: every program starts at a cell that is there,
-// in order; every cell's sectors lie in order inside the title VOBs (vobBlocks, 0: unknown), and
-// its block mode and type fit (a cell in a block must be an angle block's).
-bool PgcSane(const pgc_t& pgc, uint32_t vobBlocks)
+// in order; every cell's sectors lie in order, and its block mode and type fit (a cell in a block
+// must be an angle block's).
+bool PgcSane(const pgc_t& pgc)
 {
     if (pgc.nr_of_cells == 0) return pgc.nr_of_programs == 0;
     if (!pgc.cell_playback || !pgc.cell_position) return false;
@@ -65,9 +66,26 @@ bool PgcSane(const pgc_t& pgc, uint32_t vobBlocks)
         const cell_playback_t& cell = pgc.cell_playback[c];
         if (cell.block_mode == 0 ? cell.block_type != 0 : cell.block_type != 1) return false;
         if (cell.first_sector > cell.last_vobu_start_sector || cell.last_vobu_start_sector > cell.last_sector) return false;
-        if (vobBlocks > 0 && cell.first_sector >= vobBlocks) return false;
     }
     return true;
+}
+
+int CellsOnDiscOf(const DvdTitleSetFacts& set, int pgcn)
+{
+    const auto it = set.cellsOnDisc.find(pgcn);
+    return it == set.cellsOnDisc.end() ? INT32_MAX : it->second;
+}
+
+// The leading cells of a program chain that start inside the title VOBs (vobBlocks, 0: unknown):
+// a cut copy holds those; the cells after them are not on the disc.
+int CellsOnDisc(const pgc_t& pgc, uint32_t vobBlocks)
+{
+    int cells = 0;
+    while (cells < pgc.nr_of_cells && pgc.cell_playback &&
+           (vobBlocks == 0 || pgc.cell_playback[cells].first_sector < vobBlocks)) {
+        ++cells;
+    }
+    return cells;
 }
 
 DvdTitleSetFacts ReadTitleSet(ifo_handle_t* ifo, uint32_t vobBlocks)
@@ -113,7 +131,8 @@ DvdTitleSetFacts ReadTitleSet(ifo_handle_t* ifo, uint32_t vobBlocks)
                 at += DvdTime90k(t.hour, t.minute, t.second, t.frame_u);
             }
             facts.cellStarts90k[p + 1] = std::move(starts);
-            facts.pgcSane[p + 1] = pgc && PgcSane(*pgc, vobBlocks);
+            facts.pgcSane[p + 1] = pgc && PgcSane(*pgc);
+            facts.cellsOnDisc[p + 1] = pgc ? CellsOnDisc(*pgc, vobBlocks) : 0;
             facts.cellIds[p + 1] = std::move(ids);
             facts.cellSectors[p + 1] = std::move(sectors);
         }
@@ -169,12 +188,15 @@ void ReadCarriedAudio(dvd_reader_t* dvd, int titleSet, const pgc_t& pgc, const D
     if (facts.audioStreams.empty() || !pgc.cell_playback || pgc.nr_of_cells < 1) return;
     dvd_file_t* file = DVDOpenFile(dvd, titleSet, DVD_READ_TITLE_VOBS);
     if (!file) return;
+    // The title's first megabyte; when none of its streams shows there, up to 16 MB more, so a
+    // short title without any sound is read whole and said to have none.
     constexpr int kSectors = 512;
+    constexpr int kSilentSectors = 8192;
     constexpr int kChunk = 32;
     const cell_playback_t& cell = pgc.cell_playback[0];
     uint32_t end = cell.last_sector;
     for (int c = 1; c < pgc.nr_of_cells; ++c) end = std::max(end, pgc.cell_playback[c].last_sector);
-    const uint32_t last = std::min<uint32_t>(end, cell.first_sector + kSectors - 1);
+    uint32_t last = std::min<uint32_t>(end, cell.first_sector + kSectors - 1);
     // Packets seen, by the id that would carry each stream: MPEG 0xC0+n, AC-3 0x80+n, DTS
     // 0x88+n, LPCM 0xA0+n.
     bool seen[256] = {};
@@ -200,10 +222,21 @@ void ReadCarriedAudio(dvd_reader_t* dvd, int titleSet, const pgc_t& pgc, const D
         }
         return true;
     };
+    auto anySeen = [&] {
+        for (int a : facts.audioStreams) {
+            if (idOf(a) >= 0 && seen[idOf(a)]) return true;
+        }
+        return false;
+    };
+    bool readToLast = true;
     for (uint32_t sector = cell.first_sector; sector <= last && !allSeen(); sector += kChunk) {
         const int count = static_cast<int>(std::min<uint32_t>(kChunk, last - sector + 1));
-        if (DVDReadBlocks(file, static_cast<int>(sector), static_cast<size_t>(count), buffer.data()) != count) break;
+        if (DVDReadBlocks(file, static_cast<int>(sector), static_cast<size_t>(count), buffer.data()) != count) {
+            readToLast = false;
+            break;
+        }
         read = true;
+        if (sector + kChunk > last && !anySeen()) last = std::min<uint32_t>(end, cell.first_sector + kSilentSectors - 1);
         for (int b = 0; b < count; ++b) {
             const unsigned char* pack = buffer.data() + static_cast<size_t>(b) * DVD_VIDEO_LB_LEN;
             if (pack[0] != 0 || pack[1] != 0 || pack[2] != 1 || pack[3] != 0xBA) continue;
@@ -221,9 +254,9 @@ void ReadCarriedAudio(dvd_reader_t* dvd, int titleSet, const pgc_t& pgc, const D
         }
     }
     DVDCloseFile(file);
-    bool any = false;
-    for (int a : facts.audioStreams) any = any || (idOf(a) >= 0 && seen[idOf(a)]);
-    if (!read || !any) return;
+    // Nothing seen of any stream is a sign of sound that starts late, unless the whole title
+    // was read.
+    if (!read || (!anySeen() && !(readToLast && last == end))) return;
     for (int a : facts.audioStreams) {
         const int id = idOf(a);
         facts.audioCarried[a] = id < 0 || seen[id];
@@ -327,8 +360,9 @@ bool DvdDisc::Open(const std::string& path)
                     const pgc_t* pgc = vts->vts_pgcit->pgci_srp[ttu.ptt[0].pgcn - 1].pgc;
                     const DvdTitleSetFacts& set = titleSets_[info.title_set_nr];
                     const auto sane = set.pgcSane.find(ttu.ptt[0].pgcn);
+                    const int pgcn = ttu.ptt[0].pgcn;
                     if (pgc && info.nr_of_ptts >= 1 && info.nr_of_ptts <= ttu.nr_of_ptts &&
-                        (sane == set.pgcSane.end() || sane->second)) {
+                        (sane == set.pgcSane.end() || sane->second) && (pgc->nr_of_cells == 0 || CellsOnDiscOf(set, pgcn) > 0)) {
                         facts.usable = true;
                         const dvd_time_t& time = pgc->playback_time;
                         facts.duration90k = DvdTime90k(time.hour, time.minute, time.second, time.frame_u);
@@ -385,6 +419,12 @@ int64_t DvdDisc::CellStart90k(int titleSet, int pgcn, int cell) const
     return it->second[static_cast<size_t>(cell - 1)];
 }
 
+int DvdDisc::CellsOnDisc(int titleSet, int pgcn) const
+{
+    const DvdTitleSetFacts* set = TitleSet(titleSet);
+    return set ? CellsOnDiscOf(*set, pgcn) : INT32_MAX;
+}
+
 bool DvdDisc::PgcSane(int titleSet, int pgcn) const
 {
     const DvdTitleSetFacts* set = TitleSet(titleSet);
@@ -418,6 +458,41 @@ DvdDisc::VobuPlace DvdDisc::PlaceOfVobu(int titleSet, int pgcn, uint32_t sector)
         position += static_cast<int64_t>(cell.last) - cell.first + 1;
     }
     return place;
+}
+
+DvdDisc::SectorPlace DvdDisc::PlaceOfSector(int titleSet, int pgcn, uint32_t sector, int hint) const
+{
+    SectorPlace place;
+    const DvdTitleSetFacts* set = TitleSet(titleSet);
+    if (!set) return place;
+    const auto cells = set->cellSectors.find(pgcn);
+    if (cells == set->cellSectors.end()) return place;
+    int64_t position = 0;
+    for (size_t c = 0; c < cells->second.size(); ++c) {
+        const DvdTitleSetFacts::CellSectors& cell = cells->second[c];
+        if (cell.otherAngle) continue;
+        if (sector >= cell.first && sector <= cell.last && (place.cell == 0 || static_cast<int>(c) + 1 == hint)) {
+            place.cell = static_cast<int>(c) + 1;
+            place.position = position + (sector - cell.first);
+        }
+        position += int64_t{cell.last} - cell.first + 1;
+    }
+    return place;
+}
+
+int64_t DvdDisc::SectorAtPosition(int titleSet, int pgcn, int64_t position) const
+{
+    const DvdTitleSetFacts* set = TitleSet(titleSet);
+    if (!set || position < 0) return -1;
+    const auto cells = set->cellSectors.find(pgcn);
+    if (cells == set->cellSectors.end()) return -1;
+    for (const DvdTitleSetFacts::CellSectors& cell : cells->second) {
+        if (cell.last < cell.first) return -1;
+        const int64_t length = int64_t{cell.last} - cell.first + 1;
+        if (position < length) return cell.first + position;
+        position -= length;
+    }
+    return -1;
 }
 
 int DvdDisc::CellOf(int titleSet, int pgcn, uint16_t vobId, uint8_t cellId, int hint) const

@@ -50,9 +50,12 @@ struct DvdTitleSetFacts {
     // Each cell's VOB and cell id (as its VOBUs carry them), (vob << 8) | cell: [pgcn][cellN - 1].
     std::map<int, std::vector<uint32_t>> cellIds;
     // Program chains whose programs and cells the navigator can play; a damaged one (a cell
-    // marked as in a block of no kind, sectors outside the VOBs, programs naming no cell)
-    // makes libdvdnav abort the process.
+    // marked as in a block of no kind, sectors out of order, programs naming no cell) makes
+    // libdvdnav abort the process.
     std::map<int, bool> pgcSane;
+    // How many of a program chain's cells, from its first, start inside the title VOBs: a cut
+    // copy holds those, and the title ends where the next one would start.
+    std::map<int, int> cellsOnDisc;
     // Each cell's sectors in the title VOBs, and whether it is an angle block's second or
     // later cell (which the navigator's positions leave out): [pgcn][cellN - 1].
     struct CellSectors {
@@ -83,6 +86,8 @@ public:
     int CellOf(int titleSet, int pgcn, uint16_t vobId, uint8_t cellId, int hint) const;
     // False for a title set's program chain known to be damaged (see DvdTitleSetFacts::pgcSane).
     bool PgcSane(int titleSet, int pgcn) const;
+    // See DvdTitleSetFacts::cellsOnDisc; INT32_MAX when unknown.
+    int CellsOnDisc(int titleSet, int pgcn) const;
     // The VOBU that starts at sector in a program chain: where its packets end (one past its
     // last sector, inside its cell; 0 when no cell of the chain holds sector), and where the
     // VOBU after it lies as the navigator counts positions (blocks from the chain's start; -1
@@ -92,6 +97,19 @@ public:
         int64_t nextPosition = -1;
     };
     VobuPlace PlaceOfVobu(int titleSet, int pgcn, uint32_t sector) const;
+
+    // Where a sector lies in a program chain: its cell (from 1; 0 when none holds it, the hint
+    // first when it does) and its place as the navigator counts positions (blocks from the
+    // chain's start, an angle block's later cells left out; -1 when none).
+    struct SectorPlace {
+        int cell = 0;
+        int64_t position = -1;
+    };
+    SectorPlace PlaceOfSector(int titleSet, int pgcn, uint32_t sector, int hint) const;
+
+    // The sector at a navigator's position (blocks from a program chain's start, every cell
+    // counted, as the navigator reports its place); -1 when the chain has none there.
+    int64_t SectorAtPosition(int titleSet, int pgcn, int64_t position) const;
 
 private:
     std::vector<DvdTitleFacts> titles_;

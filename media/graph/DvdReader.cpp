@@ -316,7 +316,8 @@ void DvdReader::GiveUpReading()
     if (readerDomain_ == DVD_DOMAIN_Title) {
         damageTitle_ = readerTitle_;
         ++giveUps_;
-        qCWarning(lcGraph) << "title" << readerTitle_ << "cannot be read past" << readEnd90k_ / 90000.0 << "s: it ends there";
+        qCWarning(lcGraph) << "title" << readerTitle_ << "cannot be read past"
+                           << std::max<int64_t>(0, readEnd90k_) / 9000 / 10.0 << "s: it ends there";
         if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
     }
     EndTitleHere();
@@ -355,10 +356,15 @@ void DvdReader::HandleBlock(int32_t event, uint8_t* block, int32_t length)
         break;
     case DVDNAV_CELL_CHANGE:
         readerCell_ = reinterpret_cast<dvdnav_cell_change_event_t*>(block)->cellN;
-        expectedNavSector_ = -1;
         OnCellChange();
+        expectedNavSector_ = FirstNavSector();
         if (!ProgramChainPlayable()) {
             // Damaged cells: the navigator would abort the process at the cell's end.
+            GiveUpReading();
+            break;
+        }
+        if (!CellOnDisc()) {
+            // A cut copy: the title's cells from here on are not on the disc.
             GiveUpReading();
             break;
         }
@@ -464,14 +470,27 @@ void DvdReader::ReportButtons()
     PushEvent(EC_DVD_BUTTON_CHANGE, buttons, button);
 }
 
-bool DvdReader::ProgramChainPlayable()
+int DvdReader::TitleProgramChain()
 {
-    if (readerDomain_ != DVD_DOMAIN_Title) return true;
     int32_t title = 0;
     int32_t pgcn = 0;
     int32_t pgn = 0;
-    if (dvdnav_current_title_program(nav_, &title, &pgcn, &pgn) != DVDNAV_STATUS_OK) return true;
-    return context_.disc.PgcSane(readerTitleSet_, pgcn);
+    if (readerDomain_ != DVD_DOMAIN_Title || dvdnav_current_title_program(nav_, &title, &pgcn, &pgn) != DVDNAV_STATUS_OK) {
+        return 0;
+    }
+    return pgcn;
+}
+
+bool DvdReader::ProgramChainPlayable()
+{
+    const int pgcn = TitleProgramChain();
+    return pgcn == 0 || context_.disc.PgcSane(readerTitleSet_, pgcn);
+}
+
+bool DvdReader::CellOnDisc()
+{
+    const int pgcn = TitleProgramChain();
+    return pgcn == 0 || readerCell_ <= context_.disc.CellsOnDisc(readerTitleSet_, pgcn);
 }
 
 void DvdReader::OnCellChange()

@@ -121,8 +121,21 @@ private:
     // A navigation packet that is not the one at its place (sector): the VOBU's packets are
     // read past the navigator, which then goes on at the VOBU after it.
     void ReadPastMisplacedNav(uint32_t sector);
+    // At a cell change: the sector whose navigation packet the navigator reads first (its place
+    // in the program chain); -1 when unknown. The packets after it are where each one's link
+    // leads, or where a skip past a bad one went.
+    int64_t FirstNavSector();
+    // After a jump by time the navigator may hold the cell before the one it reads (a time
+    // just before a cell's start, found by the time map in the next cell): it would play that
+    // cell again once its end is read. Puts it in the cell that holds sector; true when it
+    // jumped.
+    bool PutNavigatorInCellOf(uint32_t sector);
     // False in a title whose program chain's cells are damaged (DvdDisc::PgcSane).
     bool ProgramChainPlayable();
+    // The program chain of the title being read; 0 outside a title or when unknown.
+    int TitleProgramChain();
+    // False in a title's cell that starts past the end of the title VOBs (a cut copy).
+    bool CellOnDisc();
     // False after the reading gave up or read a garbled navigation packet: the prohibitions it
     // reports are then that packet's garbage.
     bool RestrictionsKnown() const;
@@ -171,8 +184,8 @@ private:
     bool titleRead_ = false;         // data of the title was queued since the last jump or change
     int64_t vobuStartRaw_ = 0;       // -1: the next timestamp read stands for it (garbled times)
     int64_t vobuTitleTime90k_ = -1;
-    // The sector the last navigation packet's link to the next VOBU names in the same cell
-    // (-1: none known since the last cell change or jump).
+    // The sector the next navigation packet is read from: the cell's first (or where a jump
+    // landed), then where the last good packet links to in the same cell (-1: not known).
     int64_t expectedNavSector_ = -1;
     // A jump to a time: where it aimed, so the first VOBU read shows whether it landed too late.
     struct SeekCheck {
@@ -180,6 +193,7 @@ private:
         int64_t target90k = 0;
         int64_t from90k = 0;
         int tries = 0;
+        int cellFixes = 0;  // times the navigator was put in the cell it reads
     };
     SeekCheck seekCheck_;
     int64_t pendingSeek90k_ = -1;

@@ -2,6 +2,7 @@
 // continuous timeline by the navigation packets, with the chosen audio stream's packets only.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" {
@@ -123,6 +124,12 @@ void DvdReader::OnNav(const uint8_t* pack)
         if (misplaced) ReadPastMisplacedNav(static_cast<uint32_t>(expected));
         return;
     }
+    if (seekCheck_.active && readerDomain_ == DVD_DOMAIN_Title && seekCheck_.cellFixes < 2 &&
+        PutNavigatorInCellOf(dsi.dsi_gi.nv_pck_lbn)) {
+        ++seekCheck_.cellFixes;
+        tieNext_ = true;
+        return;
+    }
     // Title-relative time: the cell's start in its program chain plus the time into the cell.
     vobuTitleTime90k_ = -1;
     if (readerDomain_ == DVD_DOMAIN_Title) {
@@ -179,6 +186,26 @@ void DvdReader::OnNav(const uint8_t* pack)
         readEnd90k_ = vobuTitleTime90k_ + std::max<int64_t>(0, end - start);
     }
     ReportButtons();
+}
+
+int64_t DvdReader::FirstNavSector()
+{
+    uint32_t position = 0;
+    uint32_t length = 0;
+    const int pgcn = TitleProgramChain();
+    if (pgcn == 0 || dvdnav_get_position(nav_, &position, &length) != DVDNAV_STATUS_OK) return -1;
+    return context_.disc.SectorAtPosition(readerTitleSet_, pgcn, position);
+}
+
+bool DvdReader::PutNavigatorInCellOf(uint32_t sector)
+{
+    const int pgcn = TitleProgramChain();
+    if (pgcn == 0) return false;
+    const DvdDisc::SectorPlace place = context_.disc.PlaceOfSector(readerTitleSet_, pgcn, sector, readerCell_);
+    if (place.cell == 0 || place.cell == readerCell_ || place.position < 0) return false;
+    qCDebug(lcGraph) << "the navigator holds cell" << readerCell_ << "reading cell" << place.cell << "of title"
+                     << readerTitle_ << "after a jump by time: put in its cell";
+    return dvdnav_sector_search(nav_, place.position, SEEK_SET) == DVDNAV_STATUS_OK;
 }
 
 // Where what follows a jump, a still or a stop begins on the timeline: after what was read, but

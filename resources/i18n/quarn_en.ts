@@ -96,15 +96,21 @@ about %.1f seconds, from about %s on.</translation>
         <source>转换已完成, 但DVD上这个标题的数据已损坏: 它超出了标题的长度, 输出文件在此结束。</source>
         <translation>The conversion is done, but this title&apos;s data on the DVD is damaged: it ran on past the title&apos;s length, and the output file ends there.</translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+17"/>
-        <source>转换已完成, 但DVD上有 %1 个数据包不在其应在的位置 (约从 %2 起), 已被略去。</source>
-        <translation>The conversion is done, but %1 of the DVD&apos;s packets lay out of place (from about %2 on) and were left out.</translation>
+        <source>转换已完成, 但DVD上有 %n 个数据包不在其应在的位置 (约从 %1 起), 已被略去。</source>
+        <translation>
+            <numerusform>The conversion is done, but %n of the DVD&apos;s packets lay out of place (from about %1 on) and was left out.</numerusform>
+            <numerusform>The conversion is done, but %n of the DVD&apos;s packets lay out of place (from about %1 on) and were left out.</numerusform>
+        </translation>
     </message>
-    <message>
+    <message numerus="yes">
         <location line="+7"/>
-        <source>转换已完成, 但DVD上有 %1 个导航包已损坏 (约从 %2 起), 其中的时间信息已被忽略。</source>
-        <translation>The conversion is done, but %1 of the DVD&apos;s navigation packs were damaged (from about %2 on); the timing they gave was ignored.</translation>
+        <source>转换已完成, 但DVD上有 %n 个导航包已损坏 (约从 %1 起), 其中的时间信息已被忽略。</source>
+        <translation>
+            <numerusform>The conversion is done, but %n of the DVD&apos;s navigation packs was damaged (from about %1 on); the timing it gave was ignored.</numerusform>
+            <numerusform>The conversion is done, but %n of the DVD&apos;s navigation packs were damaged (from about %1 on); the timing they gave was ignored.</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QString>
+
 #include "base/Edition.h"
 #include "base/Settings.h"
 #include "conversion/OutputNaming.h"
@@ -59,6 +61,23 @@ TEST_F(OutputNamingTest, DiscNamesAreCleanedForFileNames)
     }
     EXPECT_EQ(DiscNameOf(home.path() + "/no-such-disc.iso"), "unknow");
     EXPECT_EQ(BaseName("unknow", 3), "unknow_Title03");
+    // A disc named after a 250-byte folder: the name is cut (between characters) so a file of
+    // it fits a file system's 255 bytes, with a "_N" and an extension.
+    for (const std::string& longName : {std::string(250, 'a'), std::string(30, 'x') + [] {
+                                            std::string chinese;
+                                            for (int i = 0; i < 80; ++i) chinese += "电";
+                                            return chinese;
+                                        }()}) {
+        const std::string base = BaseName(longName, 12);
+        EXPECT_LE(base.size() + std::string("_99.mp4").size(), 255u);
+        EXPECT_TRUE(base.ends_with("_Title12"));
+        EXPECT_TRUE(longName.starts_with(base.substr(0, base.size() - 8)));
+        EXPECT_EQ(QString::fromUtf8(base.data(), static_cast<qsizetype>(base.size())).toUtf8().toStdString(), base)
+            << "cut between characters";
+        std::filesystem::create_directories(home.path() + "/long");
+        std::string path;
+        EXPECT_TRUE(ReserveOutputPath(home.path() + "/long", base, "mp4", path).ok) << path;
+    }
 }
 
 TEST_F(OutputNamingTest, ADiscWithoutALabelIsNamedAfterItsImageOrFolder)
@@ -243,15 +262,17 @@ TEST_F(OutputNamingTest, PathsTooLongForTheSystemAreRefusedWithAMessage)
 {
     job.edition = 7;
     ApplyEditionDefaults(job.output, 7);
+    // A disc's name too long for a file's name is cut to fit: no folder would help.
     job.discName = std::string(260, 'L');
-    OutputPathResult result = Plan();
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("路径太长"), std::string::npos);
-    EXPECT_EQ(plan.path, "");
+    ASSERT_TRUE(Plan().ok);
+    EXPECT_LE(fs::path(plan.path).filename().string().size(), 255u);
+    EXPECT_TRUE(fs::path(plan.path).filename().string().starts_with("LLLL"));
 
     job.discName = "DVD";
     job.folder = "/" + std::string(PATH_MAX, 'd');
-    EXPECT_FALSE(Plan().ok);
+    const OutputPathResult result = Plan();
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("路径太长"), std::string::npos);
 
     // Long, but within the limits: kept whole.
     job.folder = folder + std::string(200, 'f') + "/";

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "profiles/DOMReader.h"
@@ -172,12 +174,17 @@ class DOMReaderTest : public testing::Test {
 protected:
     void Load(const std::string& text)
     {
-        path = testing::TempDir() + "dom_reader_test.xml";
+        // A name of this process's own: ctest runs the cases as processes side by side.
+        path = testing::TempDir() + "dom_reader_test_" + std::to_string(::getpid()) + ".xml";
         std::ofstream(path, std::ios::binary) << text;
         reader.Reset();
         testing::internal::CaptureStdout();
         result = reader.Load(path);
         testing::internal::GetCapturedStdout();
+    }
+    void TearDown() override
+    {
+        if (!path.empty()) std::remove(path.c_str());
     }
     DOMReader reader;
     std::string path;

@@ -1,5 +1,6 @@
 #include "tests/support/MediaProbe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -211,6 +212,80 @@ ProbedFile Probe(const std::string& path, double pictureAtS)
     av_packet_free(&packet);
     file.ok = true;
     return file;
+}
+
+std::vector<ChannelLevels> ToneLevels(const std::string& path, const std::vector<double>& tonesHz)
+{
+    std::vector<ChannelLevels> levels;
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, path.c_str(), nullptr, nullptr) < 0) return levels;
+    std::unique_ptr<AVFormatContext, void (*)(AVFormatContext*)> closer(input, [](AVFormatContext* c) {
+        avformat_close_input(&c);
+    });
+    const AVCodec* codec = nullptr;
+    if (avformat_find_stream_info(input, nullptr) < 0) return levels;
+    const int index = av_find_best_stream(input, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    if (index < 0 || !codec) return levels;
+    AVCodecContext* decoder = avcodec_alloc_context3(codec);
+    avcodec_parameters_to_context(decoder, input->streams[index]->codecpar);
+    if (avcodec_open2(decoder, codec, nullptr) < 0) {
+        avcodec_free_context(&decoder);
+        return levels;
+    }
+    std::vector<std::vector<double>> channels;
+    int rate = 0;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    auto receive = [&] {
+        while (avcodec_receive_frame(decoder, frame) >= 0) {
+            const int count = frame->ch_layout.nb_channels;
+            rate = frame->sample_rate;
+            if (channels.size() < static_cast<size_t>(count)) channels.resize(static_cast<size_t>(count));
+            SwrContext* swr = nullptr;
+            swr_alloc_set_opts2(&swr, &frame->ch_layout, AV_SAMPLE_FMT_DBLP, frame->sample_rate, &frame->ch_layout,
+                                static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
+            if (swr && swr_init(swr) >= 0) {
+                std::vector<std::vector<double>> planes(static_cast<size_t>(count),
+                                                        std::vector<double>(static_cast<size_t>(frame->nb_samples) + 64));
+                std::vector<uint8_t*> out;
+                for (auto& plane : planes) out.push_back(reinterpret_cast<uint8_t*>(plane.data()));
+                const int n = swr_convert(swr, out.data(), frame->nb_samples + 64,
+                                          const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+                for (int c = 0; c < count && n > 0; ++c) {
+                    channels[static_cast<size_t>(c)].insert(channels[static_cast<size_t>(c)].end(), planes[static_cast<size_t>(c)].begin(),
+                                                            planes[static_cast<size_t>(c)].begin() + n);
+                }
+            }
+            swr_free(&swr);
+        }
+    };
+    while (av_read_frame(input, packet) >= 0) {
+        if (packet->stream_index == index && avcodec_send_packet(decoder, packet) >= 0) receive();
+        av_packet_unref(packet);
+    }
+    avcodec_send_packet(decoder, nullptr);
+    receive();
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&decoder);
+    for (const std::vector<double>& samples : channels) {
+        ChannelLevels channel;
+        for (double x : samples) channel.peak = std::max(channel.peak, std::fabs(x));
+        const size_t from = std::min(samples.size(), static_cast<size_t>(rate / 2));
+        const double n = static_cast<double>(samples.size() - from);
+        for (double hz : tonesHz) {
+            double re = 0;
+            double im = 0;
+            for (size_t k = from; k < samples.size(); ++k) {
+                const double phase = 2 * M_PI * hz * static_cast<double>(k) / rate;
+                re += samples[k] * std::cos(phase);
+                im += samples[k] * std::sin(phase);
+            }
+            channel.toneAmplitudes.push_back(n > 0 ? 2 * std::hypot(re, im) / n : 0);
+        }
+        levels.push_back(std::move(channel));
+    }
+    return levels;
 }
 
 std::vector<SyncMark> SyncMarks(const ProbedFile& file, int period, int at, int audio)

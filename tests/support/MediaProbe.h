@@ -71,6 +71,16 @@ struct ProbedFile {
     double MeanLuma(int x, int y, int w, int h) const;
 };
 
+// One channel of a file's first sound stream, decoded: its peak (full scale 1.0) and the
+// amplitude of each tone asked for (a sine of amplitude a reads a), measured after the first
+// half second.
+struct ChannelLevels {
+    double peak = 0;
+    std::vector<double> toneAmplitudes;
+};
+// Empty when the file has no sound stream it can decode.
+std::vector<ChannelLevels> ToneLevels(const std::string& path, const std::vector<double>& tonesHz);
+
 // pictureAtS: seconds after the video's first picture for the picture kept in luma.
 ProbedFile Probe(const std::string& path, double pictureAtS = 0);
 

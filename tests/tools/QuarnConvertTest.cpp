@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QThread>
 #include <QTemporaryDir>
 
@@ -213,6 +215,25 @@ TEST_F(QuarnConvert, AProfileIsFoundByItsKeyOrItsNameInEitherLanguage)
     EXPECT_NE(unknown.err.find("psp_h264  PSP 视频 H.264 (480x272)"), std::string::npos) << unknown.err;
 }
 
+// An output folder whose name is not UTF-8 (a Latin-1 "café") is the folder named by those
+// bytes: the file lands there and no look-alike folder appears.
+TEST_F(QuarnConvert, AnOutputFolderNamedInOtherBytesIsThatFolder)
+{
+    const std::string parent = output + "/parent";
+    fs::create_directories(parent);
+    QProcess p;
+    p.setProcessEnvironment(environment);
+    p.start("/bin/sh", {"-c", "exec \"$0\" --quiet --title 1 --from 00:00:01 --to 00:00:02 --output \"$1/$(printf 'caf\\351')\" \"$2\"",
+                        QUARN_CONVERT, QString::fromStdString(parent), Iso()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const Result r = Finish(p);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const std::string folder = parent + "/caf\xE9";
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1) << "one folder";
+    EXPECT_TRUE(fs::exists(folder + "/MENU_NTSC_Title01.avi"));
+}
+
 // The two profiles for today's players, in every edition: an MP4 of the DVD's full height in
 // square pixels, H.264 High 3.1 or HEVC, AAC stereo, with the chapters that play in the range
 // (shifted to the file's start) and the disc's and the title's names.
@@ -254,6 +275,46 @@ TEST_F(QuarnConvert, TodaysProfilesWriteAnMp4WithChaptersInEveryEdition)
         }
     }
 }
+
+// Every shipped profile of every edition through the converter, as a user picks it: the file
+// holds the streams the profile promises (the sound-only profiles, keys "*_audio", a sound
+// stream alone; every other a picture and a sound stream) and lasts as long as the range.
+class QuarnConvertEveryProfile : public QuarnConvert, public testing::WithParamInterface<int> {};
+
+TEST_P(QuarnConvertEveryProfile, WritesTheStreamsItPromises)
+{
+    const int edition = GetParam();
+    const Result list = Run({"--list-profiles"});
+    ASSERT_EQ(list.exit, 0) << list.err;
+    // "N EDITION" heads each edition's block of "  key  name" lines.
+    std::vector<std::string> keys;
+    bool inEdition = false;
+    for (const QString& line : QString::fromStdString(list.out).split('\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith(' ')) {
+            inEdition = line.section(' ', 0, 0) == QString::number(edition);
+        } else if (inEdition) {
+            keys.push_back(line.trimmed().section(' ', 0, 0).toStdString());
+        }
+    }
+    ASSERT_GE(keys.size(), 3u) << list.out;
+    for (const std::string& key : keys) {
+        SCOPED_TRACE("edition " + std::to_string(edition) + " " + key);
+        fs::remove_all(output);
+        const Result r = Run({"--edition", QString::number(edition), "--profile", QString::fromStdString(key), "--title",
+                              "2", "--from", "00:00:17", "--to", "00:00:20", "--output", Out(), Iso()});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        const test::ProbedFile file = test::Probe(r.LastLine());
+        ASSERT_TRUE(file.ok) << r.LastLine();
+        const bool soundOnly = key.ends_with("_audio");
+        ASSERT_EQ(file.Video() != nullptr, !soundOnly);
+        ASSERT_TRUE(file.Audio());
+        EXPECT_GT(file.Audio()->rms, 0.01) << "the title's tone";
+        EXPECT_NEAR(file.Audio()->durationS, 3.0, 0.25);
+        if (!soundOnly) EXPECT_NEAR(file.Video()->durationS, 3.0, 0.25);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, QuarnConvertEveryProfile, testing::Range(0, kEditionCount));
 
 // The disc whose pictures carry their numbers, whose two audio streams share the number 0 and
 // whose titles carry different streams.
@@ -388,6 +449,37 @@ TEST_F(QuarnConvertStreams, ConversionsStartedTogetherNeverShareAFile)
         EXPECT_EQ(file.Video()->frameCodes.back(), frames - 1) << r.LastLine();
     }
     EXPECT_EQ(paths.size(), runs.size()) << "every run names a file of its own";
+}
+
+// PSP movies started together, each into a folder of its own, share one counter: every run
+// takes a number of its own, the stored counter ends after the highest, and the settings'
+// lock, only ever held by live writers here, is never said to be taken over.
+TEST_F(QuarnConvertStreams, PspRunsStartedTogetherTakeNumbersOfTheirOwn)
+{
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int i = 0; i < 6; ++i) {
+        processes.emplace_back(Launch({"--edition", QString::number(kPspEdition), "--title", "2", "--from", "00:00:00",
+                                       "--to", "00:00:02", "--output", Out() + QString::number(i), Disc()}));
+    }
+    std::set<std::string> names;
+    int highest = 0;
+    for (auto& process : processes) {
+        ASSERT_TRUE(process->waitForFinished(120000));
+        const Result r = Finish(*process);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_EQ(r.err.find("took over"), std::string::npos) << r.err;
+        const std::string name = fs::path(r.LastLine()).filename().string();
+        ASSERT_TRUE(name.starts_with("MAQ")) << name;
+        names.insert(name);
+        highest = std::max(highest, std::stoi(name.substr(3)));
+    }
+    EXPECT_EQ(names.size(), 6u) << "six numbers";
+    EXPECT_EQ(highest, 10006);
+    const std::string_view product = kEditionRows[kPspEdition].productName;
+    QSettings store(home.path() + "/config/Quarn/" + QString::fromUtf8(product.data(), static_cast<qsizetype>(product.size())) +
+                        ".conf",
+                    QSettings::IniFormat);
+    EXPECT_EQ(store.value("Output/PSP File Number").toString().toStdString(), std::to_string(highest + 1));
 }
 
 // The Windows Media editions fit the picture as chosen, like the others: 16:9 into 320x240.
@@ -570,6 +662,34 @@ TEST_F(QuarnConvertDamaged, ATitleWithDamagedCellsIsLeftOutAndNothingAborts)
     EXPECT_NE(main.LastLine().find("_Title02"), std::string::npos) << main.LastLine();
 }
 
+// A copy whose title VOB ends inside a title's second cell of three: the title is still listed,
+// and it converts as far as the copy holds it, with a warning, by number and as the main movie.
+TEST_F(QuarnConvertDamaged, ATitleCutShortIsListedAndConvertsWhatIsThere)
+{
+    const QString disc = QString::fromStdString(test::DiscRoot() + "/damaged/cut-cells");
+    const Result list = Run({"--list", "--json", disc});
+    ASSERT_EQ(list.exit, 0) << list.err;
+    const QJsonArray titles = QJsonDocument::fromJson(QByteArray::fromStdString(list.out)).object()["titles"].toArray();
+    ASSERT_EQ(titles.size(), 2);
+    EXPECT_EQ(titles[1]["number"].toInt(), 2);
+    EXPECT_DOUBLE_EQ(titles[1]["duration_seconds"].toDouble(), 60.0);
+    for (const QStringList& which : {QStringList{"--title", "2"}, QStringList{}}) {
+        SCOPED_TRACE(which.join(' ').toStdString());
+        fs::remove_all(output);
+        const auto started = std::chrono::steady_clock::now();
+        const Result r = Run(which + QStringList{"--output", Out(), disc}, 60000);
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_NE(r.err.find("其余部分无法读取"), std::string::npos) << r.err;
+        EXPECT_NE(r.LastLine().find("_Title02"), std::string::npos) << r.LastLine();
+        const test::ProbedFile file = test::Probe(r.LastLine());
+        ASSERT_TRUE(file.ok && file.Video() && file.Audio());
+        // The cut lies near 30 s: everything before it, nothing of what is not there.
+        EXPECT_NEAR(file.Video()->durationS, 30.0, 2.0);
+        EXPECT_NEAR(file.Audio()->durationS, file.Video()->durationS, 1.0);
+    }
+}
+
 // Navigation packets with garbage for times, garbage throughout (every other one), one copied
 // from elsewhere in the title, and a video packet from later in the title placed early: every
 // picture of the title comes once and in order, and the warning says what was damaged.
@@ -579,14 +699,24 @@ TEST_F(QuarnConvertDamaged, DamagedNavigationAndMisplacedPacketsKeepEveryPicture
     const std::string root = test::DiscRoot() + "/damaged/";
     struct Case {
         const char* disc;
+        int title;
         const char* says;
         int damagedPictures;  // whose data the damage replaced (and those predicted from them)
+        int pictures;
+        double soundS;        // 0: the title has none
     };
-    for (const Case& c : {Case{"garbled-nav-times", "导航包已损坏", 0}, Case{"garbled-nav", "导航包已损坏", 0},
-                          Case{"copied-nav", "1 个导航包已损坏", 0},
-                          Case{"moved-video", "1 个数据包不在其应在的位置", 15}}) {
+    for (const Case& c : {Case{"garbled-nav-times", 1, "导航包已损坏", 0, 600, 20.0},
+                          Case{"garbled-nav", 1, "导航包已损坏", 0, 600, 20.0},
+                          Case{"garbled-nav-all", 1, "导航包已损坏", 0, 600, 20.0},
+                          Case{"copied-nav", 1, "1 个导航包已损坏", 0, 600, 20.0},
+                          Case{"foreign-nav", 3, "1 个导航包已损坏", 0, 240, 0.0},
+                          Case{"moved-video", 1, "1 个数据包不在其应在的位置", 15, 600, 20.0}}) {
         SCOPED_TRACE(c.disc);
-        const Result r = Run({"--title", "1", "--output", Out(), QString::fromStdString(root + c.disc)}, 60000);
+        const auto started = std::chrono::steady_clock::now();
+        const Result r = Run({"--title", QString::number(c.title), "--output", Out(), QString::fromStdString(root + c.disc)},
+                             60000);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        EXPECT_LT(seconds, 30.0) << "the reading always moves forward";
         ASSERT_EQ(r.exit, 0) << r.err;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
@@ -594,17 +724,29 @@ TEST_F(QuarnConvertDamaged, DamagedNavigationAndMisplacedPacketsKeepEveryPicture
         ASSERT_TRUE(file.ok && file.Video());
         const std::vector<int>& codes = file.Video()->frameCodes;
         if (c.damagedPictures == 0) {
-            ExpectEveryPictureOnce(codes, 0, 599);
+            ExpectEveryPictureOnce(codes, 0, c.pictures - 1);
         } else {
             // Every place in the title has its picture; a few of them show the damage.
-            ASSERT_EQ(codes.size(), 600u);
+            ASSERT_EQ(codes.size(), static_cast<size_t>(c.pictures));
             int unreadable = 0;
             for (size_t i = 0; i < codes.size(); ++i) unreadable += codes[i] != static_cast<int>(i);
             EXPECT_LE(unreadable, c.damagedPictures);
         }
-        ASSERT_TRUE(file.Audio());
-        EXPECT_NEAR(file.Audio()->durationS, 20.0, 0.1);
+        if (c.soundS > 0) {
+            ASSERT_TRUE(file.Audio());
+            EXPECT_NEAR(file.Audio()->durationS, c.soundS, 0.1);
+        }
+        // No run's memory grows with the damage (a normal run peaks near 100 MB).
+        rusage children{};
+        ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
+        EXPECT_LT(children.ru_maxrss, 250 * 1024) << "kB at the peak of a run";
     }
+    // In English, one damaged packet is one.
+    environment.insert("LANG", "en_US.UTF-8");
+    const Result english = Run({"--title", "1", "--output", Out(), QString::fromStdString(root + "copied-nav")}, 60000);
+    ASSERT_EQ(english.exit, 0) << english.err;
+    EXPECT_NE(english.err.find("1 of the DVD's navigation packs was damaged"), std::string::npos) << english.err;
+    environment.insert("LANG", "zh_CN.UTF-8");
     // The intact title after that intro is judged by its own data (the intro's garbage said
     // that playing a title was prohibited), every time.
     for (int run = 1; run <= 3; ++run) {

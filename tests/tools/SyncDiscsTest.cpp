@@ -4,8 +4,11 @@
 // pack carries. Every picture carries its frame number and every sound stream sync marks (a
 // short silence from known pictures), so sync and ranges are measured over the whole title.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,107 @@ TEST_F(SyncDiscs, RangesHoldExactlyTheirPicturesWithTheSoundInSync)
             }
         }
     }
+}
+
+// Ranges that start around every cell join, from 2 s before it to 3 s after, and end 4 s later:
+// the first picture is the one shown at the start, the last the one before the end, none twice
+// and none from elsewhere (a navigator left in the cell before the one it reads would play the
+// cell again from its start). Cells of 2 s and of 20 s, one stream or cells encoded apart, NTSC
+// and PAL; every range twice.
+struct CellSweep {
+    const char* disc;
+    int title;
+    int rateNum, rateDen;
+    std::vector<int> starts;  // seconds
+};
+
+class SyncDiscsCellJoins : public SyncDiscs, public testing::WithParamInterface<CellSweep> {};
+
+TEST_P(SyncDiscsCellJoins, RangesStartingNearACellHoldExactlyTheirPictures)
+{
+    const CellSweep& sweep = GetParam();
+    for (const int from : sweep.starts) {
+        const int to = from + 4;
+        // The picture shown at t: the first whose start is not before t.
+        const int first = static_cast<int>((int64_t{from} * sweep.rateNum + sweep.rateDen - 1) / sweep.rateDen);
+        const int last = static_cast<int>((int64_t{to} * sweep.rateNum + sweep.rateDen - 1) / sweep.rateDen) - 1;
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(std::string(sweep.disc) + " title " + std::to_string(sweep.title) + " from " +
+                         std::to_string(from) + " s, run " + std::to_string(run + 1));
+            const Run r = Convert(sweep.disc, {"--title", QString::number(sweep.title), "--from",
+                                               QString::asprintf("00:00:%02d", from), "--to",
+                                               QString::asprintf("00:00:%02d", to)});
+            ASSERT_EQ(r.exitCode, 0) << r.errors;
+            const test::ProbedFile file = test::Probe(r.file);
+            ASSERT_TRUE(file.Video());
+            ExpectEveryPictureOnce(file.Video()->frameCodes, first, last);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Discs, SyncDiscsCellJoins,
+    testing::Values(CellSweep{"cells-ntsc", 1, 30000, 1001, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}},
+                    CellSweep{"cells-ntsc", 2, 30000, 1001, {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+                    CellSweep{"cells-pal", 1, 25, 1, {9, 10, 11, 12, 13, 14, 20, 21, 22, 23, 24, 25}},
+                    CellSweep{"sync-ntsc", 1, 30000, 1001, {18, 19, 20, 21, 22, 23, 38, 39, 40, 41, 42, 43}},
+                    CellSweep{"sync-pal", 1, 25, 1, {18, 19, 20, 21, 22, 23}}),
+    [](const testing::TestParamInfo<CellSweep>& info) {
+        std::string name = std::string(info.param.disc) + "_title" + std::to_string(info.param.title);
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
+
+// 5.1 sound (a tone of its own in each channel, at half scale, all at once) into the stereo of
+// every edition and of the MP4 profile: never at or past full scale, the centre and the
+// surrounds at -3 dB into both sides, left and right alike; 24-bit 96 kHz LPCM comes out at
+// no more than the 48 kHz every device takes.
+TEST_F(SyncDiscs, SurroundSoundIsDownMixedEvenlyWithoutClippingAndHighRatesComeDown)
+{
+    auto dB = [](double amplitude) { return 20 * std::log10(std::max(amplitude, 1e-9)); };
+    std::vector<QStringList> outputs;
+    for (int edition = 0; edition < 9; ++edition) outputs.push_back({"--edition", QString::number(edition)});
+    outputs.push_back({"--edition", "3", "--profile", "mp4_h264"});
+    for (const QStringList& output : outputs) {
+        SCOPED_TRACE(output.join(' ').toStdString());
+        const Run surround = Convert("surround-ntsc", output + QStringList{"--audio", "0"});
+        ASSERT_EQ(surround.exitCode, 0) << surround.errors;
+        // FL 300, FR 500, FC 700, SL 900, SR 1100 Hz
+        const std::vector<test::ChannelLevels> levels = test::ToneLevels(surround.file, {300, 500, 700, 900, 1100});
+        ASSERT_EQ(levels.size(), 2u);
+        const test::ChannelLevels& left = levels[0];
+        const test::ChannelLevels& right = levels[1];
+        EXPECT_LT(std::max(left.peak, right.peak), 0.98) << "no sample at full scale";
+        EXPECT_GT(left.toneAmplitudes[0], 0.1) << "the front tones are loud enough to hear";
+        // The 3GP edition's AAC at 32 kbit/s quantises five tones coarsely: its own error is a
+        // few tenths of a dB either way.
+        const double even = output[1] == "4" ? 0.5 : 0.2;
+        EXPECT_NEAR(dB(left.toneAmplitudes[0]), dB(right.toneAmplitudes[1]), even) << "front left and right";
+        EXPECT_NEAR(dB(left.toneAmplitudes[2]), dB(right.toneAmplitudes[2]), even) << "the centre in both";
+        EXPECT_NEAR(dB(left.toneAmplitudes[3]), dB(right.toneAmplitudes[4]), even) << "the surrounds";
+        EXPECT_NEAR(dB(left.toneAmplitudes[2]) - dB(left.toneAmplitudes[0]), -3.0, 0.5) << "the centre at -3 dB";
+        EXPECT_NEAR(dB(left.toneAmplitudes[3]) - dB(left.toneAmplitudes[0]), -3.0, 0.5) << "a surround at -3 dB";
+        EXPECT_LT(left.toneAmplitudes[1], left.toneAmplitudes[0] / 100) << "nothing of the right in the left";
+        EXPECT_LT(right.toneAmplitudes[0], right.toneAmplitudes[1] / 100) << "nothing of the left in the right";
+
+        const Run lpcm = Convert("surround-ntsc", output + QStringList{"--audio", "1"});
+        ASSERT_EQ(lpcm.exitCode, 0) << lpcm.errors;
+        const test::ProbedFile file = test::Probe(lpcm.file);
+        ASSERT_TRUE(file.Audio());
+        EXPECT_LE(file.Audio()->sampleRate, 48000);
+        EXPECT_NEAR(file.Audio()->toneHz, 770, 15);
+        EXPECT_NEAR(file.Audio()->durationS, 10.0, 0.2);
+    }
+
+    // Title 2 declares both streams and carries no sound at all: both are absent.
+    QProcess list;
+    list.start(QUARN_CONVERT, {"--list", "--json", QString::fromStdString(test::DiscPath("surround-ntsc"))});
+    ASSERT_TRUE(list.waitForFinished(60000));
+    const QJsonArray titles = QJsonDocument::fromJson(list.readAllStandardOutput()).object()["titles"].toArray();
+    ASSERT_EQ(titles.size(), 2);
+    for (const QJsonValue& a : titles[0]["audio"].toArray()) EXPECT_TRUE(a["present"].toBool());
+    ASSERT_EQ(titles[1]["audio"].toArray().size(), 2);
+    for (const QJsonValue& a : titles[1]["audio"].toArray()) EXPECT_FALSE(a["present"].toBool());
 }
 
 // The list tells streams a title declares but whose sound the disc does not hold, and forced
