@@ -259,6 +259,13 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
         AddTitleMarks(plan_.encoder, job_.discName, static_cast<int>(status.title), core->ChapterStarts90k(status.title),
                       static_cast<int64_t>(conversionStart) * 90000, end * 90000);
     }
+    // Film with pulldown flags and 29.97 video in one title: at the film's 23.976 the video would
+    // lose one picture in five; at 29.97 every picture stays (the film's repeated as the disc
+    // shows them). The profile's own rate, and PAL, are left as they are.
+    if (startsEncoder && job_.output.frameRate <= 0 && status.frameRate == 30 && core->MixesFilmAndVideo(status.title)) {
+        plan_.encoder.frameRate = 30000.0 / 1001;
+        qCInfo(lcConversion) << "title" << status.title << "mixes film and video: written at 29.97 pictures a second";
+    }
     rangeLength100ns_ = toTitleEnd ? -1 : static_cast<int64_t>(conversionDuration) * 10000000;
     const int64_t titleLeft = HmsfSeconds(status.totalTime) - conversionStart;
     spanLimit100ns_ = toTitleEnd && titleLeft > 0 ? (2 * titleLeft + 30) * 10000000 : -1;

@@ -744,6 +744,13 @@ std::vector<int64_t> CDvdMpcCore::ChapterStarts90k(uint32_t title) const
     return starts;
 }
 
+bool CDvdMpcCore::MixesFilmAndVideo(uint32_t title) const
+{
+    bool film = false;
+    bool video = false;
+    return dvdInfo && Succeeded(dvdInfo->GetTitlePictureKinds(title, &film, &video)) && film && video;
+}
+
 int32_t CDvdMpcCore::CurrentTitle() const
 {
     DVD_DOMAIN domain{};

@@ -364,6 +364,7 @@ bool DvdDisc::Open(const std::string& path)
                     if (pgc && info.nr_of_ptts >= 1 && info.nr_of_ptts <= ttu.nr_of_ptts &&
                         (sane == set.pgcSane.end() || sane->second) && (pgc->nr_of_cells == 0 || CellsOnDiscOf(set, pgcn) > 0)) {
                         facts.usable = true;
+                        facts.pgcn = pgcn;
                         const dvd_time_t& time = pgc->playback_time;
                         facts.duration90k = DvdTime90k(time.hour, time.minute, time.second, time.frame_u);
                         facts.pal = (time.frame_u >> 6) == 1;

@@ -18,6 +18,7 @@ namespace quarn {
 struct DvdTitleFacts {
     int titleSet = 0;
     int titleInSet = 0;
+    int pgcn = 0;  // its first program chain in its title set (0: none usable)
     int chapters = 0;
     int64_t duration90k = 0;
     bool pal = false;
@@ -106,6 +107,17 @@ public:
         int64_t position = -1;
     };
     SectorPlace PlaceOfSector(int titleSet, int pgcn, uint32_t sector, int hint) const;
+
+    // Which kinds of pictures a title holds, from the picture headers of a sample of its VOBUs
+    // (every cell's first and some between, read from the disc at path): film stored with
+    // repeat-field flags (soft pulldown: 23.976 film frames a second), and pictures of their
+    // own frame period (interlaced or progressive video, hard-telecined film). Reads a few
+    // megabytes; nothing when the title or its VOBs cannot be read.
+    struct PictureKinds {
+        bool film = false;
+        bool video = false;
+    };
+    PictureKinds PictureKindsOf(const std::string& path, int title) const;
 
     // The sector at a navigator's position (blocks from a program chain's start, every cell
     // counted, as the navigator reports its place); -1 when the chain has none there.

@@ -98,6 +98,7 @@ public:
     HRESULT GetTotalTitleTime(DVD_HMSF_TIMECODE* time, uint32_t* timeCodeFlags) override;
     HRESULT GetNumberOfChapters(uint32_t title, uint32_t* chapters) override;
     HRESULT GetChapterStart(uint32_t title, uint32_t chapter, int64_t* start90k) override;
+    HRESULT GetTitlePictureKinds(uint32_t title, bool* film, bool* video) override;
     HRESULT GetCurrentAudio(uint32_t* available, uint32_t* current) override;
     HRESULT GetCurrentSubpicture(uint32_t* available, uint32_t* current, int32_t* disabled) override;
     HRESULT GetCurrentVideoAttributes(DVD_VideoAttributes* attributes) override;

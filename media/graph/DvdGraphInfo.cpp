@@ -87,6 +87,16 @@ HRESULT DvdGraph::GetChapterStart(uint32_t title, uint32_t chapter, int64_t* sta
     return S_OK;
 }
 
+HRESULT DvdGraph::GetTitlePictureKinds(uint32_t title, bool* film, bool* video)
+{
+    if (!film || !video) return E_POINTER;
+    if (!context_.disc.Title(static_cast<int>(title))) return E_INVALIDARG;
+    const DvdDisc::PictureKinds kinds = context_.disc.PictureKindsOf(path_, static_cast<int>(title));
+    *film = kinds.film;
+    *video = kinds.video;
+    return S_OK;
+}
+
 int DvdGraph::CurrentAudio() const
 {
     const int chosen = context_.chosenAudio;

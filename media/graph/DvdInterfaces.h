@@ -102,6 +102,9 @@ public:
     virtual HRESULT GetNumberOfChapters(uint32_t title, uint32_t* chapters) = 0;
     // Where a chapter (from 1) starts in its title, in 90 kHz units.
     virtual HRESULT GetChapterStart(uint32_t /*title*/, uint32_t /*chapter*/, int64_t* /*start90k*/) { return E_NOTIMPL; }
+    // Whether a title holds film stored with repeat-field flags, and pictures of their own
+    // frame period (video), from a sample of its picture headers.
+    virtual HRESULT GetTitlePictureKinds(uint32_t /*title*/, bool* /*film*/, bool* /*video*/) { return E_NOTIMPL; }
     virtual HRESULT GetCurrentAudio(uint32_t* available, uint32_t* current) = 0;
     virtual HRESULT GetCurrentSubpicture(uint32_t* available, uint32_t* current, int32_t* disabled) = 0;
     virtual HRESULT GetCurrentVideoAttributes(DVD_VideoAttributes* attributes) = 0;

@@ -335,8 +335,11 @@ void DvdPictureFilter::Pull(const Output& out)
                 av_frame_unref(filtered);
                 continue;
             }
-            // The film frames on their own grid: each is within a field and a half of it.
-            const int64_t time = FilmGrid(ivtcGrid_, filtered->pts, kNtscField100ns * 3 / 2);
+            // The film frames on their own grid. A rebuilt frame keeps the time of the video frame
+            // it came from: up to a field and a half from its place in a 3:2 cadence, a field in
+            // a 2:3 one (and a tick more where the times are rounded); two fields of tolerance
+            // still tell a frame from the next place's (two and a half fields on).
+            const int64_t time = FilmGrid(ivtcGrid_, filtered->pts, kNtscField100ns * 2);
             const int64_t titleTime = TitleTimeOf(filtered);
             SetTitleTime(filtered, titleTime < 0 ? -1 : titleTime + (time - filtered->pts) * 9 / 1000);
             filtered->pts = time;

@@ -233,6 +233,7 @@ void VideoPipeline::Loop()
     int menuWidth = 0, menuHeight = 0;
     int64_t menuTime = 0;
     int64_t lastTime = -1;          // 100 ns, last delivered picture
+    int64_t lastDecoded = -1;       // 100 ns, the last decoded picture's own time since a flush
     int64_t lastDuration = 0;       // 100 ns, how long it is shown
     DvdPictureFilter pictures;
     int64_t titleDelta90k = 0;      // title time - timeline, from the latest packet that had both
@@ -324,15 +325,22 @@ void VideoPipeline::Loop()
     auto deliver = [&](AVFrame* f) {
         if (f->format != AV_PIX_FMT_YUV420P || f->width <= 0 || f->height <= 0) return;
         const int64_t pts = f->best_effort_timestamp;
-        // A picture without a time follows the one before, after the fields that one is shown for.
-        int64_t time = pts == AV_NOPTS_VALUE ? (lastTime < 0 ? 0 : lastTime + lastDuration) : To100ns(pts);
-        if (time <= lastTime) time = lastTime + 1;  // strictly increasing
+        // A picture without a time follows the one decoded before it, after the fields that one
+        // is shown for (the first after a jump, the one delivered last).
+        const int64_t follows = lastDecoded >= 0 ? lastDecoded : lastTime;
+        const int64_t decodedTime = pts == AV_NOPTS_VALUE ? (follows < 0 ? 0 : follows + lastDuration) : To100ns(pts);
         // Pictures without a time of their own (most of a film's: a pack holds several) are placed
-        // by the time they follow on, so a jump to a time starts at the picture shown then.
+        // by the time they follow on, so a jump to a time starts at the picture shown then. The
+        // pictures a jump reads before its time may lie before those delivered already: they are
+        // placed by their own times, not pushed after the others, or they would pass for ones
+        // after the jump's time.
         const int64_t titleTime = !haveTitleDelta ? -1
                                   : pts != AV_NOPTS_VALUE ? pts + titleDelta90k
-                                                          : time * 9 / 1000 + titleDelta90k;
+                                                          : decodedTime * 9 / 1000 + titleDelta90k;
+        int64_t time = decodedTime;
+        if (time <= lastTime) time = lastTime + 1;  // strictly increasing
         // The pictures left out below still count: the next one without a time follows them.
+        lastDecoded = decodedTime;
         lastTime = time;
         lastDuration = FrameDuration100ns(f, decoder.context);
         {
@@ -375,6 +383,7 @@ void VideoPipeline::Loop()
             generation = context_.generation;
             haveTitleDelta = false;
             newestRead = -1;
+            lastDecoded = -1;
             // After a stop the timeline starts again: the times count from there. (Otherwise
             // they only go forward.)
             if (item.code == 1) lastTime = -1;

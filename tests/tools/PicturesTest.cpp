@@ -3,6 +3,7 @@
 // its picture numbers (the discs' barcode), checked with FFmpeg's idet for combing and compared
 // with the progressive source by SSIM, beside ffmpeg's own bwdif at the same settings.
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -111,8 +112,9 @@ protected:
 
 using test::ExpectEveryPictureOnce;
 
-// Film keeps every one of its frames at its own rate, stored with pulldown flags or telecined,
-// in the 320x240 AVI, the PSP's MP4 and the 720x480 AVI; a range holds its seconds of film.
+// Film keeps every one of its frames at its own rate, stored with pulldown flags or telecined
+// (in either direction of the cadence, from any of its phases), in the 320x240 AVI, the PSP's
+// MP4 and the 720x480 AVI; a range holds its seconds of film.
 TEST_F(Pictures, FilmKeepsEveryFrameAtItsOwnRate)
 {
     struct Case {
@@ -127,6 +129,11 @@ TEST_F(Pictures, FilmKeepsEveryFrameAtItsOwnRate)
         {2, {"--edition", "0", "--profile", kXvid720}, 0, 191},
         {1, {"--from", "00:00:02", "--to", "00:00:06"}, 48, 143},
         {2, {"--from", "00:00:02", "--to", "00:00:06"}, 48, 143},
+        // Other phases of the telecine cadence, where the combing shows most.
+        {6, {"--edition", "0", "--profile", kXvid720}, 0, 187},
+        {7, {"--edition", "0", "--profile", kXvid720}, 1, 188},
+        {8, {"--edition", "0", "--profile", kXvid720}, 3, 190},
+        {6, {}, 0, 187},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "title " << c.title << " " << c.options.join(' ').toStdString());
@@ -135,7 +142,7 @@ TEST_F(Pictures, FilmKeepsEveryFrameAtItsOwnRate)
         ASSERT_TRUE(probed.Video()) << file;
         EXPECT_NEAR(probed.Video()->frameRate, 24000.0 / 1001, 0.01);
         const std::vector<int>& codes = probed.Video()->frameCodes;
-        if (c.first > 0) {
+        if (c.options.contains("--from")) {
             // The range's seconds of film, a frame either way, none left out or doubled.
             ASSERT_FALSE(codes.empty());
             EXPECT_NEAR(codes.front(), c.first, 1);
@@ -199,6 +206,31 @@ TEST_F(Pictures, FilmThenVideoComesOutClean)
     EXPECT_GE(codes.back(), 238);
     const Idet idet = Interlacing(file);
     EXPECT_LE(idet.interlaced * 50, idet.total) << "of " << idet.total;  // at most 2 %
+}
+
+// Film with pulldown flags, then interlaced video, then film again, in one title: written at 29.97
+// so that every picture the disc shows stays (the film's repeated as the disc shows them), none
+// out of order, none combed; at the film's 23.976 the video lost one picture in five.
+TEST_F(Pictures, FilmBetweenVideoKeepsEveryPicture)
+{
+    for (const QStringList& options : {QStringList{}, QStringList{"--edition", "3"}}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const std::string file = Convert("pictures-ntsc", 9, options);
+        const test::ProbedFile probed = test::Probe(file);
+        ASSERT_TRUE(probed.Video()) << file;
+        EXPECT_NEAR(probed.Video()->frameRate, 30000.0 / 1001, 0.01);
+        const std::vector<int>& codes = probed.Video()->frameCodes;
+        std::set<int> shown(codes.begin(), codes.end());
+        for (const auto& [first, last] : {std::pair{0, 95}, std::pair{1000, 1119}, std::pair{2000, 2095}}) {
+            int missing = 0;
+            for (int code = first; code <= last; ++code) missing += shown.count(code) == 0;
+            EXPECT_EQ(missing, 0) << "of " << first << ".." << last;
+        }
+        EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end())) << "in order";
+        EXPECT_NEAR(probed.Video()->durationS, 12.0, 0.2);
+        const Idet idet = Interlacing(file);
+        EXPECT_LE(idet.interlaced * 50, idet.total) << "of " << idet.total;
+    }
 }
 
 // A still cell's picture is in the file for its still time; an AVI's pictures start at 0 and

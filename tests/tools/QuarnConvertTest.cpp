@@ -969,6 +969,64 @@ TEST_F(QuarnConvert, TheRunWithoutATitleTakesTheWholeFoundTitleEveryTime)
     }
 }
 
+// Where the long disc's moving word starts in each of a video's first pictures (its leftmost
+// bright column where it is drawn), for pictures of 320x240.
+std::vector<int> WordPlaces(const QStringList& input, int pictures)
+{
+    QProcess p;
+    p.start("ffmpeg", QStringList{"-v", "error"} + input +
+                          QStringList{"-map", "0:v", "-frames:v", QString::number(pictures), "-fps_mode", "passthrough",
+                                      "-vf", "scale=320:240", "-f", "rawvideo", "-pix_fmt", "gray", "-"});
+    p.waitForFinished(60000);
+    const QByteArray raw = p.readAllStandardOutput();
+    constexpr int kWidth = 320;
+    constexpr int kHeight = 240;
+    std::vector<int> places;
+    for (qsizetype at = 0; at + kWidth * kHeight <= raw.size(); at += kWidth * kHeight) {
+        int left = -1;
+        for (int x = 0; x < kWidth && left < 0; ++x) {
+            for (int y = 95; y < 140; ++y) {
+                if (static_cast<uint8_t>(raw[at + y * kWidth + x]) > 200) {
+                    left = x;
+                    break;
+                }
+            }
+        }
+        places.push_back(left);
+    }
+    return places;
+}
+
+// Late ranges of the 45-minute main title start with the picture shown at their start and run
+// at its pace: the word in the first pictures stands where the disc's own drawing puts it at
+// those times. (The jump to such a time lands seconds early; the pictures read before the time
+// once passed for later ones, so ranges from 42 minutes on began 2 s early and then ran fast.)
+TEST_F(QuarnConvert, LateRangesOfALongMainMovieStartAtTheirTime)
+{
+    const QJsonObject disc = test::DiscManifest("long-main");
+    const QString word = disc["moving_word"].toString();
+    ASSERT_FALSE(word.isEmpty());
+    for (const char* from : {"00:30:00", "00:42:00", "00:43:17", "00:44:50"}) {
+        SCOPED_TRACE(from);
+        fs::remove_all(output);
+        const Result r = Run({"--title", "2", "--from", from, "--to", "00:44:59", "--output", Out(),
+                              QString::fromStdString(test::DiscPath("long-main"))}, 300000);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        const QStringList hms = QString(from).split(':');
+        const int seconds = hms[0].toInt() * 3600 + hms[1].toInt() * 60 + hms[2].toInt();
+        // The picture shown at the start and those after it, drawn again at their own times.
+        const int64_t first = (int64_t{seconds} * 30000 + 1000) / 1001;
+        const QString at = QString::number(static_cast<double>(first) * 1001 / 30000, 'f', 6);
+        const QString drawing = "color=c=0x204060:s=352x240:r=30000/1001:d=1," + QString(word).replace("%(t)s", "t+" + at);
+        const std::vector<int> expected = WordPlaces({"-f", "lavfi", "-i", drawing}, 12);
+        ASSERT_EQ(expected.size(), 12u);
+        const std::vector<int> got = WordPlaces({"-i", QString::fromStdString(r.LastLine())}, 12);
+        ASSERT_EQ(got.size(), expected.size());
+        // A pixel either way for the coding; a picture's step is 3 to 4 pixels.
+        for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1) << "picture " << i;
+    }
+}
+
 TEST_F(QuarnConvert, FindsTheMainMovieBehindTheIntroductionAndTheMenu)
 {
     const Result r = Run({"--from", "00:00:00", "--to", "00:00:05", "--output", Out(),

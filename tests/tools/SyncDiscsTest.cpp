@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,11 @@ struct CellSweep {
     int rateNum, rateDen;
     std::vector<int> starts;  // seconds
 };
+
+void PrintTo(const CellSweep& sweep, std::ostream* os)
+{
+    *os << sweep.disc << " title " << sweep.title;
+}
 
 class SyncDiscsCellJoins : public SyncDiscs, public testing::WithParamInterface<CellSweep> {};
 
