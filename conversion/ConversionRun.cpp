@@ -282,7 +282,6 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
     const PictureSize wanted = sink_->WantedPictureSize();
     pictureWidth_ = wanted.width;
     pictureHeight_ = wanted.height;
-    core->SetDeliveryHeight(wanted.height);
     workerStopped = 0;
     converting = 1;
     if (worker_.joinable()) worker_.join();
@@ -319,7 +318,6 @@ void ConversionRun::EndRun()
     WakeWorker();
     if (worker_.joinable()) worker_.join();
     if (CDvdMpcCore* core = core_) {
-        core->SetDeliveryHeight(0);
         core->HoldStreams(-1, -2);
     }
     owner_.SetClockMode(kClockNormal);

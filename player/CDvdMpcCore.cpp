@@ -405,11 +405,6 @@ bool CDvdMpcCore::SetDeinterlace(int mode)
     return dvdControl && Succeeded(dvdControl->SetDeinterlace(static_cast<DVD_DEINTERLACE>(mode)));
 }
 
-bool CDvdMpcCore::SetDeliveryHeight(int32_t height)
-{
-    return dvdControl && Succeeded(dvdControl->SetDeliveryHeight(height));
-}
-
 bool CDvdMpcCore::HoldStreams(int32_t audio, int32_t subpicture)
 {
     return dvdControl && Succeeded(dvdControl->HoldStreams(audio, subpicture));

@@ -71,8 +71,6 @@ public:
     // How interlaced and telecined pictures are treated (the "Output/Deinterlace" setting's
     // values: 0 automatic, 1 always deinterlaced, 2 never); applied again at every opening.
     bool SetDeinterlace(int mode);
-    // The height a conversion wants the pictures at (0: none converts); see IDvdControl2.
-    bool SetDeliveryHeight(int32_t height);
     // The streams a conversion chose, kept over the disc's commands (see IDvdControl2).
     bool HoldStreams(int32_t audio, int32_t subpicture);
     bool SetMute(uint32_t mute);

@@ -157,13 +157,6 @@ HRESULT DvdGraph::SetDeinterlace(DVD_DEINTERLACE mode)
     return S_OK;
 }
 
-HRESULT DvdGraph::SetDeliveryHeight(int32_t height)
-{
-    if (height < 0) return E_INVALIDARG;
-    context_.deliveryHeight = height;
-    return S_OK;
-}
-
 HRESULT DvdGraph::PlayForwards(double speed, uint32_t, IDvdCmd**)
 {
     if (!(speed > 0) || speed > 16) return E_INVALIDARG;

@@ -68,7 +68,6 @@ public:
     // IDvdControl2
     HRESULT SetOption(DVD_OPTION_FLAG flag, bool on) override;
     HRESULT SetDeinterlace(DVD_DEINTERLACE mode) override;
-    HRESULT SetDeliveryHeight(int32_t height) override;
     HRESULT HoldStreams(int32_t audio, int32_t subpicture) override;
     HRESULT PlayTitle(uint32_t title, uint32_t flags, IDvdCmd** command) override;
     HRESULT PlayChapterInTitle(uint32_t title, uint32_t chapter, uint32_t flags, IDvdCmd** command) override;

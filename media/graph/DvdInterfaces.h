@@ -61,9 +61,6 @@ public:
     virtual HRESULT SetOption(DVD_OPTION_FLAG flag, bool on) = 0;
     // How interlaced and telecined pictures are shown and delivered, from the next picture on.
     virtual HRESULT SetDeinterlace(DVD_DEINTERLACE mode) = 0;
-    // The height the data feed's pictures are wanted at (0: their own), as a hint for the
-    // deinterlacing: a picture shrunk to half its height or less needs only one field.
-    virtual HRESULT SetDeliveryHeight(int32_t height) = 0;
     // Streams the user chose, kept in force over the disc's own commands in the title domain
     // (a title's pre-commands, its cell commands): audio -1 leaves the audio to the disc;
     // subpicture -2 leaves the subpictures to the disc, -1 keeps them off, else that stream on.

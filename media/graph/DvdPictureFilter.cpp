@@ -209,48 +209,10 @@ void DvdPictureFilter::Decide(const Output& out, bool draining)
     // of the frame before: the same film frame again, left out when it comes out.
     if (path == Path::kInverseTelecine && (decided_ - repeatPlace_) % kCycle == 0) repeated_.insert(next.frame->pts);
     ++decided_;
-    if (path == Path::kDeinterlace && targetHeight_ > 0 && targetHeight_ * 2 <= next.frame->height) {
-        path = Path::kPass;
-        if (next.combed) {
-            const bool top = next.frame->interlaced_frame ? next.frame->top_field_first : fieldOrderTop_;
-            next.frame->top_field_first = top;
-            if (AVFrame* field = FirstFieldDoubled(next.frame)) {
-                av_frame_free(&next.frame);
-                next.frame = field;
-                next.combed = false;  // one moment now
-            }
-        }
-    }
     // A combed frame flagged progressive takes the field order of the stream's interlaced ones.
     if (next.combed && !next.frame->interlaced_frame) next.frame->top_field_first = fieldOrderTop_;
     next.frame->interlaced_frame = next.combed ? 1 : 0;
     Send(next.frame, path, out);
-}
-
-AVFrame* DvdPictureFilter::FirstFieldDoubled(const AVFrame* frame)
-{
-    AVFrame* doubled = av_frame_alloc();
-    if (!doubled) return nullptr;
-    doubled->format = frame->format;
-    doubled->width = frame->width;
-    doubled->height = frame->height;
-    if (av_frame_get_buffer(doubled, 0) < 0 || av_frame_copy_props(doubled, frame) < 0) {
-        av_frame_free(&doubled);
-        return nullptr;
-    }
-    const int first = frame->top_field_first ? 0 : 1;
-    // 4:2:0 interlaced: the chroma lines alternate between the fields as the luma lines do.
-    for (int plane = 0; plane < 3; ++plane) {
-        const int lines = plane == 0 ? frame->height : (frame->height + 1) / 2;
-        const int bytes = plane == 0 ? frame->width : (frame->width + 1) / 2;
-        for (int line = 0; line < lines; ++line) {
-            const int from = std::min(lines - 1, (line & ~1) + first);
-            std::memcpy(doubled->data[plane] + static_cast<ptrdiff_t>(line) * doubled->linesize[plane],
-                        frame->data[plane] + static_cast<ptrdiff_t>(from) * frame->linesize[plane], static_cast<size_t>(bytes));
-        }
-    }
-    doubled->interlaced_frame = 0;
-    return doubled;
 }
 
 void DvdPictureFilter::Send(AVFrame* frame, Path path, const Output& out)

@@ -35,10 +35,6 @@ public:
     DvdPictureFilter& operator=(const DvdPictureFilter&) = delete;
 
     void SetMode(DVD_DEINTERLACE mode) { mode_ = mode; }
-    // The height the pictures are wanted at (0: their own). Shrunk to half or less, a combed
-    // picture needs only its first field: it goes out as that field with each line doubled
-    // (within 0.001 SSIM of bwdif at 320x240, at a fraction of its time).
-    void SetTargetHeight(int height) { targetHeight_ = height; }
 
     // Takes a decoded picture's reference. time: 100 ns on the timeline; titleTime90k: -1 when
     // the picture is not placed in a title.
@@ -75,10 +71,7 @@ private:
     void Pull(const Output& out);
     void FreeGraph();
 
-    static AVFrame* FirstFieldDoubled(const AVFrame* frame);
-
     DVD_DEINTERLACE mode_ = DVD_Deinterlace_Auto;
-    int targetHeight_ = 0;
     std::deque<Held> held_;
     bool telecine_ = false;  // the stretch being sent shows the 3:2 cadence
     int64_t decided_ = 0;    // frames sent so far

@@ -47,7 +47,6 @@ struct GraphContext {
     // Set by the GUI thread, read by the video thread.
     std::atomic<int> stepsLeft{0};
     std::atomic<DVD_DEINTERLACE> deinterlace{DVD_Deinterlace_Auto};
-    std::atomic<int32_t> deliveryHeight{0};
     std::atomic<double> backwards{0};  // backward scanning speed, 0 when not
 
     // After a jump to a time: the title time before which pictures (and sound) are not

@@ -353,7 +353,6 @@ void VideoPipeline::Loop()
             }
         }
         pictures.SetMode(context_.deinterlace.load());
-        pictures.SetTargetHeight(context_.deliveryHeight.load());
         pictures.Push(f, time, titleTime, queue);
     };
     auto drain = [&] {
