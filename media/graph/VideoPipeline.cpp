@@ -364,7 +364,10 @@ void VideoPipeline::Loop()
 
     DvdItem item;
     for (;;) {
-        if ((!pending.empty() || pictures.Holding()) &&
+        // A conversion takes its pictures when the data after them is read, however slowly the
+        // reader goes (a busy machine): let out early, a picture would miss its subpicture and
+        // the filter its look-ahead. A title's end, a still or a jump lets them out.
+        if ((!pending.empty() || pictures.Holding()) && !context_.clock.Converting() &&
             !queue_.WaitForItem(kQuietQueue, [this] { return context_.stopThreads.load(); })) {
             // Nothing more to read for now: what the filter holds goes out too.
             pictures.Drain(queue);

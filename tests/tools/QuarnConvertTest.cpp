@@ -35,6 +35,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kMemoryBoundMb = 800;
+#else
+constexpr long kMemoryBoundMb = 250;
+#endif
+
 struct Result {
     int exit = -1;
     std::string out;
@@ -427,6 +433,37 @@ TEST_F(QuarnConvertStreams, TheChosenSubtitleIsBurntInFromItsFirstCue)
     EXPECT_EQ(differing(files["1"], top), 0);
 }
 
+// From a slow disc (each read waits 25 ms, as on a busy machine or a seeking drive) the first cue
+// is in the picture it starts in, 0.5 s into the title (picture 15), and not in the one before:
+// pictures let out while the reader was slow went before their subpicture was read.
+TEST_F(QuarnConvertStreams, ASubtitleCueStartsOnItsPictureFromASlowDisc)
+{
+    environment.insert("LD_PRELOAD", SLOW_READS);
+    environment.insert("QUARN_SLOW_PATH", Disc());
+    environment.insert("QUARN_SLOW_READ_MS", "25");
+    environment.insert("ASAN_OPTIONS", "verify_asan_link_order=0");
+    std::map<QString, std::string> files;
+    for (const QString& subtitle : {QString("off"), QString("0")}) {
+        const Result r = Run({"--title", "1", "--subtitle", subtitle, "--from", "00:00:00", "--to", "00:00:02",
+                              "--output", Out(), Disc()});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        files[subtitle] = r.LastLine();
+    }
+    const QJsonObject top = test::DiscManifest("streams-ntsc")["titles"][0]["subtitles"][0]["area"].toObject();
+    // Output pixels (320x240 from 720x480) of the cue's area that differ clearly from the plain file.
+    auto differing = [&](double atS) {
+        const test::ProbedFile plain = test::Probe(files["off"], atS);
+        const test::ProbedFile cue = test::Probe(files["0"], atS);
+        int count = 0;
+        for (int y = top["y0"].toInt() / 2; y <= top["y1"].toInt() / 2; ++y)
+            for (int x = top["x0"].toInt() * 4 / 9; x <= top["x1"].toInt() * 4 / 9; ++x)
+                count += std::abs(cue.luma[static_cast<size_t>(y) * 320 + x] - plain.luma[static_cast<size_t>(y) * 320 + x]) > 60;
+        return count;
+    };
+    EXPECT_EQ(differing(14 * 1001 / 30000.0), 0) << "picture 14, before the cue";
+    EXPECT_GT(differing(15 * 1001 / 30000.0), 30) << "picture 15, the cue's first";
+}
+
 // Conversions started together into one folder each get a name of their own, and each file
 // holds its own conversion whole.
 TEST_F(QuarnConvertStreams, ConversionsStartedTogetherNeverShareAFile)
@@ -736,10 +773,11 @@ TEST_F(QuarnConvertDamaged, DamagedNavigationAndMisplacedPacketsKeepEveryPicture
             ASSERT_TRUE(file.Audio());
             EXPECT_NEAR(file.Audio()->durationS, c.soundS, 0.1);
         }
-        // No run's memory grows with the damage (a normal run peaks near 100 MB).
+        // No run's memory grows with the damage (a normal run peaks near 100 MB; under the
+        // address sanitizer near 400; runs away, it took gigabytes).
         rusage children{};
         ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
-        EXPECT_LT(children.ru_maxrss, 250 * 1024) << "kB at the peak of a run";
+        EXPECT_LT(children.ru_maxrss, kMemoryBoundMb * 1024) << "kB at the peak of a run";
     }
     // In English, one damaged packet is one.
     environment.insert("LANG", "en_US.UTF-8");
