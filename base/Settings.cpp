@@ -102,7 +102,9 @@ bool TakeStaleLock()
     QLockFile lock(path);
     lock.setStaleLockTime(kStaleLockMs);
     const bool leftBehind = LockLeftBehind(path);
-    if (lock.tryLock(leftBehind ? 0 : 3000)) {  // unlocked at once, on leaving
+    // A lock left behind is taken over at once; one a live writer holds (also one that took the
+    // place of the stale one meanwhile) is waited for.
+    if (lock.tryLock(3000)) {  // unlocked at once, on leaving
         if (leftBehind) std::fprintf(stderr, "quarn: took over the lock left beside %s\n", SettingsFilePath().c_str());
         return true;
     }

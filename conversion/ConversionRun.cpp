@@ -381,7 +381,8 @@ std::string ConversionRun::DamageText() const
     const uint32_t garbled = now.garbledNavPacks - damageAtStart_.garbledNavPacks;
     const uint32_t misplaced = now.misplacedPackets - damageAtStart_.misplacedPackets;
     if (skipped == 0 && !gaveUp && garbled == 0 && misplaced == 0) return {};
-    const int64_t at = std::max<int64_t>(0, now.firstTitleTime90k) / 90000;
+    // Damage that began before the range and went on into it is the file's from the range's start.
+    const int64_t at = std::max<int64_t>({0, now.firstTitleTime90k / 90000, static_cast<int64_t>(conversionStart)});
     char where[32];
     std::snprintf(where, sizeof where, "%02d:%02d:%02d", static_cast<int>(at / 3600), static_cast<int>(at / 60 % 60),
                   static_cast<int>(at % 60));

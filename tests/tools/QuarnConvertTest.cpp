@@ -88,6 +88,13 @@ protected:
         return r;
     }
     QString Iso() const { return QString::fromStdString(test::DiscRoot() + "/menu-ntsc.iso"); }
+    // The titles `--list --json` gives of a disc (a test failure when the listing fails).
+    QJsonArray ListedTitles(const QString& disc)
+    {
+        const Result list = Run({"--list", "--json", disc});
+        EXPECT_EQ(list.exit, 0) << list.err;
+        return QJsonDocument::fromJson(QByteArray::fromStdString(list.out)).object()["titles"].toArray();
+    }
     QString Out() const { return QString::fromStdString(output); }
 
     QTemporaryDir home;
@@ -684,9 +691,7 @@ TEST_F(QuarnConvertDamaged, DamageAtATitlesStartIsReported)
 TEST_F(QuarnConvertDamaged, ATitleWithDamagedCellsIsLeftOutAndNothingAborts)
 {
     const QString disc = QString::fromStdString(test::DiscRoot() + "/damaged/bad-cells");
-    const Result list = Run({"--list", "--json", disc});
-    ASSERT_EQ(list.exit, 0) << list.err;
-    const QJsonArray titles = QJsonDocument::fromJson(QByteArray::fromStdString(list.out)).object()["titles"].toArray();
+    const QJsonArray titles = ListedTitles(disc);
     ASSERT_EQ(titles.size(), 2);
     EXPECT_EQ(titles[0]["number"].toInt(), 2);
     const Result refused = Run({"--title", "1", "--output", Out(), disc});
@@ -704,9 +709,7 @@ TEST_F(QuarnConvertDamaged, ATitleWithDamagedCellsIsLeftOutAndNothingAborts)
 TEST_F(QuarnConvertDamaged, ATitleCutShortIsListedAndConvertsWhatIsThere)
 {
     const QString disc = QString::fromStdString(test::DiscRoot() + "/damaged/cut-cells");
-    const Result list = Run({"--list", "--json", disc});
-    ASSERT_EQ(list.exit, 0) << list.err;
-    const QJsonArray titles = QJsonDocument::fromJson(QByteArray::fromStdString(list.out)).object()["titles"].toArray();
+    const QJsonArray titles = ListedTitles(disc);
     ASSERT_EQ(titles.size(), 2);
     EXPECT_EQ(titles[1]["number"].toInt(), 2);
     EXPECT_DOUBLE_EQ(titles[1]["duration_seconds"].toDouble(), 60.0);
@@ -779,6 +782,11 @@ TEST_F(QuarnConvertDamaged, DamagedNavigationAndMisplacedPacketsKeepEveryPicture
         ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &children), 0);
         EXPECT_LT(children.ru_maxrss, kMemoryBoundMb * 1024) << "kB at the peak of a run";
     }
+    // Damage all through the title, converted from 8 s: the file's damage begins at its start.
+    const Result range = Run({"--title", "1", "--from", "00:00:08", "--to", "00:00:12", "--output", Out(),
+                              QString::fromStdString(root + "garbled-nav-all")}, 60000);
+    ASSERT_EQ(range.exit, 0) << range.err;
+    EXPECT_NE(range.err.find("约从 00:00:08 起"), std::string::npos) << range.err;
     // In English, one damaged packet is one.
     environment.insert("LANG", "en_US.UTF-8");
     const Result english = Run({"--title", "1", "--output", Out(), QString::fromStdString(root + "copied-nav")}, 60000);
@@ -832,10 +840,8 @@ TEST_F(QuarnConvertDamaged, AnAudioStreamTheDiscRefusesFailsWithAMessageNotAnoth
 TEST_F(QuarnConvertDamaged, ADamagedTitleTableListsOnlyRealTitlesAndTheSearchEndsSoon)
 {
     const QString disc = QString::fromStdString(test::DiscRoot() + "/damaged/bad-titles");
-    const Result list = Run({"--list", "--json", disc});
-    ASSERT_EQ(list.exit, 0) << list.err;
-    const QJsonArray titles = QJsonDocument::fromJson(QByteArray::fromStdString(list.out)).object()["titles"].toArray();
-    ASSERT_EQ(titles.size(), 3) << list.out;
+    const QJsonArray titles = ListedTitles(disc);
+    ASSERT_EQ(titles.size(), 3);
     for (const QJsonValue& t : titles) EXPECT_LT(t["chapters"].toInt(), 100);
     EXPECT_EQ(Run({"--title", "50", disc}).exit, 2) << "an entry of the damage is no title to convert";
 
