@@ -489,7 +489,7 @@ void CQuarnMediaDlg::OnTimeChanged()
     timeLabel_->setText(inTitle ? Hms(s.currentTime) + "/" + Hms(s.totalTime) : QString("00:00:00/00:00:00"));
     const int seconds = inTitle ? HmsfSeconds(s.currentTime) : 0;
     // In 5-second steps, reached from any time (a scan backwards passes few of them exactly).
-    seek_->SetPosition(seconds / 5 * 5);
+    seek_->ShowPlayingPosition(seconds / 5 * 5);
     if (statusViewShown_) {
         double speed = 0;
         int left = 0;

@@ -14,6 +14,10 @@ namespace {
 
 constexpr int kNativeThumb = 11;
 constexpr int kChannelMargin = 8;
+// How near a report must come to the place let go to count as having got there (the seek bar
+// moves in 5-second steps), and how long the thumb waits for it.
+constexpr int kArrivedWithin = 5;
+constexpr qint64 kReleaseHoldMs = 2000;
 
 }  // namespace
 
@@ -51,8 +55,22 @@ void CBitSlider::SetRange(int minimum, int maximum)
     update();
 }
 
+void CBitSlider::ShowPlayingPosition(int position)
+{
+    // While the user holds the thumb it stays under the pointer; after a release, until the
+    // reports reach the place let go (or give up on it), they would pull it back for a moment.
+    if (dragging_) return;
+    if (releasedAt_) {
+        const bool arrived = std::abs(position - *releasedAt_) <= kArrivedWithin;
+        if (!arrived && sinceRelease_.elapsed() < kReleaseHoldMs) return;
+        releasedAt_.reset();
+    }
+    SetPosition(position);
+}
+
 void CBitSlider::SetPosition(int position)
 {
+    releasedAt_.reset();
     update();
     UpdateTip();  // the tip shows the position from before this call until the next mouse event
     position_ = std::clamp(position, minimum_, maximum_);
@@ -139,6 +157,7 @@ void CBitSlider::UserMove(int position)
     position = std::clamp(position, minimum_, maximum_);
     if (position == position_) return;
     position_ = position;
+    movedSincePress_ = true;
     PlaceThumb();
     update();
     Q_EMIT moved(position_);
@@ -151,6 +170,7 @@ void CBitSlider::mousePressEvent(QMouseEvent* event)
     const QPoint at = event->position().toPoint();
     const QRect thumb = ThumbRect();
     dragging_ = true;
+    movedSincePress_ = false;
     if (thumb.contains(at)) {
         // Grabbed where it was: the thumb does not jump under the pointer.
         grab_ = orientation_ == Qt::Horizontal ? at.x() - NativeThumb().center().x() : at.y() - NativeThumb().center().y();
@@ -180,6 +200,14 @@ void CBitSlider::mouseReleaseEvent(QMouseEvent* event)
     dragging_ = false;
     update();
     UpdateTip();
+    // A click on the thumb that never moved it asks for nothing (the playing time goes on).
+    if (movedSincePress_) Release();
+}
+
+void CBitSlider::Release()
+{
+    releasedAt_ = position_;
+    sinceRelease_.start();
     Q_EMIT released(position_);
 }
 
@@ -213,7 +241,7 @@ void CBitSlider::keyPressEvent(QKeyEvent* event)
     }
     UserMove(target);
     UpdateTip();
-    Q_EMIT released(position_);
+    Release();
 }
 
 void CBitSlider::wheelEvent(QWheelEvent* event)

@@ -7,9 +7,13 @@
 // The user drags the thumb, clicks the track to put the thumb there, or uses the arrow, Page
 // and Home/End keys; the wheel does nothing (a seek bar that jumps under a scrolling wheel
 // loses the user's place). Every move by the user is reported with moved(); the end of a drag
-// or click with released(), which the main window seeks on.
+// or click with released(), which the main window seeks on. While a drag lasts, positions set
+// from outside (the playing time) do not move the thumb.
 
 #include <memory>
+#include <optional>
+
+#include <QElapsedTimer>
 
 #include <QWidget>
 
@@ -35,6 +39,9 @@ public:
     int Maximum() const { return maximum_; }
     // Sets the position without reporting it (the tooltip keeps the text it had).
     void SetPosition(int position);
+    // The same for a position the player reports: ignored while the user drags the thumb, and
+    // for a moment after a release until the reports near the place let go.
+    void ShowPlayingPosition(int position);
     int Position() const { return position_; }
     void SetTipMode(TipMode mode);
     void SetPageSize(int size) { pageSize_ = size; }
@@ -70,6 +77,7 @@ private:
     void UpdateTip();
     void UserMove(int position);
     void PlaceThumb();
+    void Release();
 
     Qt::Orientation orientation_;
     CBitWnd* thumb_ = nullptr;
@@ -79,7 +87,10 @@ private:
     TipMode tipMode_ = TimeTip;
     QString tip_;
     bool dragging_ = false;
+    bool movedSincePress_ = false;
     int grab_ = 0;  // pointer minus the thumb's centre at the press on the thumb
+    std::optional<int> releasedAt_;
+    QElapsedTimer sinceRelease_;
 };
 
 }  // namespace quarn

@@ -186,6 +186,49 @@ TEST_F(MainWindow, OpeningShowsTheDiscAndTheReportsFillTheLabelsAndBars)
     EXPECT_EQ(status.geometry(), QRect(40 + 612, 31, 220, 340));
 }
 
+// Drag the seek thumb as a person does: press it, drag, rest while the title plays on, release.
+TEST_F(MainWindow, DraggingTheSeekThumbWithARestSeeksWhereItWasLetGo)
+{
+    OpenTitle("menu-ntsc", 2);
+    auto* seek = Control<CBitSlider>(1046);
+    ASSERT_EQ(seek->Maximum(), 60);
+    CDvdMpcCore* core = window->Core();
+    const QPoint grab = seek->ThumbRect().center();
+    const QPoint to(seek->width() * 3 / 4, grab.y());
+    QTest::mousePress(seek->Thumb(), Qt::LeftButton, {}, seek->Thumb()->mapFrom(seek, grab));
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = grab + (to - grab) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, seek->Thumb()->mapFrom(seek, at), seek->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(seek->Thumb(), &move);
+    }
+    const int target = seek->Position();
+    ASSERT_GE(target, 40);
+    // The rest: time reports arrive all the while.
+    const int playedBefore = HmsfSeconds(core->Status().currentTime);
+    ASSERT_TRUE(WaitFor([&] { return HmsfSeconds(core->Status().currentTime) >= playedBefore + 1; }, 10s));
+    QTest::qWait(300);
+    EXPECT_EQ(seek->Position(), target) << "the thumb stays under the pointer";
+    QTest::mouseRelease(seek->Thumb(), Qt::LeftButton, {}, seek->Thumb()->mapFrom(seek, to));
+    ASSERT_TRUE(WaitFor([&] { return HmsfSeconds(core->Status().currentTime) >= target; }, 10s))
+        << "playing from " << target << " s";
+    EXPECT_LE(HmsfSeconds(core->Status().currentTime), target + 3);
+    EXPECT_GE(seek->Position(), target - 5);
+
+    // Pressed at the track's left end and dragged from there: the same.
+    QTest::mousePress(seek, Qt::LeftButton, {}, QPoint(2, grab.y()));
+    QMouseEvent move(QEvent::MouseMove, QPoint(seek->width() / 4, grab.y()),
+                     seek->mapToGlobal(QPoint(seek->width() / 4, grab.y())), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(seek, &move);
+    const int early = seek->Position();
+    QTest::qWait(600);
+    EXPECT_EQ(seek->Position(), early);
+    QTest::mouseRelease(seek, Qt::LeftButton, {}, QPoint(seek->width() / 4, grab.y()));
+    ASSERT_TRUE(WaitFor([&] { return HmsfSeconds(core->Status().currentTime) < target; }, 10s));
+    EXPECT_NEAR(HmsfSeconds(core->Status().currentTime), early, 3);
+}
+
 // At a menu the arrows move the highlight and Return activates it with the focus on a text button
 // of the window (the video area seldom has it); elsewhere the keys stay the widgets' own.
 TEST_F(MainWindow, AtAMenuTheArrowsAndReturnDriveItWhereverTheFocusIs)

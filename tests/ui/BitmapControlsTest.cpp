@@ -184,6 +184,39 @@ TEST_F(SliderTest, AClickPutsTheThumbThereAndADragMovesItAndReleasesOnce)
     EXPECT_EQ(slider.Position(), 100);
 }
 
+// The playing time keeps arriving while the user drags: it must not pull the thumb from under
+// the pointer, nor, just after the release, back to where playing was before the seek lands.
+TEST_F(SliderTest, TheThumbStaysWithTheUserWhileTheTimeReportsArrive)
+{
+    QSignalSpy released(&slider, &CBitSlider::released);
+    slider.SetPosition(20);
+    const QPoint grab = slider.ThumbRect().center();
+    QTest::mousePress(&slider, Qt::LeftButton, {}, grab);
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, grab);
+    EXPECT_EQ(released.count(), 0) << "a click on the thumb that never moved it asks for no seek";
+
+    QTest::mousePress(&slider, Qt::LeftButton, {}, grab);
+    const QPoint to = grab + QPoint(454 / 2, 0);
+    QMouseEvent move(QEvent::MouseMove, to, slider.mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&slider, &move);
+    ASSERT_EQ(slider.Position(), 70);
+    for (int playing : {21, 22, 25}) {
+        slider.ShowPlayingPosition(playing);  // the user rests; the title plays on
+        EXPECT_EQ(slider.Position(), 70);
+        EXPECT_EQ(slider.ThumbRect(), slider.Thumb()->geometry());
+    }
+    QTest::mouseRelease(&slider, Qt::LeftButton, {}, to);
+    ASSERT_EQ(released.count(), 1);
+    EXPECT_EQ(released.takeFirst().at(0).toInt(), 70);
+    slider.ShowPlayingPosition(25);
+    EXPECT_EQ(slider.Position(), 70) << "a report from before the seek landed";
+    slider.ShowPlayingPosition(70);
+    slider.ShowPlayingPosition(75);
+    EXPECT_EQ(slider.Position(), 75) << "once there, the reports move it again";
+    slider.ShowPlayingPosition(10);
+    EXPECT_EQ(slider.Position(), 10);
+}
+
 TEST_F(SliderTest, TheTooltipTellsTheTimeOrThePercentage)
 {
     slider.SetRange(0, 7200);
