@@ -39,6 +39,8 @@ void StatusPresenter::Line(int number, const QString& text)
 void StatusPresenter::ClearDisc()
 {
     for (int line : {kTitleLine, kVideoLine, kAudioLine, kSubtitleLine, kOutputNameLine, kDomainLine}) Line(line, "-");
+    // The last run's lines belong to the disc it read.
+    for (int line : {kRangeLine, kProgressLine}) Line(line, "");
 }
 
 void StatusPresenter::ShowDiscName(const std::string& name)

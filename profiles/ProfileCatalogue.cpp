@@ -18,6 +18,7 @@ DOMReader profileListReader;
 DOMReader optionReader;
 std::vector<std::string> profileDatalists;
 std::vector<std::string> profileFormats;
+OptionChoice storedChoice;
 
 const std::array<const char*, kOptionCount> kOptionKeys = {
     "vcodec", "vsize", "framerate", "vbitrate", "aspect",
@@ -167,6 +168,7 @@ bool StoreOutputSettings(const OptionChoice& choice)
     if (choice.profileRow < 0 || static_cast<std::size_t>(choice.profileRow) >= profileFormats.size()) {
         return false;
     }
+    storedChoice = choice;
     OutputSettingsRecord& s = OutputSettings;
     ResetOutputSettings(s);
     const auto& t = choice.texts;

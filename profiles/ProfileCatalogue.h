@@ -58,8 +58,11 @@ struct OptionChoice {
     int channelsRow = -1;                         // selected row of the channels list
 };
 
-// Resets OutputSettings and stores the choices into it. Returns false, storing nothing, when
-// profileRow is not a row of the profile list.
+// Resets OutputSettings and stores the choices into it, and keeps them as storedChoice.
+// Returns false, storing nothing, when profileRow is not a row of the profile list.
 bool StoreOutputSettings(const OptionChoice& choice);
+
+// The choices last stored (profileRow -1 before the first): the dialog opens on them again.
+extern OptionChoice storedChoice;
 
 }  // namespace quarn

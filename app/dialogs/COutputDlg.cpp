@@ -106,6 +106,7 @@ COutputDlg::COutputDlg(QWidget* parent) : SkinDialog(parent)
     LoadCatalogue();
     profileControl_ = std::make_unique<ComboListControl>(*profileList_);
     FillProfileList(editionIndex, *profileControl_, [this] { OnProfileSelChange(); });
+    RestoreStoredChoice();
     pspNumber_->setText(QString::asprintf("%05d", pspFileNumber));
     folder_->setText(QString::fromStdString(outputFolder));
     profileList_->setFocus();
@@ -128,6 +129,22 @@ void COutputDlg::OnProfileSelChange()
     const std::string& group = profileDatalists[static_cast<size_t>(row)];
     for (int key = 0; key < kOptionCount; ++key) {
         FillOptionList(group, kOptionKeys[static_cast<size_t>(key)], *optionControls_[static_cast<size_t>(key)]);
+    }
+}
+
+void COutputDlg::RestoreStoredChoice()
+{
+    const OptionChoice& choice = storedChoice;
+    if (choice.profileRow < 0 || choice.profileRow >= profileList_->Count()) return;
+    profileList_->SetCurSel(choice.profileRow);
+    OnProfileSelChange();
+    for (int key = 0; key < kOptionCount; ++key) {
+        const auto k = static_cast<size_t>(key);
+        if (key == kAudioChannels && choice.channelsRow >= 0 && choice.channelsRow < options_[k]->Count()) {
+            options_[k]->SetCurSel(choice.channelsRow);
+        } else if (!choice.texts[k].empty()) {
+            optionControls_[k]->SelectText(choice.texts[k]);
+        }
     }
 }
 

@@ -35,6 +35,8 @@ public:
 
 private:
     SkComboBox* MakeList(int number, const QRect& place);
+    // Opens on what was last confirmed rather than the first profile and its defaults.
+    void RestoreStoredChoice();
 
     SkComboBox* profileList_;
     std::array<SkComboBox*, kOptionCount> options_{};

@@ -43,4 +43,14 @@ std::string ComboListControl::SelectedText() const
     return row < 0 || row >= static_cast<int>(rows_.size()) ? std::string() : rows_[static_cast<size_t>(row)];
 }
 
+bool ComboListControl::SelectText(const std::string& text)
+{
+    for (size_t row = 0; row < rows_.size(); ++row) {
+        if (rows_[row] != text) continue;
+        combo_.SetCurSel(static_cast<int>(row));
+        return true;
+    }
+    return false;
+}
+
 }  // namespace quarn

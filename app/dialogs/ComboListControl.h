@@ -24,6 +24,8 @@ public:
     void SetEnabled(bool enabled) override;
     // The selected row's text as the files give it, "" when none.
     std::string SelectedText() const;
+    // Selects the row holding text as the files give it; false, changing nothing, when none does.
+    bool SelectText(const std::string& text);
 
 private:
     SkComboBox& combo_;

@@ -33,6 +33,7 @@ protected:
     {
         profileFolder = QUARN_SHIPPED_PROFILES;
         OutputSettings = {};
+        storedChoice = {};
         outputFolder = "/home/me/Videos/";
         pspFileNumber = 10001;
     }
@@ -102,6 +103,49 @@ TEST_F(OutputDialog, OkStoresTheChoiceAndCancelLeavesEverythingAsItWas)
     EXPECT_EQ(store.value("Output/Output Folder").toString(), "/home/me/Videos/");
     EXPECT_EQ(store.value("Output/Deinterlace").toString(), "2");
     deinterlaceMode = 0;
+}
+
+// Opening another disc shows the dialog again: it must open on what the user chose, so that OK
+// keeps it rather than setting the first profile back.
+TEST_F(OutputDialog, ReopensOnTheConfirmedProfileAndOptions)
+{
+    editionIndex = 7;
+    int row = 0, key = -1;
+    QString option;
+    {
+        COutputDlg dialog;
+        dialog.show();
+        SkComboBox* profiles = dialog.ProfileList();
+        ASSERT_GT(profiles->Count(), 2);
+        row = profiles->Count() - 1;
+        profiles->SelectAndNotify(row);
+        QApplication::processEvents();
+        for (int k : {kVideoSize, kVideoBitrate, kAudioBitrate, kSampleRate, kVolume}) {
+            if (dialog.OptionList(k)->Count() > 1) key = k;
+        }
+        ASSERT_GE(key, 0) << "an option with a choice";
+        SkComboBox* list = dialog.OptionList(key);
+        const int other = (list->GetCurSel() + 1) % list->Count();
+        list->SelectAndNotify(other);
+        QApplication::processEvents();
+        option = list->GetLBText(other);
+        QTest::mouseClick(Control<CButtonST>(dialog, 1041), Qt::LeftButton);
+        ASSERT_EQ(dialog.result(), QDialog::Accepted);
+    }
+    const OutputSettingsRecord confirmed = OutputSettings;
+    COutputDlg again;
+    again.show();
+    EXPECT_EQ(again.ProfileList()->GetCurSel(), row);
+    EXPECT_EQ(again.OptionList(key)->GetLBText(again.OptionList(key)->GetCurSel()), option);
+    QTest::mouseClick(Control<CButtonST>(again, 1041), Qt::LeftButton);
+    EXPECT_EQ(OutputSettings.format, confirmed.format);
+    EXPECT_EQ(OutputSettings.width, confirmed.width);
+    EXPECT_EQ(OutputSettings.videoBitrate, confirmed.videoBitrate);
+    EXPECT_EQ(OutputSettings.audioBitrate, confirmed.audioBitrate);
+    EXPECT_EQ(OutputSettings.sampleRate, confirmed.sampleRate);
+    EXPECT_EQ(OutputSettings.volume, confirmed.volume);
+    EXPECT_EQ(OutputSettings.videoCodec, confirmed.videoCodec);
+    EXPECT_EQ(OutputSettings.audioChannels, confirmed.audioChannels);
 }
 
 TEST_F(OutputDialog, ThePspNumberMustBeFiveDigits)

@@ -38,6 +38,8 @@ TEST(StatusPresenter, PutsEachOnItsLineAndWritesNothingWithoutAWindow)
     EXPECT_EQ(view.Line(1159), "[MOVIE]");
     presenter.ClearDisc();
     EXPECT_EQ(view.Line(1116), "-");
+    EXPECT_EQ(view.Line(1094), "") << "the last run's range belongs to the disc before";
+    EXPECT_EQ(view.Line(1093), "");
     EXPECT_EQ(view.Line(1159), "[MOVIE]") << "the disc's name stays until the next one's";
 }
 
