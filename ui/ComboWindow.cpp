@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QApplication>
 #include <QBitmap>
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -72,17 +73,20 @@ void ComboWindow::Measure(int comboWidth)
     itemPitch_ = th + 4;
 }
 
-void ComboWindow::DropDown()
+void ComboWindow::DropDown(std::optional<QPoint> pressedAt)
 {
     CloseList();
     const QRect combo(owner_.mapToGlobal(QPoint(0, 0)), owner_.size());
     Measure(combo.width());
     const QScreen* screen = owner_.screen() ? owner_.screen() : QGuiApplication::primaryScreen();
-    const QRect desk = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+    // The screen less its panels.
+    const QRect desk = screen ? screen->availableGeometry() : QRect(0, 0, 1920, 1080);
     int x = combo.left();
     if (listWidth_ > combo.width()) x -= listWidth_ - combo.width();  // right edges aligned
     int y = combo.top() + 18;
-    if (y + listHeight_ > desk.bottom() + 1 - 50) y = y - combo.height() - listHeight_ - 2;  // upwards
+    // Upwards only when it does not fit below and there is more room above.
+    const int above = y - combo.height() - listHeight_ - 2;
+    if (y + listHeight_ > desk.bottom() + 1 && combo.top() - desk.top() > desk.bottom() + 1 - y) y = above;
     const int unadjusted = x;
     if (x + listWidth_ > desk.right() + 1) x = desk.right() + 1 - listWidth_;
     if (unadjusted < desk.left()) x = desk.left();
@@ -96,6 +100,8 @@ void ComboWindow::DropDown()
     shown_ = true;
     scrollOffset_ = 0;
     ignoreMoves_ = 3;
+    openingPress_ = pressedAt;
+    pressedInList_ = false;
     hover_ = -1;
     // Rounded corners, 5 × 5.
     QBitmap shape(listWidth_ + 1, listHeight_ + 1);
@@ -237,12 +243,18 @@ void ComboWindow::mousePressEvent(QMouseEvent* event)
         CloseList();
         return;
     }
+    pressedInList_ = true;
     const int item = ItemAt(at);
     if (item >= 0) Choose(item);
 }
 
 void ComboWindow::mouseReleaseEvent(QMouseEvent* event)
 {
+    // The release of the click that opened the list chooses nothing, wherever the list came to
+    // stand; pressing on the field and dragging onto a row does.
+    const bool dragged = openingPress_ && (event->globalPosition().toPoint() - *openingPress_).manhattanLength() >=
+                                              QApplication::startDragDistance();
+    if (!pressedInList_ && !dragged) return;
     const int item = ItemAt(event->position().toPoint());
     if (item >= 0 && shown_) Choose(item);
 }

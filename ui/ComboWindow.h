@@ -4,6 +4,8 @@
 // every Qt list), faded in, tiled and framed from the skin, with a highlight that follows the
 // mouse or the arrow keys and a scroll bar when the items do not fit.
 
+#include <optional>
+
 #include <QFont>
 #include <QPixmap>
 #include <QRect>
@@ -26,8 +28,9 @@ public:
     // Lays the items out for a combo box comboWidth wide: the list's size, its items' places,
     // whether it scrolls.
     void Measure(int comboWidth);
-    // Opens under (or above) the combo box's rectangle on the screen.
-    void DropDown();
+    // Opens under (or above) the combo box's rectangle on the screen; pressedAt is where the
+    // mouse press that opens it happened (on the screen), none when a key opens it.
+    void DropDown(std::optional<QPoint> pressedAt = std::nullopt);
     void CloseList();
     // An arrow key: the highlight moves one item, wrapping at the ends.
     void MoveHover(int delta);
@@ -71,6 +74,8 @@ private:
     int alpha_ = 0;
     bool needsScroll_ = false;
     int scrollOffset_ = 0;
+    std::optional<QPoint> openingPress_;
+    bool pressedInList_ = false;  // a press on the list since it opened
 };
 
 }  // namespace quarn

@@ -85,7 +85,7 @@ void SkComboBox::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton) return;
     setFocus(Qt::MouseFocusReason);
     if (list_.Shown()) list_.CloseList();
-    else list_.DropDown();
+    else list_.DropDown(event->globalPosition().toPoint());
 }
 
 void SkComboBox::mouseDoubleClickEvent(QMouseEvent* event)

@@ -54,7 +54,16 @@ SkinDialog::SkinDialog(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Frame
     setFont(SkinFont());
 }
 
-void SkinDialog::showEvent(QShowEvent* event)
+void SkinDialog::setVisible(bool visible)
+{
+    // Placed before the window is shown: a move from within its show event leaves the native
+    // window's idea of where it stands at the screen's corner, and every popup opened from
+    // it (a drop-down list) lands there.
+    if (visible && !isVisible()) Place();
+    QDialog::setVisible(visible);
+}
+
+void SkinDialog::Place()
 {
     // Named in the task bar and the window manager's lists after what it is (else the program's
     // name stands there, cut).
@@ -79,7 +88,6 @@ void SkinDialog::showEvent(QShowEvent* event)
             move(at);
         }
     }
-    QDialog::showEvent(event);
 }
 
 void SkinDialog::CloseDialog()

@@ -39,14 +39,17 @@ public:
     void SetEnterAction(std::function<void()> action) { enterAction_ = std::move(action); }
 
 protected:
+    void setVisible(bool visible) override;
     void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // Centres it on its window (or the screen) unless the user moved it.
+    void Place();
+
     std::function<void()> enterAction_;
     QPixmap background_;
     WindowDrag drag_;

@@ -163,6 +163,37 @@ TEST_F(ComboTest, AClickOnAnItemChoosesItAndTheListOpensWhereItFits)
     EXPECT_EQ(list.geometry().left() + list.ListWidth(), box.left() + box.width());
 }
 
+// A window manager that places the list itself can put it over its own field: the release of
+// the click that opened it then lands on a row the user never saw, and must choose nothing.
+TEST_F(ComboTest, TheClickThatOpensTheListChoosesNothingWhereverTheListStands)
+{
+    Fill(5);
+    QSignalSpy chosen(combo, &SkComboBox::selectionChanged);
+    combo->SetCurSel(0);
+    const QPoint press(10, 9);
+    QTest::mousePress(combo, Qt::LeftButton, {}, press);
+    ComboWindow& list = combo->List();
+    ASSERT_TRUE(combo->ListShown());
+    list.move(combo->mapToGlobal(QPoint(0, 0)) - QPoint(0, list.Items()[1].top()));  // row 2 under the pointer
+    const QPoint onList = list.mapFromGlobal(combo->mapToGlobal(press));
+    ASSERT_EQ(list.ItemAt(onList), 1);
+    QTest::mouseRelease(&list, Qt::LeftButton, {}, onList);
+    EXPECT_TRUE(combo->ListShown());
+    EXPECT_EQ(combo->GetCurSel(), 0);
+    Drain();
+    EXPECT_EQ(chosen.count(), 0);
+    // A click on a row chooses it.
+    QTest::mouseClick(&list, Qt::LeftButton, {}, list.Items()[3].center());
+    EXPECT_EQ(combo->GetCurSel(), 3);
+
+    // Pressed on the field, dragged onto a row and released there: that row.
+    QTest::mousePress(combo, Qt::LeftButton, {}, press);
+    ASSERT_TRUE(combo->ListShown());
+    QTest::mouseRelease(&list, Qt::LeftButton, {}, list.Items()[2].center());
+    EXPECT_FALSE(combo->ListShown());
+    EXPECT_EQ(combo->GetCurSel(), 2);
+}
+
 class EditTest : public testing::Test {
 protected:
     void SetUp() override
