@@ -47,7 +47,7 @@ void SkStatic::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setFont(font());
     const QFontMetrics metrics(font());
-    const QColor ink = bold_ ? QColor(32, 32, 32) : QColor(40, 40, 40);
+    const QColor ink = textColour.isValid() ? textColour : bold_ ? QColor(32, 32, 32) : QColor(40, 40, 40);
     int y = 0;
     for (const QString& line : text_.split(QLatin1Char('\n'))) {
         const int x = LineX(metrics.horizontalAdvance(line));

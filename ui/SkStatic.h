@@ -28,6 +28,8 @@ public:
     int LineX(int lineWidth) const;
 
     QColor shadowColour{0, 0, 0};
+    // The text's colour while enabled; unset, the skin's dark grey.
+    QColor textColour;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -21,7 +21,7 @@ CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent),
     resize(500, 342);
     setAccessibleName(tr("转换设置"));
     setWindowTitle(tr("转换设置"));
-    MakeLabel(this, 1074, tr("打开DVD目录..."), QRect(6, 8, 160, 15), true);
+    MakeLabel(this, 1074, tr("转换设置"), QRect(6, 8, 160, 15), true);
     MakeLabel(this, 1207, tr("宽高比"), QRect(26, 40, 88, 15));
     MakeLabel(this, 1208, tr("DVD音轨"), QRect(26, 70, 88, 15));
     MakeLabel(this, 1209, tr("DVD 字幕"), QRect(26, 100, 88, 15));
@@ -55,9 +55,12 @@ CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent),
         fields_[static_cast<size_t>(i)] = field;
         MakeLabel(this, unitNumbers[i], units[i % 3], QRect(xs[i] + 31, 240, 15, 15));
     }
-    auto* ok = MakeOkButton(this, 1, QRect(145, 300, 96, 27));
+    // A range being typed passes through wrong ones: said here, not in a box at each key.
+    rangeNote_ = MakeLabel(this, 1210, "", QRect(25, 268, 450, 15));
+    rangeNote_->textColour = QColor(176, 0, 0);
+    ok_ = MakeOkButton(this, 1, QRect(145, 300, 96, 27));
     auto* cancel = MakeCancelButton(this, 2, QRect(265, 300, 96, 27));
-    connect(ok, &QAbstractButton::clicked, this, &CRecordDlg::OnOk);
+    connect(ok_, &QAbstractButton::clicked, this, &CRecordDlg::OnOk);
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(wholeBox_, &QAbstractButton::clicked, this, [this] { SetMode(0); });
     connect(rangeBox_, &QAbstractButton::clicked, this, [this] { SetMode(1); });
@@ -121,6 +124,7 @@ void CRecordDlg::SetMode(int mode)
     rangeBox_->SetChecked(mode != 0);
     for (SkEdit* field : fields_) field->setEnabled(mode != 0);
     if (mode != 0) fields_[0]->setFocus();
+    ShowRangeState();
 }
 
 void CRecordDlg::WriteFields(int start, int end)
@@ -135,6 +139,7 @@ void CRecordDlg::WriteFields(int start, int end)
         fields_[static_cast<size_t>(half * 3 + 2)]->SetEditText(QString::asprintf("%02d", s % 60));
     }
     updating_ = wasUpdating;
+    ShowRangeState();
 }
 
 void CRecordDlg::OnSliderMoved()
@@ -163,20 +168,41 @@ void CRecordDlg::Warn(const QString& text)
     ShowMessage(text, tr("警告"), kMbOk, this);
 }
 
+bool CRecordDlg::CheckRange(QString& problem) const
+{
+    problem.clear();
+    int start = 0, end = 0, s[3], e[3];
+    if (!ReadSeconds(0, start, s) || !ReadSeconds(3, end, e)) return false;
+    const int length = HmsfSeconds(titleLength_);
+    // Frame bytes are equal (10): the whole seconds decide. An empty range (start equal to
+    // end) would convert nothing, so it is refused like a start after the end.
+    if (start > length || (start == length && 10 > UnpackHmsf(titleLength_).bFrames)) problem = tr("错误：开始时间大于电影长度");
+    else if (end > length) problem = tr("错误：结束时间大于电影长度");
+    else if (start >= end) problem = tr("错误：开始时间大于结束时间");
+    return true;
+}
+
+void CRecordDlg::ShowRangeState()
+{
+    QString problem;
+    const bool complete = mode_ == 0 || CheckRange(problem);
+    if (mode_ == 0) problem.clear();
+    rangeNote_->setText(problem);
+    ok_->setEnabled(complete && problem.isEmpty());
+}
+
 void CRecordDlg::OnFieldChanged()
 {
     if (updating_) return;
-    int start = 0, end = 0, startHms[3], endHms[3];
-    if (!ReadSeconds(0, start, startHms) || !ReadSeconds(3, end, endHms)) return;
-    const int length = HmsfSeconds(titleLength_);
-    if (start >= length) Warn(tr("错误：开始时间大于电影长度"));
-    else if (end > length) Warn(tr("错误：结束时间大于电影长度"));
-    else if (start >= end) Warn(tr("错误：开始时间大于结束时间"));
-    else {
-        followingFields_ = true;
-        slider_->SetSelection(start, end);
-        followingFields_ = false;
-    }
+    ShowRangeState();
+    QString problem;
+    if (!CheckRange(problem) || !problem.isEmpty()) return;
+    int start = 0, end = 0, s[3], e[3];
+    ReadSeconds(0, start, s);
+    ReadSeconds(3, end, e);
+    followingFields_ = true;
+    slider_->SetSelection(start, end);
+    followingFields_ = false;
 }
 
 int CRecordDlg::ChosenAudio() const
@@ -208,23 +234,16 @@ void CRecordDlg::OnOk()
     recordMode = choice.mode;
     WriteSetting("\\Output", "Record Mode", std::to_string(recordMode));
     if (choice.mode == 1) {
+        QString problem;
+        if (!CheckRange(problem)) return;  // a field left empty: stays open
+        if (!problem.isEmpty()) {
+            Warn(problem);
+            return;
+        }
         int start = 0, end = 0, s[3], e[3];
-        if (!ReadSeconds(0, start, s) || !ReadSeconds(3, end, e)) return;  // silently stays open
+        ReadSeconds(0, start, s);
+        ReadSeconds(3, end, e);
         const int length = HmsfSeconds(titleLength_);
-        // Frame bytes are equal (10): the whole seconds decide. An empty range (start equal to
-        // end) would convert nothing, so it is refused like a start after the end.
-        if (start >= end) {
-            Warn(tr("错误：开始时间大于结束时间"));
-            return;
-        }
-        if (start > length || (start == length && 10 > UnpackHmsf(titleLength_).bFrames)) {
-            Warn(tr("错误：开始时间大于电影长度"));
-            return;
-        }
-        if (end > length) {
-            Warn(tr("错误：结束时间大于电影长度"));
-            return;
-        }
         choice.start = PackHmsf(s[0], s[1], s[2], 10);
         // The title's length in whole seconds (what the fields offer) stands for its end.
         choice.end = end == length ? titleLength_ : PackHmsf(e[0], e[1], e[2], 10);

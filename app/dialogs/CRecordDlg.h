@@ -18,6 +18,7 @@ class CDvdMpcCore;
 class CRangeSlider;
 class SkComboBox;
 class SkEdit;
+class SkStatic;
 
 class CRecordDlg : public SkinDialog {
     Q_OBJECT
@@ -46,6 +47,10 @@ private:
     void WriteFields(int start, int end);
     // Seconds of the three start (first = 0) or end (first = 3) fields; false when one is empty.
     bool ReadSeconds(int first, int& seconds, int hms[3]) const;
+    // What is wrong with the typed range, "" when nothing is; false when a field is empty.
+    bool CheckRange(QString& problem) const;
+    // The note under the fields and the OK button follow the typed range.
+    void ShowRangeState();
     void Warn(const QString& text);
 
     CDvdMpcCore& core_;
@@ -54,6 +59,8 @@ private:
     SkComboBox* subtitles_;
     CButtonST* wholeBox_;
     CButtonST* rangeBox_;
+    CButtonST* ok_;
+    SkStatic* rangeNote_;
     CRangeSlider* slider_;
     std::array<SkEdit*, 6> fields_{};
     uint32_t titleLength_ = 0;

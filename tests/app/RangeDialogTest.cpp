@@ -94,7 +94,7 @@ TEST_F(RangeDialog, ListsTheTitlesStreamsAndOpensOnThePlayingPosition)
     EXPECT_EQ(dialog.Slider()->Maximum(), 60);
 }
 
-TEST_F(RangeDialog, TypingAndTheSliderStayInStepAndBadTimesAreSaidAtOnce)
+TEST_F(RangeDialog, TypingAndTheSliderStayInStepAndBadTimesAreSaidInTheDialog)
 {
     MessageCatcher messages;
     CRecordDlg dialog(*core);
@@ -110,17 +110,24 @@ TEST_F(RangeDialog, TypingAndTheSliderStayInStepAndBadTimesAreSaidAtOnce)
     QApplication::processEvents();
     ASSERT_TRUE(WaitFor([&] { return dialog.Slider()->Left() == 10 && dialog.Slider()->Right() == 30; }, 2s));
     EXPECT_TRUE(messages.said.empty());
+    SkStatic* note = dialog.findChild<SkStatic*>("1210");
+    CButtonST* ok = dialog.findChild<CButtonST*>("1");
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "");
+    EXPECT_TRUE(ok->isEnabled());
     Type(dialog, 0, "1");  // an hour in a one-minute title
-    ASSERT_TRUE(WaitFor([&] { return !messages.said.empty(); }, 2s));
-    EXPECT_EQ(messages.said.back(), "错误：开始时间大于电影长度");
+    EXPECT_EQ(note->text(), "错误：开始时间大于电影长度");
+    EXPECT_FALSE(ok->isEnabled());
     dialog.TimeField(0)->SetEditText("00");
     dialog.TimeField(2)->SetEditText("3");
     dialog.TimeField(2)->setFocus();
     QTest::keyClick(dialog.TimeField(2), Qt::Key_End);
     QTest::keyClicks(dialog.TimeField(2), "0");
     QApplication::processEvents();
-    ASSERT_TRUE(WaitFor([&] { return messages.said.back() == "错误：开始时间大于结束时间"; }, 2s))
-        << "equal is refused while typing; said: " << messages.said.back().toStdString() << " of " << messages.said.size();
+    EXPECT_EQ(note->text(), "错误：开始时间大于结束时间") << "equal is refused while typing";
+    EXPECT_FALSE(ok->isEnabled());
+    WaitFor([] { return false; }, 100ms);
+    EXPECT_TRUE(messages.said.empty()) << "no box while typing: " << messages.said.front().toStdString();
 
     // The thumbs dragged together show an end one second after the start.
     dialog.Slider()->grab();  // painted: the thumbs have their places
@@ -144,15 +151,18 @@ TEST_F(RangeDialog, TypingAndTheSliderStayInStepAndBadTimesAreSaidAtOnce)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(messages.said.size(), before);
 
-    // OK with an empty range is refused: a conversion of nothing is not started.
+    // OK (Enter) on an empty range is refused with the box: a conversion of nothing is not started.
     dialog.TimeField(4)->SetEditText("00");
     dialog.TimeField(2)->SetEditText("20");
     dialog.TimeField(5)->SetEditText("20");
     dialog.OnOk();
     EXPECT_TRUE(dialog.isVisible());
+    ASSERT_FALSE(messages.said.empty());
     EXPECT_EQ(messages.said.back(), "错误：开始时间大于结束时间");
 
-    dialog.TimeField(5)->SetEditText("45");
+    Type(dialog, 5, "45");
+    EXPECT_EQ(note->text(), "");
+    EXPECT_TRUE(ok->isEnabled());
     dialog.OnOk();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.Choice().mode, 1);
@@ -185,6 +195,43 @@ TEST_F(RangeDialog, ATimeTypedKeyByKeyStaysAsTyped)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.Choice().start, PackHmsf(0, 0, 5, 10));
     EXPECT_EQ(dialog.Choice().end, core->Status().totalTime) << "the end as offered: the title's end";
+}
+
+// Start 10 s, then the end typed over the offered one field by field, key by key: every state
+// in between is a wrong range, and none of them may interrupt the typing.
+TEST_F(RangeDialog, ARangeTypedKeyByKeyRaisesNoBoxAndKeepsEveryDigit)
+{
+    MessageCatcher messages;
+    CRecordDlg dialog(*core);
+    dialog.show();
+    QTest::mouseClick(dialog.findChild<CButtonST*>("1166"), Qt::LeftButton);
+    auto typeOver = [&](int field, const char* digits) {
+        SkEdit* edit = dialog.TimeField(field);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_Home);
+        QTest::keyClick(edit, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        std::string typed;
+        for (const char* d = digits; *d; ++d) {
+            QTest::keyClick(edit, *d);
+            typed += *d;
+            WaitFor([] { return false; }, 60ms);
+            EXPECT_EQ(edit->GetEditText().toStdString(), typed) << "field " << field;
+        }
+    };
+    typeOver(0, "00");
+    typeOver(1, "00");
+    typeOver(2, "10");
+    typeOver(3, "00");
+    typeOver(4, "0");
+    typeOver(5, "30");
+    EXPECT_TRUE(messages.said.empty()) << messages.said.front().toStdString();
+    EXPECT_EQ(dialog.findChild<SkStatic*>("1210")->text(), "");
+    ASSERT_TRUE(dialog.findChild<CButtonST*>("1")->isEnabled());
+    QTest::mouseClick(dialog.findChild<CButtonST*>("1"), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.Choice().start, PackHmsf(0, 0, 10, 10));
+    EXPECT_EQ(dialog.Choice().end, PackHmsf(0, 0, 30, 10));
 }
 
 TEST_F(RangeDialog, HidingSubtitlesReachesTheDvdAtOnceEvenWhenCancelled)
