@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QTranslator>
 
 namespace quarn {
@@ -18,12 +19,34 @@ std::unique_ptr<QTranslator>& Installed()
     return translator;
 }
 
+// Qt's own texts (the file dialog's labels, its buttons) in the interface's language; English
+// is built in.
+std::unique_ptr<QTranslator>& QtTexts()
+{
+    static std::unique_ptr<QTranslator> translator;
+    return translator;
+}
+
+void InstallQtTexts(const QLocale& locale)
+{
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return;  // not installed: Qt's dialogs stay English
+    }
+    QCoreApplication::installTranslator(translator.get());
+    QtTexts() = std::move(translator);
+}
+
 }  // namespace
 
 bool InstallTranslation(const QLocale& locale)
 {
     RemoveTranslation();
-    if (locale.language() == QLocale::Chinese) return false;
+    if (locale.language() == QLocale::Chinese) {
+        InstallQtTexts(locale);
+        return false;
+    }
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(kEnglish)) return false;
     QCoreApplication::installTranslator(translator.get());
@@ -51,6 +74,8 @@ void RemoveTranslation()
 {
     if (Installed()) QCoreApplication::removeTranslator(Installed().get());
     Installed().reset();
+    if (QtTexts()) QCoreApplication::removeTranslator(QtTexts().get());
+    QtTexts().reset();
 }
 
 }  // namespace quarn

@@ -8,11 +8,12 @@
 
 namespace quarn {
 
-// Installs the English translation unless the locale's language is Chinese. Call after the
-// application object exists; a second call replaces the first. True when English is installed.
+// Installs the English translation unless the locale's language is Chinese, where Qt's own
+// Chinese texts are installed instead. Call after the application object exists; a second call
+// replaces the first. True when English is installed.
 bool InstallTranslation(const QLocale& locale = QLocale::system());
 
-// Back to the program's own texts.
+// Back to the program's own texts (and Qt's English).
 void RemoveTranslation();
 
 // True while the English translation is installed; otherwise the interface speaks the

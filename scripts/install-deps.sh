@@ -9,8 +9,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # GUI toolkit and audio output
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev libgl-dev
-  # the translations' tools (lrelease, lupdate) and their CMake functions
-  qt6-l10n-tools qt6-tools-dev
+  # the translations' tools (lrelease, lupdate) and their CMake functions; Qt's own Chinese texts
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   # decode / encode / filters
   libavcodec-dev libavformat-dev libavfilter-dev libswscale-dev libswresample-dev libavutil-dev
   # DVD navigation and AMR-NB audio
@@ -30,8 +30,9 @@ packages=(
   fonts-wqy-microhei
   # a sans-serif with the metrics the skin is laid out for (Arial's, close to Tahoma's)
   fonts-liberation2
-  # the desktop test: an X server without a screen, an X input tool, screenshots
-  xvfb xauth xdotool imagemagick
+  # the desktop tests: an X server without a screen, window managers, an X input tool,
+  # window listings, screenshots
+  xvfb xauth openbox icewm xdotool x11-utils imagemagick
   # the desktop's opener for links, asked whether a browser is there
   xdg-utils
 )

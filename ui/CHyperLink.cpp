@@ -61,54 +61,11 @@ int OpenLink(const QString& target)
     return QDesktopServices::openUrl(url) ? 33 : 31;
 }
 
-QString OpenLinkError(int code)
+QString OpenLinkError(int code, const QString& target)
 {
-    QString reason;
-    switch (code) {
-    case 0:
-        reason = "The operating system is out\nof memory or resources.";
-        break;
-    case 2:
-        reason = "The specified file was not found.";
-        break;
-    case 3:
-        reason = "The specified path was not found.";
-        break;
-    case 5:
-        reason = "The operating system denied\naccess to the specified file.";
-        break;
-    case 8:
-        reason = "There was not enough memory to complete the operation.";
-        break;
-    case 11:
-        reason = "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image).";
-        break;
-    case 26:
-        reason = "A sharing violation occurred. ";
-        break;
-    case 27:
-        reason = "The filename association is\nincomplete or invalid.";
-        break;
-    case 28:
-        reason = "The DDE transaction could not\nbe completed because the request timed out.";
-        break;
-    case 29:
-        reason = "The DDE transaction failed.";
-        break;
-    case 30:
-        reason = "The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed.";
-        break;
-    case 31:
-        reason = "There is no application associated\nwith the given filename extension.";
-        break;
-    case 32:
-        reason = "The specified dynamic-link library was not found.";
-        break;
-    default:
-        reason = QString("Unknown Error (%1) occurred.").arg(code);
-        break;
-    }
-    return "Unable to open hyperlink:\n\n" + reason;
+    const QString address = LinkUrl(target);
+    if (code == 2) return QCoreApplication::translate("CHyperLink", "无法打开链接:\n\n找不到 %1").arg(address);
+    return QCoreApplication::translate("CHyperLink", "无法打开链接:\n\n这台电脑上没有程序能打开 %1").arg(address);
 }
 
 CHyperLink::CHyperLink(QWidget* parent, Qt::Alignment alignment) : QWidget(parent), alignment_(alignment)
@@ -223,7 +180,7 @@ void CHyperLink::Open()
     update();
     if (!visited_) {
         QApplication::beep();
-        ShowMessage(OpenLinkError(result), Utf8(CurrentEdition().productName), kMbIconWarning, window());
+        ShowMessage(OpenLinkError(result, LinkTarget()), Utf8(CurrentEdition().productName), kMbIconWarning, window());
     }
 }
 

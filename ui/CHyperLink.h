@@ -15,8 +15,8 @@ namespace quarn {
 // default program, never through a shell. Returns above 32 on success, else a reason code of
 // the error texts (2 a file that is not there, 31 nothing to open it with).
 int OpenLink(const QString& target);
-// What the user is told when opening failed with code.
-QString OpenLinkError(int code);
+// What the user is told, in the interface's language, when opening target failed with code.
+QString OpenLinkError(int code, const QString& target);
 // The address OpenLink hands to the desktop: "mailto:" for a mail address, "https://" for a
 // host name, a file URL for a local path.
 QString LinkUrl(const QString& target);

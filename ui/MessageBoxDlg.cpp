@@ -57,27 +57,27 @@ MessageBoxDlg::MessageBoxDlg(const QString& text, const QString& title, uint32_t
     kindIcon_->setObjectName("1052");
     const bool yesNo = (type & 0x0F) == kMbYesNo;
     const bool two = yesNo || (type & 0x0F) == kMbOkCancel;
-    firstButton_ = MakeAnswerButton(this, 1, yesNo ? "Yes" : "OK", true);
-    secondButton_ = MakeAnswerButton(this, 2, yesNo ? "No" : "Cancel", false);
+    firstButton_ = MakeAnswerButton(this, 1, yesNo ? tr("是") : tr("确定"), true);
+    secondButton_ = MakeAnswerButton(this, 2, yesNo ? tr("否") : tr("取消"), false);
     secondButton_->setVisible(two);
     closeButton_ = MakeCloseButton(this, 1050);
     connect(firstButton_, &QAbstractButton::clicked, this, [this] { Answer(true); });
     connect(secondButton_, &QAbstractButton::clicked, this, [this] { Answer(false); });
     connect(closeButton_, &QAbstractButton::clicked, this, [this] { Answer(false); });
 
-    QString kind = "Information";
+    QString kind = tr("信息");
     int icon = 132;
     switch (type & 0xF0) {
     case kMbIconError:
-        kind = "Error";
+        kind = tr("错误");
         icon = 131;
         break;
     case kMbIconWarning:
-        kind = "Warning";
+        kind = tr("警告");
         icon = 129;
         break;
     case kMbIconQuestion:
-        kind = "Question";
+        kind = tr("问题");
         icon = 130;
         break;
     default:

@@ -150,7 +150,7 @@ void COutputDlg::RestoreStoredChoice()
 
 void COutputDlg::Browse()
 {
-    const QString folder = QFileDialog::getExistingDirectory(this, "Open dvd directory from hard disk", folder_->text(),
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("选择输出目录"), folder_->text(),
                                                              QFileDialog::ShowDirsOnly);
     if (folder.isEmpty()) return;
     folder_->setText(folder.endsWith('/') ? folder : folder + '/');

@@ -15,7 +15,7 @@ CUpdateInfoDlg::CUpdateInfoDlg(const QString& newVersion, QWidget* parent) : Ski
 {
     setObjectName("115");
     resize(369, 187);
-    setAccessibleName("Newer version");
+    setAccessibleName(tr("新版本"));
     auto* ok = MakeOkButton(this, 1, QRect(140, 141, 110, 24));
     connect(ok, &QAbstractButton::clicked, this, [this] {
         result_ = 1;
@@ -23,8 +23,7 @@ CUpdateInfoDlg::CUpdateInfoDlg(const QString& newVersion, QWidget* parent) : Ski
     });
     auto* close = MakeCloseButton(this, 1050, QRect(343, 3, 19, 19));
     connect(close, &QAbstractButton::clicked, this, &SkinDialog::CloseDialog);
-    MakeLabel(this, 1201, QString("Newer version of %1").arg(Utf8(CurrentEdition().productName)), QRect(49, 40, 310, 15),
-              true);
+    MakeLabel(this, 1201, tr("%1 有新版本").arg(Utf8(CurrentEdition().productName)), QRect(49, 40, 310, 15), true);
     MakeLabel(this, 1200, newVersion.isEmpty() ? QString("Info") : newVersion, QRect(49, 70, 84, 15));
     MakeLabel(this, 1202, tr("已经有了."), QRect(135, 70, 80, 15));
     MakeLabel(this, 1203, tr("你可以从这里下载:"), QRect(49, 100, 150, 15));

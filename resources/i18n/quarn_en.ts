@@ -4,15 +4,36 @@
 <context>
     <name>CDvdMpcCore</name>
     <message>
-        <location filename="../../player/CDvdMpcCore.cpp" line="+488"/>
+        <location filename="../../player/CDvdMpcCore.cpp" line="+483"/>
         <source>未选择</source>
         <translation>No Select</translation>
     </message>
 </context>
 <context>
+    <name>CHyperLink</name>
+    <message>
+        <location filename="../../ui/CHyperLink.cpp" line="+67"/>
+        <source>无法打开链接:
+
+找不到 %1</source>
+        <translation>Could not open the link:
+
+%1 was not found.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>无法打开链接:
+
+这台电脑上没有程序能打开 %1</source>
+        <translation>Could not open the link:
+
+no program on this computer opens %1.</translation>
+    </message>
+</context>
+<context>
     <name>ConversionRun</name>
     <message>
-        <location filename="../../conversion/ConversionRun.cpp" line="+143"/>
+        <location filename="../../conversion/ConversionRun.cpp" line="+157"/>
         <source>请先播放要转换的标题, 然后再开始转换。</source>
         <translation>Play the title you want to convert first, then start the conversion.</translation>
     </message>
@@ -45,7 +66,7 @@ then click the Start button.</translation>
         <translation>DVD playback has stopped, so the conversion cannot start. Please open the DVD movie again.</translation>
     </message>
     <message>
-        <location line="+8"/>
+        <location line="+10"/>
         <source>无法创建输出文件夹:
 
 </source>
@@ -64,7 +85,7 @@ then click the Start button.</translation>
         <translation>The DVD refused the chosen subtitle; the conversion did not start.</translation>
     </message>
     <message>
-        <location line="+128"/>
+        <location line="+134"/>
         <source>输出文件未能完成。</source>
         <translation>The output file could not be finished.</translation>
     </message>
@@ -74,7 +95,7 @@ then click the Start button.</translation>
         <translation>This title cannot be read from the DVD.</translation>
     </message>
     <message>
-        <location line="+50"/>
+        <location line="+51"/>
         <source>转换已完成, 但DVD有部分内容无法读取:
 
 约从 %s 起, 标题的其余部分无法读取, 输出文件到此为止。</source>
@@ -92,12 +113,12 @@ from about %s on, the rest of the title could not be read, and the output file e
 about %.1f seconds, from about %s on.</translation>
     </message>
     <message>
-        <location line="-37"/>
+        <location line="-38"/>
         <source>转换已完成, 但DVD上这个标题的数据已损坏: 它超出了标题的长度, 输出文件在此结束。</source>
         <translation>The conversion is done, but this title&apos;s data on the DVD is damaged: it ran on past the title&apos;s length, and the output file ends there.</translation>
     </message>
     <message numerus="yes">
-        <location line="+17"/>
+        <location line="+18"/>
         <source>转换已完成, 但DVD上有 %n 个数据包不在其应在的位置 (约从 %1 起), 已被略去。</source>
         <translation>
             <numerusform>The conversion is done, but %n of the DVD&apos;s packets lay out of place (from about %1 on) and was left out.</numerusform>
@@ -129,7 +150,7 @@ about %.1f seconds, from about %s on.</translation>
 <context>
     <name>OutputNaming</name>
     <message>
-        <location filename="../../conversion/OutputNaming.cpp" line="+35"/>
+        <location filename="../../conversion/OutputNaming.cpp" line="+36"/>
         <source>输出文件的路径太长，请选择一个路径较短的输出文件夹。
 </source>
         <translation>The output file&apos;s path is too long. Please choose an output folder with a shorter path.
@@ -145,7 +166,7 @@ about %.1f seconds, from about %s on.</translation>
 </translation>
     </message>
     <message>
-        <location line="+139"/>
+        <location line="+148"/>
         <source>PSP 文件编号已用到最大值 %1, 无法再为新的 PSP 电影命名。
 
 请在输出设置中把 PSP 文件编号改小。</source>
@@ -422,7 +443,7 @@ Output file: </translation>
 <context>
     <name>StatusPresenter</name>
     <message>
-        <location filename="../../app/StatusPresenter.cpp" line="+65"/>
+        <location filename="../../app/StatusPresenter.cpp" line="+67"/>
         <source>标题: %02d/%02d [章节: %02d/%02d]</source>
         <translation>Title %02d/%02d [Chapter %02d/%02d]</translation>
     </message>
@@ -628,7 +649,12 @@ Output file: </translation>
         <translation>Output folder</translation>
     </message>
     <message>
-        <location line="+56"/>
+        <location line="+62"/>
+        <source>选择输出目录</source>
+        <translation>Choose the output folder</translation>
+    </message>
+    <message>
+        <location line="+11"/>
         <source>PSP 文件编号必须是5位数字 !</source>
         <translation>The PSP file number must have 5 digits!</translation>
     </message>
@@ -894,13 +920,9 @@ Output file: </translation>
     <message>
         <location filename="../../app/dialogs/CRecordDlg.cpp" line="+22"/>
         <location line="+1"/>
+        <location line="+1"/>
         <source>转换设置</source>
         <translation>Conversion Settings</translation>
-    </message>
-    <message>
-        <location line="+1"/>
-        <source>打开DVD目录...</source>
-        <translation>Convert...</translation>
     </message>
     <message>
         <location line="+1"/>
@@ -938,7 +960,7 @@ Output file: </translation>
         <translation>To</translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+28"/>
         <source>伸展为输出尺寸</source>
         <translation>Stretch to the output size</translation>
     </message>
@@ -968,25 +990,22 @@ Output file: </translation>
         <translation>No subtitles</translation>
     </message>
     <message>
-        <location line="+60"/>
+        <location line="+62"/>
         <source>警告</source>
         <translation>Warning</translation>
     </message>
     <message>
-        <location line="+9"/>
-        <location line="+49"/>
+        <location line="+11"/>
         <source>错误：开始时间大于电影长度</source>
         <translation>Error: the start time is past the end of the movie.</translation>
     </message>
     <message>
-        <location line="-48"/>
-        <location line="+52"/>
+        <location line="+1"/>
         <source>错误：结束时间大于电影长度</source>
         <translation>Error: the end time is past the end of the movie.</translation>
     </message>
     <message>
-        <location line="-51"/>
-        <location line="+43"/>
+        <location line="+1"/>
         <source>错误：开始时间大于结束时间</source>
         <translation>Error: the start time is not before the end time.</translation>
     </message>
@@ -1097,7 +1116,17 @@ Output file: </translation>
 <context>
     <name>quarn::CUpdateInfoDlg</name>
     <message>
-        <location filename="../../app/dialogs/CUpdateInfoDlg.cpp" line="+29"/>
+        <location filename="../../app/dialogs/CUpdateInfoDlg.cpp" line="+18"/>
+        <source>新版本</source>
+        <translation>Newer version</translation>
+    </message>
+    <message>
+        <location line="+8"/>
+        <source>%1 有新版本</source>
+        <translation>Newer version of %1</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>已经有了.</source>
         <translation>is available.</translation>
     </message>
@@ -1105,6 +1134,49 @@ Output file: </translation>
         <location line="+1"/>
         <source>你可以从这里下载:</source>
         <translation>You can download it here:</translation>
+    </message>
+</context>
+<context>
+    <name>quarn::MessageBoxDlg</name>
+    <message>
+        <location filename="../../ui/MessageBoxDlg.cpp" line="+60"/>
+        <source>是</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>否</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <location line="+0"/>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <location line="+7"/>
+        <source>信息</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>警告</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <location line="+4"/>
+        <source>问题</source>
+        <translation>Question</translation>
     </message>
 </context>
 </TS>

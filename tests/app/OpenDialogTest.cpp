@@ -7,11 +7,14 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QFileDialog>
+#include <QLabel>
 #include <QTimer>
 
 #include <QDir>
 #include <QTemporaryDir>
 
+#include "base/Translation.h"
 #include "desktop/IDriveList.h"
 #include "desktop/SystemDrives.h"
 #include "app/dialogs/COpenDlg.h"
@@ -150,6 +153,31 @@ TEST(SystemDrives, ListsTheOpticalDrivesInOrderAndReadsNoLabelWithoutADisc)
     EXPECT_EQ(drives.Drives(), (std::vector<std::string>{"/dev/sr0", "/dev/sr2", "/dev/sr10"}));
     EXPECT_EQ(drives.Label("/dev/no-such-drive"), "");
     EXPECT_LT(drives.DiscState("/dev/no-such-drive"), 0);
+}
+
+// On a Chinese desktop Qt's own file dialog speaks Chinese too, not English between Chinese
+// dialogs.
+TEST(OpenDialog, TheFileDialogSpeaksTheInterfacesLanguage)
+{
+    InstallTranslation(QLocale(QLocale::Chinese, QLocale::China));
+    FakeDrives drives;
+    COpenDlg dialog(drives, "");
+    dialog.show();
+    QString lookIn, fileName;
+    QTimer::singleShot(200, [&] {
+        auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!files) return;
+        if (auto* label = files->findChild<QLabel*>("lookInLabel")) lookIn = label->text();
+        if (auto* label = files->findChild<QLabel*>("fileNameLabel")) fileName = label->text();
+        files->reject();
+    });
+    dialog.Browse();
+    RemoveTranslation();
+    auto chinese = [](const QString& text) {
+        return std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF; });
+    };
+    EXPECT_TRUE(chinese(lookIn)) << lookIn.toStdString();
+    EXPECT_TRUE(chinese(fileName)) << fileName.toStdString();
 }
 
 }  // namespace

@@ -161,7 +161,7 @@ TEST(UpdateDialog, NamesTheNewVersionAndLinksToTheSite)
 {
     editionIndex = 3;
     CUpdateInfoDlg dialog("2010.05.01");
-    EXPECT_EQ(Control<SkStatic>(dialog, 1201)->text(), "Newer version of Quarn DVD to PSP Converter");
+    EXPECT_EQ(Control<SkStatic>(dialog, 1201)->text(), "Quarn DVD to PSP Converter 有新版本");
     EXPECT_EQ(Control<SkStatic>(dialog, 1200)->text(), "2010.05.01");
     EXPECT_EQ(Control<SkStatic>(dialog, 1202)->text(), "已经有了.");
     EXPECT_EQ(Control<CHyperLink>(dialog, 1204)->LinkTarget(), "http://www.quarn-media.example/");

@@ -56,13 +56,13 @@ TEST(MessageBox, LaysOutItsTextAndOffersTheButtonsOfItsType)
         int icon;
     };
     const Case cases[] = {
-        {"转换已成功完成!", "信息", kMbOk, "信息", "OK", "", 132},
-        {"正在转换中，确定真的要停止转换吗?", "问题", kMbYesNo, "问题", "Yes", "No", 132},
-        {"x", "", kMbOk, "Information", "OK", "", 132},
-        {"x", "", kMbYesNo | kMbIconInformation, "Information", "Yes", "No", 132},
-        {"x", "", kMbIconError, "Error", "OK", "", 131},
-        {"x", "", kMbIconWarning, "Warning", "OK", "", 129},
-        {"x", "", kMbIconQuestion | kMbOkCancel, "Question", "OK", "Cancel", 130},
+        {"转换已成功完成!", "信息", kMbOk, "信息", "确定", "", 132},
+        {"正在转换中，确定真的要停止转换吗?", "问题", kMbYesNo, "问题", "是", "否", 132},
+        {"x", "", kMbOk, "信息", "确定", "", 132},
+        {"x", "", kMbYesNo | kMbIconInformation, "信息", "是", "否", 132},
+        {"x", "", kMbIconError, "错误", "确定", "", 131},
+        {"x", "", kMbIconWarning, "警告", "确定", "", 129},
+        {"x", "", kMbIconQuestion | kMbOkCancel, "问题", "确定", "取消", 130},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " / " + std::to_string(c.type));
@@ -179,6 +179,37 @@ TEST(DialogFrame, DraggingTheEmptySurfaceMovesTheDialog)
     EXPECT_EQ(box.pos(), start + QPoint(30, 20));
 }
 
+// A click a pixel off a field, or a press that barely moves, is no move: and once the button is
+// up the dialog stays put wherever the pointer goes.
+TEST(DialogFrame, AClickOnTheSurfaceLeavesTheDialogWhereItIs)
+{
+    MessageBoxDlg box("Click me", "信息", kMbOk);
+    box.show();
+    box.move(100, 100);
+    QApplication::processEvents();
+    const QPoint start = box.pos();
+    const QPoint grab(box.width() - 20, box.height() / 2);
+    ASSERT_EQ(box.childAt(grab), nullptr);
+    auto moveTo = [&](QPoint at, Qt::MouseButtons held) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), box.mapToGlobal(QPointF(at)), Qt::NoButton, held, Qt::NoModifier);
+        QApplication::sendEvent(&box, &move);
+    };
+    QTest::mousePress(&box, Qt::LeftButton, {}, grab);
+    moveTo(grab + QPoint(1, 0), Qt::LeftButton);
+    QTest::mouseRelease(&box, Qt::LeftButton, {}, grab + QPoint(1, 0));
+    EXPECT_EQ(box.pos(), start) << "a pixel is a click";
+    moveTo(grab + QPoint(60, 40), Qt::NoButton);
+    EXPECT_EQ(box.pos(), start) << "after the release the pointer moves alone";
+    // A release the dialog never saw (it went to another window): the first move without the
+    // button ends the drag.
+    QTest::mousePress(&box, Qt::LeftButton, {}, grab);
+    moveTo(grab + QPoint(20, 0), Qt::LeftButton);
+    const QPoint dragged = box.pos();
+    EXPECT_EQ(dragged, start + QPoint(20, 0));
+    moveTo(grab + QPoint(80, 50), Qt::NoButton);
+    EXPECT_EQ(box.pos(), dragged);
+}
+
 TEST(DialogFrame, ADialogIsCentredOnItsWindowAndKeptOnTheScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -256,8 +287,7 @@ TEST_F(Links, OpenLinkHandsWebAndMailAddressesToTheDesktop)
     EXPECT_EQ(recorder.urls[2], QUrl("https://www.quarn-media.example/dvd-to-pocketpc/"));
     EXPECT_EQ(OpenLink("/no/such/file.html"), 2) << "a local file that is not there";
     EXPECT_EQ(recorder.urls.size(), 3);
-    EXPECT_EQ(OpenLinkError(2), "Unable to open hyperlink:\n\nThe specified file was not found.");
-    EXPECT_EQ(OpenLinkError(7), "Unable to open hyperlink:\n\nUnknown Error (7) occurred.");
+    EXPECT_EQ(OpenLinkError(2, "/no/such/file.html"), "无法打开链接:\n\n找不到 file:///no/such/file.html");
 }
 
 TEST_F(Links, ALinkOpensItsTargetOnAClickAndShowsItVisited)
@@ -309,7 +339,7 @@ TEST(LinksWithoutABrowser, AFailedOpenIsSaidAndTheLinkStaysUnvisited)
         }
     });
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(5, 5));
-    EXPECT_TRUE(said.startsWith("Unable to open hyperlink:")) << said.toStdString();
+    EXPECT_EQ(said, "无法打开链接:\n\n这台电脑上没有程序能打开 https://www.quarn-media.example") << "the address, not a file's extension";
     EXPECT_FALSE(link->Visited());
     for (size_t i = 0; i < kept.size(); ++i) {
         if (kept[i].isNull()) qunsetenv(names[i]);
