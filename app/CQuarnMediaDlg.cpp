@@ -7,6 +7,7 @@
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -345,7 +346,10 @@ bool CQuarnMediaDlg::OpenDvdPath(const std::string& path)
         // The DVD that was open stays open, with its keys and mouse.
         if (Core()) input_ = std::make_unique<VideoAreaInput>(*Core());
         else videoHost_->hide();
-        ::quarn::ShowMessage(tr("打开的目录不是一个有效的DVD电影目录"), tr("警告"), kMbIconInformation, this);
+        // Said of what was opened: an image is no folder.
+        const bool image = QFileInfo(QString::fromStdString(path)).isFile();
+        ::quarn::ShowMessage(image ? tr("打开的映像文件不是一个有效的DVD电影映像") : tr("打开的目录不是一个有效的DVD电影目录"),
+                             tr("警告"), kMbIconInformation, this);
         return false;
     }
     idle_->hide();

@@ -43,7 +43,12 @@ CStatusDlg::CStatusDlg(QWidget* owner)
     setWindowTitle("Status");
     setAttribute(Qt::WA_ShowWithoutActivating);
     resize(220, 340);
-    for (const Field& f : kFields) MakeLabel(this, f.number, tr(f.text), f.place, f.bold);
+    for (const Field& f : kFields) {
+        SkStatic* label = MakeLabel(this, f.number, tr(f.text), f.place, f.bold);
+        // What the program writes into a line may be longer than the window is wide: it ends
+        // in "…" a few pixels inside the edge rather than at it.
+        if (*f.text == '\0') label->SetElideWidth(width() - 8 - f.place.left());
+    }
     auto* close = MakeCloseButton(this, 1112, QRect(187, 1, 20, 20));
     connect(close, &QAbstractButton::clicked, this, [this] {
         hide();

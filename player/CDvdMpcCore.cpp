@@ -480,7 +480,7 @@ const char* CDvdMpcCore::GetVideoDescription()
 const char* CDvdMpcCore::GetSubpictureDescription()
 {
     if (status_.subpictureDisabled == 1) {
-        status_.subpictureDescription = QCoreApplication::translate("CDvdMpcCore", "未选择").toStdString();
+        status_.subpictureDescription = QCoreApplication::translate("CDvdMpcCore", "无").toStdString();
         return status_.subpictureDescription.c_str();
     }
     DVD_SubpictureAttributes attributes{};

@@ -29,23 +29,23 @@ struct EditionDefaults {
 // Every row: aspect empty, 2 audio channels, volume 256. The description lines are fixed texts.
 constexpr std::array<EditionDefaults, kEditionCount> kDefaults = {{
     {"libxvid", 320, 240, 0.0, 512, "libmp3lame", 128.0, 0, "avi",
-     "Video: MPEG-4 320x240,512 kbps", "Audio: MP3 128 kbps 2 channels"},
+     "Video: MPEG-4 320x240, 512 kbps", "Audio: MP3 128 kbps 2 channels"},
     {"libxvid", 320, 240, 0.0, 512, "libfaac", 64.0, 0, "mp4",
-     "Video: MPEG-4 320x240,512 kbps", "Audio: AAC 64 kbps 2 channels"},
+     "Video: MPEG-4 320x240, 512 kbps", "Audio: AAC 64 kbps 2 channels"},
     {"libx264", 480, 320, 0.0, 512, "libfaac", 128.0, 0, "mp4",
-     "Video: H.264 480x320,512 kbps", "Audio: AAC 128 kbps 2 channels"},
+     "Video: H.264 480x320, 512 kbps", "Audio: AAC 128 kbps 2 channels"},
     {"libx264", 480, 272, 0.0, 768, "libfaac", 128.0, 0, "psp",
-     "Video: H.264 480x272,768 kbps", "Audio: AAC 128 kbps 2 channels"},
+     "Video: H.264 480x272, 768 kbps", "Audio: AAC 128 kbps 2 channels"},
     {"libxvid", 320, 240, 14.985, 256, "libfaac", 32.0, 16000, "3gp",
-     "Video: 3GP 320x240,256 kbps", "Audio: AAC 32 kbps 2 channels"},
+     "Video: 3GP 320x240, 256 kbps", "Audio: AAC 32 kbps 2 channels"},
     {"wmv3", 320, 240, 0.0, 512, "wmav3", 128.0, 48000, "asf",
-     "Video: WMV9 320x240,512 kbps", "Audio: WMA9 128 kbps 2 channels"},
+     "Video: WMV9 320x240, 512 kbps", "Audio: WMA9 128 kbps 2 channels"},
     {"wmv3", 320, 240, 0.0, 512, "wmav3", 128.0, 48000, "asf",
-     "Video: WMV9 320x240,512 kbps", "Audio: WMA9 128 kbps 2 channels"},
+     "Video: WMV9 320x240, 512 kbps", "Audio: WMA9 128 kbps 2 channels"},
     {"libxvid", 320, 240, 0.0, 512, "libmp3lame", 128.0, 0, "avi",
-     "Video: MPEG-4 320x240,512 kbps", "Audio: MP3 128 kbps 2 channels"},
+     "Video: MPEG-4 320x240, 512 kbps", "Audio: MP3 128 kbps 2 channels"},
     {"flv", 320, 240, 0.0, 512, "libmp3lame", 128.0, 44100, "flv",
-     "Video: FLV 320x240,512 kbps", "Audio: MP3 128 kbps 2 channels"},
+     "Video: FLV 320x240, 512 kbps", "Audio: MP3 128 kbps 2 channels"},
 }};
 
 }  // namespace

@@ -64,12 +64,15 @@ constexpr AudioCodecName kAudioCodecs[] = {
 constexpr std::string_view kFullHeightSize = "DVD 原尺寸";
 constexpr std::string_view kQualityPrefix = "CRF ";
 
-std::string OneDecimal(double value)
+// A rate as the summaries write it: whole numbers without a decimal ("128 kbps"), others with
+// one ("12.2 kbps").
+std::string KbpsText(double value)
 {
     char buffer[400];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
-    return std::string(buffer, result.ptr);
+    const bool whole = value == static_cast<double>(static_cast<long long>(value));
+    const auto result = whole ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<long long>(value))
+                              : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    return std::string(buffer, result.ptr) + " kbps";
 }
 
 void StoreSize(std::string_view text, OutputSettingsRecord& s)
@@ -213,10 +216,12 @@ bool StoreOutputSettings(const OptionChoice& choice)
     s.volume = static_cast<int>(std::clamp<long long>(volume, INT_MIN, INT_MAX));
 
     const std::string size = s.squarePixels ? std::string("DVD") : std::to_string(s.width) + "x" + std::to_string(s.height);
-    const std::string rate = s.quality > 0 ? "CRF " + std::to_string(s.quality) : std::to_string(s.videoBitrate) + "kbps";
-    s.videoDescription = s.videoCodec.empty() ? std::string() : "Video: " + t[kVideoCodec] + " " + size + ", " + rate;
-    s.audioDescription = "Audio: " + t[kAudioCodec] + " " + OneDecimal(s.audioBitrate) + "kbps " +
-                         std::to_string(s.audioChannels) + " channels";
+    // One form for every summary, the edition defaults' own: "Video: H.264 480x320, 512 kbps".
+    const std::string rate = s.quality > 0 ? "CRF " + std::to_string(s.quality) : KbpsText(s.videoBitrate);
+    s.videoDescription = s.videoCodec.empty() ? std::string()
+                                              : "Video: " + std::string(TrimWhiteSpace(t[kVideoCodec])) + " " + size + ", " + rate;
+    s.audioDescription = "Audio: " + std::string(TrimWhiteSpace(t[kAudioCodec])) + " " + KbpsText(s.audioBitrate) + " " +
+                         std::to_string(s.audioChannels) + (s.audioChannels == 1 ? " channel" : " channels");
     return true;
 }
 

@@ -24,9 +24,21 @@ void SkStatic::setText(const QString& text)
     text_ = text;
     lineCount_ = 1 + static_cast<int>(text.count(QLatin1Char('\n')));
     setAccessibleName(text);
+    if (elideWidth_ > 0) {
+        const QFontMetrics metrics(font());
+        bool cut = false;
+        for (const QString& line : text.split(QLatin1Char('\n'))) cut = cut || metrics.horizontalAdvance(line) > elideWidth_;
+        setToolTip(cut ? text : QString());
+    }
     // Not opaque: the window repaints its picture behind the label, so a shorter text leaves
     // nothing of a longer one.
     update();
+}
+
+void SkStatic::SetElideWidth(int width)
+{
+    elideWidth_ = width;
+    setText(text_);
 }
 
 void SkStatic::SetAlignment(Qt::Alignment alignment)
@@ -49,7 +61,8 @@ void SkStatic::paintEvent(QPaintEvent*)
     const QFontMetrics metrics(font());
     const QColor ink = textColour.isValid() ? textColour : bold_ ? QColor(32, 32, 32) : QColor(40, 40, 40);
     int y = 0;
-    for (const QString& line : text_.split(QLatin1Char('\n'))) {
+    for (QString line : text_.split(QLatin1Char('\n'))) {
+        if (elideWidth_ > 0) line = metrics.elidedText(line, Qt::ElideRight, elideWidth_);
         const int x = LineX(metrics.horizontalAdvance(line));
         const QRect box(x, y, metrics.horizontalAdvance(line) + 1, metrics.height());
         if (!isEnabled()) {

@@ -30,6 +30,8 @@ public:
     QColor shadowColour{0, 0, 0};
     // The text's colour while enabled; unset, the skin's dark grey.
     QColor textColour;
+    // Above 0: a line wider than this many pixels ends in "…" (the whole text in the tooltip).
+    void SetElideWidth(int width);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -38,6 +40,7 @@ private:
     QString text_;
     int lineCount_ = 1;
     bool bold_ = false;
+    int elideWidth_ = 0;
     Qt::Alignment alignment_;
 };
 

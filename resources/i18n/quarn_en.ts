@@ -5,8 +5,8 @@
     <name>CDvdMpcCore</name>
     <message>
         <location filename="../../player/CDvdMpcCore.cpp" line="+483"/>
-        <source>未选择</source>
-        <translation>No Select</translation>
+        <source>无</source>
+        <translation>None</translation>
     </message>
 </context>
 <context>
@@ -677,7 +677,7 @@ Output file: </translation>
 <context>
     <name>quarn::CQuarnMediaDlg</name>
     <message>
-        <location filename="../../app/CQuarnMediaDlg.cpp" line="+81"/>
+        <location filename="../../app/CQuarnMediaDlg.cpp" line="+82"/>
         <source>打开</source>
         <translation>Open</translation>
     </message>
@@ -830,12 +830,17 @@ Output file: </translation>
         <translation>Rewind</translation>
     </message>
     <message>
-        <location line="+62"/>
+        <location line="+64"/>
         <source>打开的目录不是一个有效的DVD电影目录</source>
         <translation>The folder you opened is not a valid DVD movie.</translation>
     </message>
     <message>
         <location line="+0"/>
+        <source>打开的映像文件不是一个有效的DVD电影映像</source>
+        <translation>The image you opened is not a valid DVD movie image.</translation>
+    </message>
+    <message>
+        <location line="+1"/>
         <source>警告</source>
         <translation>Warning</translation>
     </message>

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QBitmap>
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -170,6 +171,13 @@ TEST_F(MainWindow, OpeningShowsTheDiscAndTheReportsFillTheLabelsAndBars)
         EXPECT_FALSE(window->OpenDvdPath(home.path()));
         ASSERT_EQ(answer.said.size(), 1u);
         EXPECT_EQ(answer.said[0], "打开的目录不是一个有效的DVD电影目录");
+        // An empty image is said to be an image.
+        QFile empty(QString::fromStdString(home.path() + "/x.iso"));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        empty.close();
+        EXPECT_FALSE(window->OpenDvdPath(empty.fileName().toStdString()));
+        ASSERT_EQ(answer.said.size(), 2u);
+        EXPECT_EQ(answer.said[1], "打开的映像文件不是一个有效的DVD电影映像");
     }
     ASSERT_NE(window->Core(), nullptr);
     EXPECT_EQ(window->Core()->Status().title, 2);

@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QWidget>
+
+#include <algorithm>
 
 #include "app/CStatusDlg.h"
 #include "app/StatusPresenter.h"
+#include "ui/SkStatic.h"
 
 namespace quarn {
 namespace {
@@ -41,6 +45,32 @@ TEST(StatusPresenter, PutsEachOnItsLineAndWritesNothingWithoutAWindow)
     EXPECT_EQ(view.Line(1094), "") << "the last run's range belongs to the disc before";
     EXPECT_EQ(view.Line(1093), "");
     EXPECT_EQ(view.Line(1159), "[MOVIE]") << "the disc's name stays until the next one's";
+}
+
+// A state longer than the window is wide ends in "…" inside the edge, whole in its tooltip.
+TEST(StatusPresenter, ALineLongerThanTheWindowEndsInsideIt)
+{
+    QWidget owner;
+    CStatusDlg view(&owner);
+    StatusPresenter presenter;
+    presenter.SetView(&view);
+    auto* line = view.findChild<SkStatic*>("1158");
+    ASSERT_NE(line, nullptr);
+    presenter.ShowState("正在播放");
+    EXPECT_TRUE(line->toolTip().isEmpty());
+    const QString longest = "没有找到主电影, 正在播放最长的标题 (还有更多的字)";
+    presenter.ShowState(longest);
+    EXPECT_EQ(view.Line(1158), longest) << "the text itself stays whole";
+    EXPECT_EQ(line->toolTip(), longest);
+    const QImage drawn = line->grab().toImage();
+    int rightmost = -1;
+    for (int x = 0; x < drawn.width(); ++x) {
+        for (int y = 0; y < drawn.height(); ++y) {
+            if (qAlpha(drawn.pixel(x, y)) > 0 && qGray(drawn.pixel(x, y)) < 128) rightmost = std::max(rightmost, x);
+        }
+    }
+    ASSERT_GT(rightmost, 0);
+    EXPECT_LE(line->x() + rightmost, view.width() - 8) << "drawn inside the window's edge";
 }
 
 }  // namespace

@@ -194,9 +194,9 @@ TEST_F(CoreTest, FirstPlayReachesTheMenuAndTheEventsFillTheFields)
     EXPECT_EQ(name, " ");
     core->SetSubpictureState(false);
     EXPECT_EQ(core->Status().subpictureDisabled, 1);
-    EXPECT_STREQ(core->GetSubpictureDescription(), "No Select");
+    EXPECT_STREQ(core->GetSubpictureDescription(), "None");
     RemoveTranslation();
-    EXPECT_STREQ(core->GetSubpictureDescription(), "未选择");
+    EXPECT_STREQ(core->GetSubpictureDescription(), "无");
     core->SetSubpictureState(true);
     core->SelectSubpictureStream(1);
     EXPECT_EQ(core->Status().subpictureStream, 1);

@@ -156,8 +156,8 @@ TEST_F(ProfileCatalogueTest, SelectedTextsTranslateIntoOutputSettings)
     EXPECT_EQ(s.audioBitrate, 128.0);
     EXPECT_EQ(s.sampleRate, 48000);
     EXPECT_EQ(s.volume, 384);
-    EXPECT_EQ(s.videoDescription, "Video:  H.264  720x480, 512kbps");
-    EXPECT_EQ(s.audioDescription, "Audio: AAC 128.0kbps 2 channels");
+    EXPECT_EQ(s.videoDescription, "Video: H.264 720x480, 512 kbps") << "one form for every summary";
+    EXPECT_EQ(s.audioDescription, "Audio: AAC 128 kbps 2 channels");
     EXPECT_EQ(s.applied, 1);
 
     // Audio only: an unknown video codec gives no video, and the audio codec picks the container.
@@ -173,7 +173,7 @@ TEST_F(ProfileCatalogueTest, SelectedTextsTranslateIntoOutputSettings)
     EXPECT_EQ(s.audioChannels, 1);
     EXPECT_EQ(s.volume, 256);
     EXPECT_EQ(s.videoDescription, "");
-    EXPECT_EQ(s.audioDescription, "Audio: MP3 96.0kbps 1 channels");
+    EXPECT_EQ(s.audioDescription, "Audio: MP3 96 kbps 1 channel");
 }
 
 TEST_F(ProfileCatalogueTest, CodecTablesAndNumberRules)

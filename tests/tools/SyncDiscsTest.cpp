@@ -223,7 +223,10 @@ TEST_F(SyncDiscs, SurroundSoundIsDownMixedEvenlyWithoutClippingAndHighRatesComeD
         const test::ProbedFile file = test::Probe(lpcm.file);
         ASSERT_TRUE(file.Audio());
         EXPECT_LE(file.Audio()->sampleRate, 48000);
-        EXPECT_NEAR(file.Audio()->toneHz, 770, 15);
+        std::string windows;
+        for (double hz : file.Audio()->windowToneHz) windows += " " + std::to_string(static_cast<int>(hz));
+        EXPECT_NEAR(file.Audio()->toneHz, 770, 15) << "at " << file.Audio()->sampleRate << " Hz, per 50 ms:" << windows
+                                                   << "\n" << lpcm.errors;
         EXPECT_NEAR(file.Audio()->durationS, 10.0, 0.2);
     }
 
