@@ -165,8 +165,7 @@ def main():
         if dialog:
             x, y, w, h = geometry(dialog, env)
             # A start typed key by key over the field's text (00:00:05); the end as offered, the
-            # title's end. (Every keystroke is checked: typing an earlier end key by key would
-            # pass through times before the start, which are said at once.)
+            # title's end. (An end typed key by key is window_manager_test.py's.)
             run("xdotool", "mousemove", str(x + 30), str(y + 187), "click", "1", env=env)
             time.sleep(0.3)
             for field_x, digits in ((95, "00"), (140, "00"), (185, "05")):
