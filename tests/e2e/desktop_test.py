@@ -18,6 +18,8 @@ import sys
 import tempfile
 import time
 
+import xsession
+
 
 def run(*args, env=None, check=True):
     return subprocess.run(args, env=env, check=check, capture_output=True, text=True).stdout
@@ -62,37 +64,14 @@ def main():
 
     work = tempfile.mkdtemp(prefix="quarn-desktop-")
     shots = a.shots or work
-    out = os.path.join(work, "out")
-    os.makedirs(os.path.join(work, "config", "Quarn"))
-    os.makedirs(out)
-    with open(os.path.join(work, "config", "Quarn", a.product + ".conf"), "w") as conf:
-        conf.write(f"[General]\nNeedFast=0\n[Output]\nOutput%20Folder={out}/\n")
-    # Xvfb picks a free display itself and names it once it accepts connections, so a busy
-    # machine (a slow start) or another server on a guessed number cannot make the program
-    # start without a display.
-    ready_read, ready_write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(ready_write), "-screen", "0", "1280x800x24",
-                               "-nolisten", "tcp"], pass_fds=(ready_write,),
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(ready_write)
-    with os.fdopen(ready_read) as ready:
-        number = ready.readline().strip()
-    if not number:
+    out = xsession.make_home(work, a.product)
+    server, display = xsession.start_xvfb("1280x800")
+    if display is None:
         print("FAIL Xvfb did not start")
         server.kill()
         return 1
-    display = f":{number}"
-    env = dict(os.environ, DISPLAY=display, XDG_CONFIG_HOME=os.path.join(work, "config"), HOME=work)
-    env.pop("QT_QPA_PLATFORM", None)
-    for name in ("LC_ALL", "LC_MESSAGES", "LANGUAGE"):
-        env.pop(name, None)
-    env["LANG"] = a.lang
+    env = xsession.program_env(display, work, a.lang)
     chinese = a.lang.startswith("zh")
-    # Under AddressSanitizer: libxkbcommon-x11 (loaded by Qt's X11 platform) hands strndup a
-    # length-bounded key name without a terminating zero, which strict string checks report
-    # though strndup reads no further than the length it was given.
-    if "ASAN_OPTIONS" in env:
-        env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
     program = None
     failures = []
 

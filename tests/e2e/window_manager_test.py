@@ -18,6 +18,8 @@ import sys
 import tempfile
 import time
 
+import xsession
+
 
 def run(*args, env=None, check=True):
     return subprocess.run(args, env=env, check=check, capture_output=True, text=True).stdout
@@ -105,28 +107,13 @@ def main():
     work = tempfile.mkdtemp(prefix="quarn-wm-")
     shots = a.shots or work
     os.makedirs(shots, exist_ok=True)
-    out = os.path.join(work, "out")
-    os.makedirs(os.path.join(work, "config", "Quarn"))
-    os.makedirs(out)
-    with open(os.path.join(work, "config", "Quarn", a.product + ".conf"), "w") as conf:
-        conf.write(f"[General]\nNeedFast=0\n[Output]\nOutput%20Folder={out}/\n")
-    size = "1280x800" if a.scale == 1 else "2560x1600"
-    ready_read, ready_write = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(ready_write), "-screen", "0", size + "x24", "-nolisten", "tcp"],
-                              pass_fds=(ready_write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(ready_write)
-    with os.fdopen(ready_read) as ready:
-        number = ready.readline().strip()
-    if not number:
+    out = xsession.make_home(work, a.product)
+    server, display = xsession.start_xvfb("1280x800" if a.scale == 1 else "2560x1600")
+    if display is None:
         print("FAIL Xvfb did not start")
         server.kill()
         return 1
-    env = dict(os.environ, DISPLAY=f":{number}", XDG_CONFIG_HOME=os.path.join(work, "config"), HOME=work,
-               QT_SCALE_FACTOR=str(a.scale), LANG=a.lang)
-    for name in ("QT_QPA_PLATFORM", "LC_ALL", "LC_MESSAGES", "LANGUAGE"):
-        env.pop(name, None)
-    if "ASAN_OPTIONS" in env:  # see desktop_test.py: libxkbcommon's bounded strndup
-        env["ASAN_OPTIONS"] = env["ASAN_OPTIONS"].replace("strict_string_checks=1", "strict_string_checks=0")
+    env = xsession.program_env(display, work, a.lang, a.scale)
     wm = subprocess.Popen([a.wm], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(1.5)
     d = Desktop(env, a.scale, shots)
