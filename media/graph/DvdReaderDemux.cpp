@@ -302,6 +302,12 @@ void DvdReader::Demux(const uint8_t* pack, int32_t length)
                         const int pointer = (pack[payload + 2] << 8) | pack[payload + 3];
                         if (pointer >= 1 && payload + skip + pointer - 1 < next) item.unitOffset = pointer - 1;
                     }
+                    // LPCM: where the first whole frame starts among the samples (after the
+                    // stream's own 3 header bytes), for a decoder that starts in this packet.
+                    if (sub >= 0xA0 && sub <= 0xA7 && payload + 4 <= next && pack[payload + 1] > 0) {
+                        const int pointer = (pack[payload + 2] << 8) | pack[payload + 3];
+                        if (pointer >= 4 && payload + skip + pointer - 1 < next) item.unitOffset = pointer - 4;
+                    }
                     item.streamId = 0xBD00 | sub;
                     item.data.assign(pack + payload + skip, pack + next);
                     PushAudio(std::move(item));

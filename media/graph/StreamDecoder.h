@@ -30,6 +30,7 @@ struct StreamDecoder {
     // the packets' times belong to, oldest first.
     std::deque<std::pair<int64_t, int64_t>> unitTimes;
     int64_t fed = 0;  // bytes the parser has taken since it was opened or reset
+    bool fresh = true;  // nothing sent since it was opened or reset
 
     ~StreamDecoder() { Close(); }
     void Close()
@@ -55,10 +56,17 @@ struct StreamDecoder {
         codec = id;
         unitTimes.clear();
         fed = 0;
+        fresh = true;
         return true;
     }
     void Reset()
     {
+        // DVD LPCM carries sample groups across packets: FFmpeg's flush keeps the bytes of a
+        // group begun before, which would misalign every sample after a jump. Opened anew.
+        if (codec == AV_CODEC_ID_PCM_DVD) {
+            Open(codec, false);
+            return;
+        }
         if (context) avcodec_flush_buffers(context);
         if (parser) {
             const AVCodecID id = codec;
@@ -67,10 +75,13 @@ struct StreamDecoder {
         }
         unitTimes.clear();
         fed = 0;
+        fresh = true;
     }
     // Splits data into packets (through the parser when there is one) and sends them; calls
     // onFrame for every decoded frame. unitOffset >= 0: pts is the time of the frame that starts
-    // that many bytes into data (the parser's own rule would give it to the frame under way).
+    // that many bytes into data (the parser's own rule would give it to the frame under way);
+    // for DVD LPCM, how far into the samples after its 3 header bytes the first whole frame
+    // starts, where a fresh decoder begins.
     template <typename OnFrame>
     void Decode(const uint8_t* data, int size, int64_t pts, AVFrame* frame, AVPacket* packet, OnFrame onFrame,
                 int unitOffset = -1)
@@ -84,13 +95,24 @@ struct StreamDecoder {
             }
         };
         if (!parser) {
+            constexpr int kLpcmHeader = 3;
+            const int cut = fresh && codec == AV_CODEC_ID_PCM_DVD && unitOffset > 0 && size > kLpcmHeader + unitOffset
+                                ? unitOffset
+                                : 0;
             av_packet_unref(packet);
-            if (av_new_packet(packet, size) < 0) return;
-            std::memcpy(packet->data, data, static_cast<size_t>(size));
+            if (av_new_packet(packet, size - cut) < 0) return;
+            if (cut > 0) {
+                std::memcpy(packet->data, data, kLpcmHeader);
+                std::memcpy(packet->data + kLpcmHeader, data + kLpcmHeader + cut, static_cast<size_t>(size - kLpcmHeader - cut));
+            } else {
+                std::memcpy(packet->data, data, static_cast<size_t>(size));
+            }
             packet->pts = pts < 0 ? AV_NOPTS_VALUE : pts;
+            fresh = false;
             sendAndReceive(packet);
             return;
         }
+        fresh = false;
         // Parsers read past the end of their input: give them FFmpeg's zeroed padding.
         padded.assign(data, data + size);
         padded.resize(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
