@@ -55,6 +55,10 @@ constexpr int kPictureAlign = 64;  // line starts the encoders' vector code read
 // Standard rates exactly, others as close as a 1/1000 fraction allows.
 // A field of 60 Hz video: no picture period is shorter.
 constexpr int64_t kShortestPeriod100ns = 166833;
+// Each picture of the output is the disc's picture that begins nearest its time; of two equally
+// near (every other picture of a half-rate output), the later one, whatever the 100 ns
+// roundings of their times: a 3GP output of a range starts with the range's first picture.
+constexpr int64_t kTieToLater100ns = 10000;
 
 AVRational RateFor(double fps)
 {
@@ -805,7 +809,7 @@ bool EncoderJob::State::FeedVideo(int width, int height, int64_t time, const uin
         av_image_copy(frame->data, frame->linesize, const_cast<const uint8_t**>(source), sourceLines,
                       AV_PIX_FMT_YUV420P, width, height);
     }
-    frame->pts = time - origin;
+    frame->pts = time - origin + kTieToLater100ns;
     // Opened on its first picture, the job learns the pictures' step from the next one: the
     // end of the last picture depends on it.
     if (sourcePeriod100ns == 0 && lastVideoPts != AV_NOPTS_VALUE && frame->pts - lastVideoPts >= kShortestPeriod100ns) {

@@ -1,6 +1,7 @@
 // media_probe FILE [PERIOD AT [AUDIO]]: prints what the tests' probe reads from a file (streams,
 // picture numbers, tones), for looking at a conversion by hand; with PERIOD and AT, the offset
 // of every sync mark (a silence from each picture numbered PERIOD * k + AT) in milliseconds.
+// media_probe FILE codes: every picture's number and time, a line each.
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,12 +10,20 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2 && argc != 4 && argc != 5) {
-        std::fprintf(stderr, "usage: media_probe FILE [PERIOD AT [AUDIO]]\n");
+    if (argc != 2 && argc != 3 && argc != 4 && argc != 5) {
+        std::fprintf(stderr, "usage: media_probe FILE [PERIOD AT [AUDIO] | codes]\n");
         return 2;
     }
     const quarn::test::ProbedFile file = quarn::test::Probe(argv[1]);
     if (!file.ok) return 1;
+    if (argc == 3) {
+        const quarn::test::ProbedStream* video = file.Video();
+        if (!video) return 1;
+        for (size_t i = 0; i < video->frameCodes.size(); ++i) {
+            std::printf("%d %.4f\n", video->frameCodes[i], i < video->frameTimesS.size() ? video->frameTimesS[i] : -1.0);
+        }
+        return 0;
+    }
     if (argc >= 4) {
         const auto marks = quarn::test::SyncMarks(file, std::atoi(argv[2]), std::atoi(argv[3]), argc == 5 ? std::atoi(argv[4]) : 0);
         for (const auto& m : marks) std::printf("%d %.1f\n", m.frameCode, m.offsetMs);

@@ -132,6 +132,27 @@ TEST_F(SyncDiscs, RangesHoldExactlyTheirPicturesWithTheSoundInSync)
     }
 }
 
+// An output at half the disc's rate (the 3GP edition's 14.985) takes every other picture by the
+// same rule as every output: each of its pictures is the one the disc shows at its time, so it
+// starts with the picture shown at the start, whatever the start.
+TEST_F(SyncDiscs, AHalfRateOutputStartsWithThePictureShownAtTheStart)
+{
+    for (const int from : {10, 21, 32}) {
+        SCOPED_TRACE("from " + std::to_string(from) + " s");
+        const QString start = QString::asprintf("00:00:%02d", from), end = QString::asprintf("00:00:%02d", from + 6);
+        const Run r = Convert("sync-ntsc", {"--title", "1", "--from", start, "--to", end, "--edition", "4"});
+        ASSERT_EQ(r.exitCode, 0) << r.errors;
+        const test::ProbedFile file = test::Probe(r.file);
+        ASSERT_TRUE(file.Video());
+        const std::vector<int>& codes = file.Video()->frameCodes;
+        const int first = (from * 30000 + 1000) / 1001;
+        ASSERT_EQ(codes.size(), 90u) << "six seconds at 14.985";
+        for (size_t i = 0; i < codes.size(); ++i) {
+            ASSERT_EQ(codes[i], first + 2 * static_cast<int>(i)) << "picture " << i;
+        }
+    }
+}
+
 // Ranges that start around every cell join, from 2 s before it to 3 s after, and end 4 s later:
 // the first picture is the one shown at the start, the last the one before the end, none twice
 // and none from elsewhere (a navigator left in the cell before the one it reads would play the
