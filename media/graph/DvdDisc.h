@@ -108,11 +108,12 @@ public:
     };
     SectorPlace PlaceOfSector(int titleSet, int pgcn, uint32_t sector, int hint) const;
 
-    // Which kinds of pictures a title holds, from the picture headers of a sample of its VOBUs
-    // (every cell's first and some between, read from the disc at path): film stored with
-    // repeat-field flags (soft pulldown: 23.976 film frames a second), and pictures of their
-    // own frame period (interlaced or progressive video, hard-telecined film). Reads a few
-    // megabytes; nothing when the title or its VOBs cannot be read.
+    // Which kinds of pictures a title holds, from a sample of its VOBUs (every cell's first and
+    // some between, read from the disc at path): film, stored with repeat-field flags (soft
+    // pulldown, seen in the picture headers) or hard-telecined into fields (the 3:2 cadence of
+    // combed pictures, seen in up to 16 of the other VOBUs decoded), and video (pictures of
+    // their own frame period, interlaced or progressive). Reads a few megabytes and decodes a
+    // few hundred pictures; nothing when the title or its VOBs cannot be read.
     struct PictureKinds {
         bool film = false;
         bool video = false;

@@ -3,15 +3,19 @@
 
 #include <algorithm>
 #include <cstdarg>
+#include <deque>
 #include <set>
 #include <vector>
 
 extern "C" {
 #include <dvdread/dvd_reader.h>
+#include <libavcodec/avcodec.h>
 }
 
 #include "base/Log.h"
 #include "media/graph/DvdDisc.h"
+#include "media/graph/DvdPictureFilter.h"
+#include "media/graph/StreamDecoder.h"
 
 namespace quarn {
 
@@ -21,6 +25,9 @@ namespace {
 constexpr size_t kSampledVobus = 48;
 // Of each, its first sectors: the I picture and the pictures after it.
 constexpr uint32_t kSectorsRead = 160;
+// Pictures without repeat flags may be hard-telecined film: this many of those VOBUs, evenly
+// chosen, are decoded to look for the 3:2 cadence of combed pictures.
+constexpr size_t kDecodedVobus = 16;
 
 void ReadLog(void*, dvd_logger_level_t level, const char* format, va_list args)
 {
@@ -46,6 +53,35 @@ std::vector<uint8_t> VideoOf(const std::vector<uint8_t>& packs)
         }
     }
     return video;
+}
+
+enum class Decoded { kFilm, kVideo, kTooFew };
+
+// Whether a VOBU's pictures show the 3:2 cadence of hard-telecined film once decoded; too few
+// pictures (a title's last VOBU, say) tell nothing.
+Decoded DecodedKind(const std::vector<uint8_t>& video)
+{
+    StreamDecoder decoder;
+    if (!decoder.Open(AV_CODEC_ID_MPEG2VIDEO, true)) return Decoded::kTooFew;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    std::deque<bool> combed;
+    auto take = [&](AVFrame* picture) { combed.push_back(DvdPictureFilter::Combed(picture)); };
+    if (frame && packet) {
+        decoder.Decode(video.data(), static_cast<int>(video.size()), -1, frame, packet, take);
+        decoder.Drain(frame, packet, take);
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    // Two cycles of the cadence at least, from any of the first places on (a GOP's first
+    // pictures may be missing: they need the GOP before).
+    constexpr size_t kEnough = 10;
+    if (combed.size() < kEnough) return Decoded::kTooFew;
+    for (int skip = 0; skip < 5 && combed.size() >= kEnough; ++skip) {
+        if (DvdPictureFilter::ShowsTelecineCadence(combed)) return Decoded::kFilm;
+        combed.pop_front();
+    }
+    return Decoded::kVideo;
 }
 
 }  // namespace
@@ -74,6 +110,7 @@ DvdDisc::PictureKinds DvdDisc::PictureKindsOf(const std::string& path, int title
     dvd_reader_t* dvd = DVDOpen2(nullptr, &logger, path.c_str());
     dvd_file_t* file = dvd ? DVDOpenFile(dvd, facts->titleSet, DVD_READ_TITLE_VOBS) : nullptr;
     std::vector<uint8_t> packs(static_cast<size_t>(kSectorsRead) * DVD_VIDEO_LB_LEN);
+    std::vector<std::vector<uint8_t>> unflagged;  // the video of VOBUs without repeat flags
     for (const uint32_t start : sampled) {
         if (!file) break;
         const auto next = std::upper_bound(set->vobuStarts.begin(), set->vobuStarts.end(), start);
@@ -94,10 +131,20 @@ DvdDisc::PictureKinds DvdDisc::PictureKindsOf(const std::string& path, int title
             const bool progressiveFrame = video[i + 8] >> 7;
             repeats |= repeatFirstField && progressiveFrame;
         }
-        if (pictures >= 2) (repeats ? kinds.film : kinds.video) = true;
+        if (pictures < 2) continue;
+        if (repeats) kinds.film = true;
+        else unflagged.push_back(video);
     }
     if (file) DVDCloseFile(file);
     if (dvd) DVDClose(dvd);
+    // Pictures of their own frame period: video, or film telecined into fields (which the
+    // picture filter puts back together at the film's rate).
+    for (size_t k = 0; k < unflagged.size() && k < kDecodedVobus; ++k) {
+        const size_t pick = unflagged.size() <= kDecodedVobus ? k : k * unflagged.size() / kDecodedVobus;
+        const Decoded kind = DecodedKind(unflagged[pick]);
+        if (kind == Decoded::kFilm) kinds.film = true;
+        if (kind == Decoded::kVideo) kinds.video = true;
+    }
     return kinds;
 }
 

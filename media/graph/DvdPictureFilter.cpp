@@ -84,6 +84,11 @@ int CadencePlace(const std::deque<bool>& combed)
 
 }  // namespace
 
+bool DvdPictureFilter::ShowsTelecineCadence(const std::deque<bool>& combed)
+{
+    return CadencePlace(combed) >= 0;
+}
+
 DvdPictureFilter::DvdPictureFilter() = default;
 
 DvdPictureFilter::~DvdPictureFilter()

@@ -50,6 +50,8 @@ public:
     // Whether the picture's lines show two moments: neighbouring lines (the other field)
     // differ from each other far more than lines two apart (the same field) in some blocks.
     static bool Combed(const AVFrame* frame);
+    // Whether pictures in a row, combed or not, show the 3:2 cadence of hard-telecined film.
+    static bool ShowsTelecineCadence(const std::deque<bool>& combed);
 
 private:
     enum class Path { kNone, kPass, kDeinterlace, kInverseTelecine };

@@ -192,20 +192,28 @@ TEST_F(Pictures, InterlacedVideoIsDeinterlacedInEveryPicture)
     }
 }
 
-// A title that changes from telecined film to interlaced video comes out clean throughout.
-TEST_F(Pictures, FilmThenVideoComesOutClean)
+// A title that changes from hard-telecined film to interlaced video comes out clean throughout
+// and keeps every picture of the video: the title is seen to mix film and video before the
+// run, and written at 29.97 (at the film's 23.976 the video lost one picture in five).
+TEST_F(Pictures, FilmThenVideoComesOutCleanWithEveryVideoPicture)
 {
-    const std::string file = Convert("pictures-ntsc", 4, {"--edition", "0", "--profile", kXvid720});
-    const test::ProbedFile probed = test::Probe(file);
-    ASSERT_TRUE(probed.Video());
-    EXPECT_NEAR(probed.Video()->durationS, 8.0, 0.2);
-    // The video half's pictures, after the film half's last one, are all there (the film's
-    // repeated pictures go, and the video keeps the film's rate).
-    const std::vector<int>& codes = probed.Video()->frameCodes;
-    ASSERT_FALSE(codes.empty());
-    EXPECT_GE(codes.back(), 238);
-    const Idet idet = Interlacing(file);
-    EXPECT_LE(idet.interlaced * 50, idet.total) << "of " << idet.total;  // at most 2 %
+    for (const QStringList& options : {QStringList{"--edition", "0", "--profile", kXvid720}, QStringList{}}) {
+        SCOPED_TRACE(options.join(' ').toStdString());
+        const std::string file = Convert("pictures-ntsc", 4, options);
+        const test::ProbedFile probed = test::Probe(file);
+        ASSERT_TRUE(probed.Video());
+        EXPECT_NEAR(probed.Video()->durationS, 8.0, 0.2);
+        EXPECT_NEAR(probed.Video()->frameRate, 30000.0 / 1001, 0.01);
+        // The barcode counts the disc's pictures: the video half is 120 to 239.
+        const std::vector<int>& codes = probed.Video()->frameCodes;
+        const std::set<int> shown(codes.begin(), codes.end());
+        int missing = 0;
+        for (int code = 120; code <= 239; ++code) missing += shown.count(code) == 0;
+        EXPECT_EQ(missing, 0) << "of the video half's 120 pictures";
+        EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end())) << "in order";
+        const Idet idet = Interlacing(file);
+        EXPECT_LE(idet.interlaced * 50, idet.total) << "of " << idet.total;  // at most 2 %
+    }
 }
 
 // Film with pulldown flags, then interlaced video, then film again, in one title: written at 29.97
