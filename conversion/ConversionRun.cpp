@@ -259,7 +259,7 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
         AddTitleMarks(plan_.encoder, job_.discName, static_cast<int>(status.title), core->ChapterStarts90k(status.title),
                       static_cast<int64_t>(conversionStart) * 90000, end * 90000);
     }
-    // Film with pulldown flags and 29.97 video in one title: at the film's 23.976 the video would
+    // Film (flagged or hard-telecined) and 29.97 video in one title: at the film's 23.976 the video would
     // lose one picture in five; at 29.97 every picture stays (the film's repeated as the disc
     // shows them). The profile's own rate, and PAL, are left as they are.
     if (startsEncoder && job_.output.frameRate <= 0 && status.frameRate == 30 && core->MixesFilmAndVideo(status.title)) {

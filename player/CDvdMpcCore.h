@@ -100,8 +100,8 @@ public:
     DVD_READ_DAMAGE ReadDamage() const;
     // Where the title's chapters start, in 90 kHz units from its start (as far as the disc says).
     std::vector<int64_t> ChapterStarts90k(uint32_t title) const;
-    // Whether the title holds both film with repeat-field flags (23.976 film frames a second)
-    // and video of 29.97 pictures a second (reads a sample of its pictures' headers).
+    // Whether the title holds both film (with repeat-field flags or hard-telecined: 23.976 film
+    // frames a second) and video of 29.97 pictures a second (reads and decodes a sample).
     bool MixesFilmAndVideo(uint32_t title) const;
     // The title the graph delivers pictures of now (its own answer, ahead of the reports), 0
     // outside a title. Any thread.

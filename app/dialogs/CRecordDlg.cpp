@@ -168,40 +168,40 @@ void CRecordDlg::Warn(const QString& text)
     ShowMessage(text, tr("警告"), kMbOk, this);
 }
 
-bool CRecordDlg::CheckRange(QString& problem) const
+bool CRecordDlg::ReadRange(TypedRange& range) const
 {
-    problem.clear();
-    int start = 0, end = 0, s[3], e[3];
-    if (!ReadSeconds(0, start, s) || !ReadSeconds(3, end, e)) return false;
+    range.problem.clear();
+    if (!ReadSeconds(0, range.start, range.s) || !ReadSeconds(3, range.end, range.e)) return false;
     const int length = HmsfSeconds(titleLength_);
     // Frame bytes are equal (10): the whole seconds decide. An empty range (start equal to
     // end) would convert nothing, so it is refused like a start after the end.
-    if (start > length || (start == length && 10 > UnpackHmsf(titleLength_).bFrames)) problem = tr("错误：开始时间大于电影长度");
-    else if (end > length) problem = tr("错误：结束时间大于电影长度");
-    else if (start >= end) problem = tr("错误：开始时间大于结束时间");
+    if (range.start > length || (range.start == length && 10 > UnpackHmsf(titleLength_).bFrames)) {
+        range.problem = tr("错误：开始时间大于电影长度");
+    } else if (range.end > length) {
+        range.problem = tr("错误：结束时间大于电影长度");
+    } else if (range.start >= range.end) {
+        range.problem = tr("错误：开始时间大于结束时间");
+    }
     return true;
 }
 
 void CRecordDlg::ShowRangeState()
 {
-    QString problem;
-    const bool complete = mode_ == 0 || CheckRange(problem);
-    if (mode_ == 0) problem.clear();
-    rangeNote_->setText(problem);
-    ok_->setEnabled(complete && problem.isEmpty());
+    TypedRange range;
+    const bool complete = mode_ == 0 || ReadRange(range);
+    if (mode_ == 0) range.problem.clear();
+    rangeNote_->setText(range.problem);
+    ok_->setEnabled(complete && range.problem.isEmpty());
 }
 
 void CRecordDlg::OnFieldChanged()
 {
     if (updating_) return;
     ShowRangeState();
-    QString problem;
-    if (!CheckRange(problem) || !problem.isEmpty()) return;
-    int start = 0, end = 0, s[3], e[3];
-    ReadSeconds(0, start, s);
-    ReadSeconds(3, end, e);
+    TypedRange range;
+    if (!ReadRange(range) || !range.problem.isEmpty()) return;
     followingFields_ = true;
-    slider_->SetSelection(start, end);
+    slider_->SetSelection(range.start, range.end);
     followingFields_ = false;
 }
 
@@ -234,19 +234,15 @@ void CRecordDlg::OnOk()
     recordMode = choice.mode;
     WriteSetting("\\Output", "Record Mode", std::to_string(recordMode));
     if (choice.mode == 1) {
-        QString problem;
-        if (!CheckRange(problem)) return;  // a field left empty: stays open
-        if (!problem.isEmpty()) {
-            Warn(problem);
+        TypedRange range;
+        if (!ReadRange(range)) return;  // a field left empty: stays open
+        if (!range.problem.isEmpty()) {
+            Warn(range.problem);
             return;
         }
-        int start = 0, end = 0, s[3], e[3];
-        ReadSeconds(0, start, s);
-        ReadSeconds(3, end, e);
-        const int length = HmsfSeconds(titleLength_);
-        choice.start = PackHmsf(s[0], s[1], s[2], 10);
+        choice.start = PackHmsf(range.s[0], range.s[1], range.s[2], 10);
         // The title's length in whole seconds (what the fields offer) stands for its end.
-        choice.end = end == length ? titleLength_ : PackHmsf(e[0], e[1], e[2], 10);
+        choice.end = range.end == HmsfSeconds(titleLength_) ? titleLength_ : PackHmsf(range.e[0], range.e[1], range.e[2], 10);
     }
     choice.aspect = aspect_->GetCurSel();
     ApplyAudio();

@@ -47,8 +47,14 @@ private:
     void WriteFields(int start, int end);
     // Seconds of the three start (first = 0) or end (first = 3) fields; false when one is empty.
     bool ReadSeconds(int first, int& seconds, int hms[3]) const;
-    // What is wrong with the typed range, "" when nothing is; false when a field is empty.
-    bool CheckRange(QString& problem) const;
+    // The typed range: false when a field is empty; problem says what is wrong with it, ""
+    // when nothing is.
+    struct TypedRange {
+        int start = 0, end = 0;
+        int s[3]{}, e[3]{};
+        QString problem;
+    };
+    bool ReadRange(TypedRange& range) const;
     // The note under the fields and the OK button follow the typed range.
     void ShowRangeState();
     void Warn(const QString& text);

@@ -73,12 +73,7 @@ def main():
     env = xsession.program_env(display, work, a.lang)
     chinese = a.lang.startswith("zh")
     program = None
-    failures = []
-
-    def check(ok, what):
-        print(("ok   " if ok else "FAIL ") + what)
-        if not ok:
-            failures.append(what)
+    check = xsession.Checks()
 
     try:
         program = subprocess.Popen([a.program, a.disc], env=env, stdout=subprocess.DEVNULL,
@@ -178,7 +173,7 @@ def main():
         server.kill()
         if not a.shots:
             shutil.rmtree(work, ignore_errors=True)
-    return 1 if failures else 0
+    return 1 if check.failures else 0
 
 
 if __name__ == "__main__":

@@ -5,6 +5,18 @@ import os
 import subprocess
 
 
+class Checks:
+    """Says each check as it is made; failures keeps those that failed."""
+
+    def __init__(self):
+        self.failures = []
+
+    def __call__(self, ok, what):
+        print(("ok   " if ok else "FAIL ") + what)
+        if not ok:
+            self.failures.append(what)
+
+
 def make_home(work, product):
     """A configuration folder (no fast run to a main movie) and an output folder below work."""
     out = os.path.join(work, "out")

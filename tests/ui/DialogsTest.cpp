@@ -162,15 +162,24 @@ TEST(DialogFrame, PaintsTheHeaderAndBackgroundPicturesAndTheTwoColouredFrame)
     EXPECT_LE(std::abs(below.lightness() - expected.lightness()), 4) << "the background, stretched";
 }
 
-TEST(DialogFrame, DraggingTheEmptySurfaceMovesTheDialog)
+// A message box shown at (100, 100), and a point of its surface with no control on it.
+class DialogSurface : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        box.show();
+        box.move(100, 100);
+        QApplication::processEvents();
+        start = box.pos();
+        ASSERT_EQ(box.childAt(grab), nullptr);
+    }
+    MessageBoxDlg box{"Drag me", "信息", kMbOk};
+    QPoint start;
+    const QPoint grab{box.width() - 20, box.height() / 2};
+};
+
+TEST_F(DialogSurface, DraggingTheEmptySurfaceMovesTheDialog)
 {
-    MessageBoxDlg box("Drag me", "信息", kMbOk);
-    box.show();
-    box.move(100, 100);
-    QApplication::processEvents();
-    const QPoint start = box.pos();
-    const QPoint grab(box.width() - 20, box.height() / 2);  // no control there
-    ASSERT_EQ(box.childAt(grab), nullptr);
     QTest::mousePress(&box, Qt::LeftButton, {}, grab);
     QMouseEvent move(QEvent::MouseMove, QPointF(grab + QPoint(30, 20)), box.mapToGlobal(QPointF(grab + QPoint(30, 20))),
                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -181,15 +190,8 @@ TEST(DialogFrame, DraggingTheEmptySurfaceMovesTheDialog)
 
 // A click a pixel off a field, or a press that barely moves, is no move: and once the button is
 // up the dialog stays put wherever the pointer goes.
-TEST(DialogFrame, AClickOnTheSurfaceLeavesTheDialogWhereItIs)
+TEST_F(DialogSurface, AClickOnTheSurfaceLeavesTheDialogWhereItIs)
 {
-    MessageBoxDlg box("Click me", "信息", kMbOk);
-    box.show();
-    box.move(100, 100);
-    QApplication::processEvents();
-    const QPoint start = box.pos();
-    const QPoint grab(box.width() - 20, box.height() / 2);
-    ASSERT_EQ(box.childAt(grab), nullptr);
     auto moveTo = [&](QPoint at, Qt::MouseButtons held) {
         QMouseEvent move(QEvent::MouseMove, QPointF(at), box.mapToGlobal(QPointF(at)), Qt::NoButton, held, Qt::NoModifier);
         QApplication::sendEvent(&box, &move);
