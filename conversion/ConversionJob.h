@@ -9,6 +9,7 @@
 
 #include "base/Edition.h"
 #include "conversion/RangeChoice.h"
+#include "conversion/TrackChoice.h"
 #include "profiles/OutputSettings.h"
 
 namespace quarn {
@@ -17,6 +18,7 @@ struct ConversionJob {
     std::string source;             // the DVD's path, as opened
     std::string discName;           // the disc's cleaned name, for the file's name
     RangeChoice choice;
+    TrackChoice tracks;             // the sound and subtitle tracks beside the choice's
     OutputSettingsRecord output;    // the edition's defaults when the user chose none
     std::string folder;             // where the file goes
     int edition = kBuildEditionIndex;

@@ -30,6 +30,14 @@ constexpr int32_t kVideoSlots = 60;
 constexpr size_t kVideoSlotBytes = 1048576;
 constexpr int32_t kAudioSlots = 960;
 constexpr size_t kAudioSlotBytes = 65536;
+// A kept stream's packets: a DVD pack holds at most 2 KB of one, and the reader runs seconds
+// ahead of the decoded pictures (about 30 packets a second for 448 kbit/s AC-3, 100 for stereo
+// LPCM); only the pages used are ever touched.
+constexpr int32_t kPacketSlots = 2048;
+constexpr size_t kPacketSlotBytes = 4096;
+// How long before the range's first picture a kept stream's packets are handed on: a sound
+// packet holds up to a few frames (AC-3: 32 ms each) that may end inside the range.
+constexpr int64_t kPacketLead100ns = 5000000;
 // a is later than b: whole seconds first, then the frame bytes.
 bool HmsfLater(uint32_t a, uint32_t b)
 {
@@ -108,6 +116,7 @@ void ConversionRun::ResetQueues()
 {
     videoQueue.Reset();
     audioQueue.Reset();
+    for (auto& queue : packetQueues) queue->Reset();
     videoEnded_ = false;
     audioEnded_ = false;
     stopRequested = 0;
@@ -129,6 +138,7 @@ OutputPathResult ConversionRun::PlanTheOutput(int title, const SourcePicture& so
 
 RunMessage ConversionRun::AbandonStart(const std::string& text)
 {
+    EndTap();
     if (CDvdMpcCore* core = owner_.Core()) core->HoldStreams(-1, -2);
     owner_.RunView().ShowStartButton(true);
     return Refusal(text, MB_ICONERROR);
@@ -163,6 +173,50 @@ std::optional<RunMessage> ConversionRun::StartRefusal(const std::string& folder)
         return Refusal(tr("无法创建输出文件夹:\n\n").toStdString() + folder, MB_ICONERROR);
     }
     return std::nullopt;
+}
+
+std::optional<RunMessage> ConversionRun::PlanTheTracks()
+{
+    tracks_ = TrackPlan{};
+    tracks_.choice = job_.choice;
+    CDvdMpcCore* core = owner_.Core();
+    const DvdStatus status = core->Status();
+    const DvdDisc* disc = core->Disc();
+    const DvdTitleFacts* title = disc ? disc->Title(static_cast<int>(status.title)) : nullptr;
+    const DvdTitleSetFacts* set = title ? disc->TitleSet(title->titleSet) : nullptr;
+    if (title && set) {
+        tracks_ = PlanTracks(job_, *title, *set, status.audioStream, WrittenContainer(job_));
+    } else if (job_.tracks.audio || job_.tracks.subtitles) {
+        tracks_.problem = "the disc says nothing of the title's streams";
+    }
+    if (!tracks_.problem.empty()) {
+        return Refusal(tr("所选的音轨和字幕无法写入输出文件, 转换没有开始:\n\n%1")
+                           .arg(QString::fromStdString(tracks_.problem))
+                           .toStdString(),
+                       MB_ICONERROR);
+    }
+    job_.choice = tracks_.choice;
+    // A queue a kept track, made anew when the count changes (mapped, not touched, until used).
+    if (packetQueues.size() != tracks_.tracks.size()) {
+        packetQueues.clear();
+        for (size_t t = 0; t < tracks_.tracks.size(); ++t) {
+            packetQueues.push_back(std::make_unique<MediaQueue>(kPacketSlots, kPacketSlotBytes));
+        }
+    }
+    return std::nullopt;
+}
+
+void ConversionRun::StartTap()
+{
+    if (tracks_.tapped.empty()) return;
+    if (CDvdMpcCore* core = owner_.Core()) core->SetPacketTap(this, tracks_.tapped);
+}
+
+// Waits for a delivery in progress: the queues must be closed or interrupted first.
+void ConversionRun::EndTap()
+{
+    if (tracks_.tapped.empty()) return;
+    if (CDvdMpcCore* core = owner_.Core()) core->SetPacketTap(nullptr, {});
 }
 
 // The choice made before the start: range, fitting, and the streams, which must be in force
@@ -206,6 +260,7 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
     if (!owner_.Core()) owner_.OpenDvd();
     if (auto refusal = StartRefusal(job.folder)) return refusal;
     job_ = job;
+    if (auto refusal = PlanTheTracks()) return refusal;
     if (auto refusal = ApplyChoice()) return refusal;
     CDvdMpcCore* core = owner_.Core();
     owner_.RunView().ShowStartButton(false);
@@ -223,6 +278,8 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
     rangeDone_ = false;
     audioPassedEnd_ = false;
     ResetQueues();
+    // The kept streams' packets are taken from the jump to the range's start on, as they are read.
+    StartTap();
     ComputeConversionRange();
     // The position of an earlier run must not end this one before it starts.
     currentPosition = conversionStart;
@@ -242,7 +299,7 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
         return AbandonStart(named.error);
     }
     core_ = core;
-    expectAudio_ = status.audioStreamCount > 0;
+    expectAudio_ = status.audioStreamCount > 0 && tracks_.encodeSound;
     if (plan_.asf) {
         sink_ = std::make_unique<AsfSink>(media_, AsfSource{static_cast<double>(status.frameRate),
                                                            static_cast<int32_t>(status.aspectX),
@@ -252,6 +309,12 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
         sink_ = std::make_unique<EncoderSink>(media_);
     }
     const bool startsEncoder = !plan_.asf;
+    if (startsEncoder) {
+        plan_.encoder.tracks = tracks_.tracks;
+        plan_.encoder.audioLanguage = tracks_.soundLanguage;
+        plan_.encoder.audioTitle = tracks_.encodeSound && !tracks_.tracks.empty() ? tracks_.soundTitle : std::string();
+        if (!tracks_.encodeSound) plan_.encoder.audio = false;
+    }
     workerError_.clear();
     const bool toTitleEnd = job_.choice.mode != 1 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(status.totalTime);
     if (job_.output.chapters && startsEncoder) {
@@ -315,8 +378,10 @@ void ConversionRun::EndRun()
     stopRequested = 1;
     videoQueue.Interrupt();
     audioQueue.Interrupt();
+    for (auto& queue : packetQueues) queue->Interrupt();
     WakeWorker();
     if (worker_.joinable()) worker_.join();
+    EndTap();
     if (CDvdMpcCore* core = core_) {
         core->HoldStreams(-1, -2);
     }
@@ -546,12 +611,27 @@ SoundUse ConversionRun::OnAudioBlock(int32_t channels, int32_t sampleRate, int32
         EndStream(audioQueue, audioEnded_);
         return SoundUse::Taken;
     }
+    if (!tracks_.encodeSound) return SoundUse::Taken;  // every sound track is kept as it is
     if (!Accept(audioQueue, time)) return SoundUse::Taken;
     const size_t size = static_cast<size_t>(channels) * samples * 2;
     if (!audioQueue.Push(channels, sampleRate, time, data, size)) return SoundUse::Taken;
     WakeWorker();
     audioQueue.WaitForRoom(stopRequested);
     return SoundUse::Taken;
+}
+
+// Reader thread: a kept stream's packet of the range. One without a time goes with the one
+// before it (a subtitle unit's later packets, the tail of a sound frame).
+void ConversionRun::OnStreamPacket(int track, int64_t time, int32_t unitOffset, const uint8_t* data, int32_t size)
+{
+    if (stopRequested || track < 0 || static_cast<size_t>(track) >= packetQueues.size() || size <= 0) return;
+    MediaQueue& queue = *packetQueues[static_cast<size_t>(track)];
+    if (time >= 0) queue.lastTime = time;
+    const int64_t at = queue.lastTime;  // an untimed packet past the end is past it too
+    if (at >= rangeEnd100ns_ || (rangeDone_ && at >= videoEnd100ns_)) return;
+    if (!queue.Push(time >= 0 ? 1 : 0, unitOffset, at, data, static_cast<size_t>(size))) return;
+    WakeWorker();
+    queue.WaitForRoom(stopRequested);
 }
 
 // ---- the worker ----
@@ -589,6 +669,8 @@ void ConversionRun::Worker()
         const uint64_t seen = Arrivals();
         if (videoQueue.Front() && (audioQueue.Front() || !expectAudio)) break;
         if (videoQueue.BackedUp() || audioQueue.BackedUp()) break;
+        // The reader waits for a kept stream's queue: the pictures behind it cannot come.
+        if (std::any_of(packetQueues.begin(), packetQueues.end(), [](const auto& q) { return q->BackedUp(); })) break;
         WaitForWork(seen);
     }
     auto dataAt = [](MediaQueue& queue) {
@@ -645,6 +727,35 @@ void ConversionRun::Worker()
         queue.Pop();
     };
 
+    // A kept stream's packet: written when it belongs to the range.
+    auto takePacket = [&](size_t track) {
+        MediaQueue& queue = *packetQueues[track];
+        MediaSlot& item = *queue.Front();
+        // Past the range's end (known from its first picture on) or the last picture's.
+        const bool pastEnd = item.time >= rangeEnd100ns_ || (rangeDone_ && item.time >= videoEnd100ns_);
+        // A packet's frames may run past its time into the range: the encoder leaves out those
+        // that start before it.
+        if (item.time >= skip - kPacketLead100ns && !pastEnd && error.empty()) {
+            if (sink_->WritePacket(static_cast<int32_t>(track), item.first ? item.time : -1, item.second, item.data, item.size)) {
+                ++encodedItems_;
+            } else {
+                error = sink_->Error();
+            }
+        }
+        queue.Pop();
+    };
+    // The kept streams' packets up to upTo go first (the muxer interleaves them with the rest);
+    // a full queue goes on whatever its times, or the reader waiting for it would stall the others.
+    auto takePackets = [&](int64_t upTo) {
+        for (size_t t = 0; t < packetQueues.size() && error.empty(); ++t) {
+            while (MediaSlot* item = dataAt(*packetQueues[t])) {
+                if (item->time > upTo && !packetQueues[t]->BackedUp()) break;
+                takePacket(t);
+                if (!error.empty()) break;
+            }
+        }
+    };
+
     // Every item of the range is encoded, in time order across the two streams, until both
     // have reached their end. One stream empty with the other's queue full is a gap in the
     // empty one: the full one goes on.
@@ -654,7 +765,19 @@ void ConversionRun::Worker()
         MediaSlot* sound = dataAt(audioQueue);
         const bool videoOver = endAt(videoQueue);
         const bool audioOver = endAt(audioQueue) || (!expectAudio && !sound);
-        if (videoOver && audioOver) break;
+        if (videoOver && audioOver) {
+            // What the reader gave of the kept streams before the pictures ended.
+            takePackets(INT64_MAX);
+            break;
+        }
+        if (!packetQueues.empty()) {
+            int64_t next = INT64_MAX;
+            if (picture) next = picture->time;
+            if (sound) next = std::min(next, sound->time);
+            const int64_t before = encodedItems_;
+            takePackets(next == INT64_MAX ? INT64_MIN : next);
+            if (encodedItems_ != before || !error.empty()) continue;
+        }
         if (picture && sound) {
             if (sound->time < picture->time) take(audioQueue, true);
             else take(videoQueue, false);
@@ -675,6 +798,7 @@ void ConversionRun::Worker()
     // a delivery in progress, and the GUI thread may be waiting for a flush.
     videoQueue.Close();
     audioQueue.Close();
+    for (auto& queue : packetQueues) queue->Close();
     const bool natural = !stopRequested;
     workerStopped = 1;
     if (natural) QMetaObject::invokeMethod(this, [this] { FinishRun(); }, Qt::QueuedConnection);

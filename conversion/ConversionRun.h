@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QObject>
@@ -33,6 +34,8 @@
 #include "media/graph/DvdPicture.h"
 #include "media/graph/DvdTypes.h"
 #include "media/graph/IDataFeed.h"
+#include "media/graph/IPacketFeed.h"
+#include "conversion/TrackPlan.h"
 #include "media/encoder/PictureScaler.h"
 
 namespace quarn {
@@ -42,7 +45,7 @@ class CDvdMpcCore;
 class IMediaLibrary;
 class IPowerControl;
 
-class ConversionRun : public QObject, public IDataFeed {
+class ConversionRun : public QObject, public IDataFeed, public IPacketFeed {
     Q_DECLARE_TR_FUNCTIONS(ConversionRun)
 
 public:
@@ -55,6 +58,8 @@ public:
                           const uint8_t* data) override;
     void OnVideoEnd() override;
     void OnAudioEnd() override;
+    // The packets of the streams written as the disc holds them (the reader thread).
+    void OnStreamPacket(int track, int64_t time, int32_t unitOffset, const uint8_t* data, int32_t size) override;
 
     // Why a run cannot start now, for the user; none when it can (a DVD open, a title playing,
     // not fast-forwarding, the output folder there or made). Without a DVD or while a run goes
@@ -68,6 +73,8 @@ public:
     // The running (or last) run's job and what it writes.
     const ConversionJob& Job() const { return job_; }
     const OutputPlan& Plan() const { return plan_; }
+    // The running (or last) run's tracks.
+    const TrackPlan& Tracks() const { return tracks_; }
     // The user's stop: ends the run, leaving a playable file, without a success message.
     void StopConversion();
     // From the owner's time notification while a run is active.
@@ -96,6 +103,8 @@ public:
     std::atomic<int32_t> converting{0};
     MediaQueue videoQueue;
     MediaQueue audioQueue;
+    // One a track written from the disc's packets, made for each run (the reader is the producer).
+    std::vector<std::unique_ptr<MediaQueue>> packetQueues;
 
 private:
     bool Accept(MediaQueue& queue, int64_t time);
@@ -108,6 +117,11 @@ private:
     bool PictureInRange(int64_t time, int64_t titleTime90k);
     bool AudioInRange(int64_t time);
     void Worker();
+    // Plans the job's tracks on the title playing; a refusal when they cannot be written.
+    std::optional<RunMessage> PlanTheTracks();
+    // The reader hands this run's packets over from now on, or no more.
+    void StartTap();
+    void EndTap();
     void FinishRun();
     void EndRun();
     void Report(RunOutcome outcome);
@@ -125,6 +139,7 @@ private:
     IPowerControl& power_;
     ConversionJob job_;                        // GUI thread; the worker reads it while it runs
     OutputPlan plan_;                          // the same
+    TrackPlan tracks_;                         // the same
     std::atomic<CDvdMpcCore*> core_{nullptr};  // the run's core, for the delivery threads
     std::unique_ptr<CDisableScreenSave> screenSave_;
     std::thread worker_;

@@ -23,6 +23,11 @@ bool EncoderSink::WriteAudio(int32_t channels, int32_t sampleRate, int64_t time1
     return media_.EncodeAudio(channels, sampleRate, time100ns, data, size);
 }
 
+bool EncoderSink::WritePacket(int32_t track, int64_t time100ns, int32_t unitOffset, const uint8_t* data, int32_t size)
+{
+    return media_.EncodePacket(track, time100ns, unitOffset, data, size);
+}
+
 bool EncoderSink::Close()
 {
     return media_.StopEncoder();

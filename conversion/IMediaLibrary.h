@@ -24,6 +24,8 @@ public:
                              int size) = 0;
     virtual bool EncodeAudio(int channels, int sampleRate, int64_t time100ns, const uint8_t* data,
                              int size) = 0;
+    // A packet of the started job's track (its place in the options' tracks), as demuxed.
+    virtual bool EncodePacket(int track, int64_t time100ns, int32_t unitOffset, const uint8_t* data, int size) = 0;
     virtual bool StopEncoder() = 0;
     // A whole file-to-file job (the PSP thumbnail).
     virtual bool StartConvert(const EncoderOptions& options) = 0;

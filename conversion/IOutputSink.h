@@ -34,6 +34,13 @@ public:
     virtual bool WriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size) = 0;
     virtual bool WriteAudio(int32_t channels, int32_t sampleRate, int64_t time100ns, const uint8_t* data,
                             int32_t size) = 0;
+    // A packet of one of the streams written as the disc holds them (track: its place in the
+    // encoder's tracks); time100ns -1 when it carries none. Sinks that take none refuse it.
+    virtual bool WritePacket(int32_t track, int64_t time100ns, int32_t unitOffset, const uint8_t* data, int32_t size)
+    {
+        (void)track, (void)time100ns, (void)unitOffset, (void)data, (void)size;
+        return false;
+    }
     // Finishes the file; false when it could not be finished.
     virtual bool Close() = 0;
     // Why the last call failed.

@@ -36,6 +36,11 @@ bool MediaLibrary::EncodeAudio(int channels, int sampleRate, int64_t time100ns, 
     return encoder_.AddAudio(channels, sampleRate, time100ns, data, size) || Report(false, encoder_.Error());
 }
 
+bool MediaLibrary::EncodePacket(int track, int64_t time100ns, int32_t unitOffset, const uint8_t* data, int size)
+{
+    return encoder_.AddPacket(track, time100ns, unitOffset, data, size) || Report(false, encoder_.Error());
+}
+
 bool MediaLibrary::StopEncoder()
 {
     if (!encoder_.Running()) return Report(false, "no encoding job is running");

@@ -17,6 +17,7 @@ public:
                      int size) override;
     bool EncodeAudio(int channels, int sampleRate, int64_t time100ns, const uint8_t* data,
                      int size) override;
+    bool EncodePacket(int track, int64_t time100ns, int32_t unitOffset, const uint8_t* data, int size) override;
     bool StopEncoder() override;
     bool StartConvert(const EncoderOptions& options) override;
     std::string EncoderError() override;

@@ -67,6 +67,25 @@ void AddTitleMarks(EncoderOptions& options, const std::string& discName, int tit
     options.end100ns = to90k > from90k ? (to90k - from90k) * 1000 / 9 : 0;
 }
 
+namespace {
+
+// A container of its own in every edition: the settings' container row, when it takes chapter
+// marks and the settings ask for them.
+const ContainerRow* OwnContainer(const OutputSettingsRecord& s)
+{
+    const ContainerRow* row = ContainerNamed(s.format);
+    return row && row->chapters && s.chapters ? row : nullptr;
+}
+
+}  // namespace
+
+const ContainerRow* WrittenContainer(const ConversionJob& job)
+{
+    if (const ContainerRow* own = OwnContainer(job.output)) return own;
+    if (WritesPspMovie(job.edition, job.output.format)) return ContainerNamed("psp");
+    return ContainerNamed(FormatFor(job.edition, job.output.format, job.output.audioCodec).container);
+}
+
 OutputPathResult PlanOutput(const ConversionJob& job, int title, const SourcePicture& source, OutputPlan& plan)
 {
     plan = OutputPlan{};
@@ -78,9 +97,10 @@ OutputPathResult PlanOutput(const ConversionJob& job, int title, const SourcePic
         result = ReservePspPath(job.folder, s.videoCodec, job.pspFileNumber, plan.path, plan.pspNumber);
         if (result.ok) plan.thumbnail = PspThumbnailPath(plan.path);
     } else {
-        // Files for today's players (with chapter marks) are MP4 files named .mp4 in every edition.
-        const OutputFormat format = s.chapters && s.format == "mp4" ? OutputFormat{"mp4", "mp4", s.audioCodec}
-                                                                    : FormatFor(job.edition, s.format, s.audioCodec);
+        // Files for today's players (with chapter marks) keep their container in every edition.
+        const ContainerRow* own = OwnContainer(s);
+        const OutputFormat format = own ? OutputFormat{std::string(own->name), std::string(own->extension), s.audioCodec}
+                                        : FormatFor(job.edition, s.format, s.audioCodec);
         written.format = format.container;
         written.audioCodec = format.audioCodec;
         result = ReserveOutputPath(job.folder, BaseName(job.discName, title), format.extension, plan.path);

@@ -9,6 +9,7 @@
 
 #include "conversion/ConversionJob.h"
 #include "conversion/OutputNaming.h"
+#include "media/encoder/ContainerTable.h"
 #include "media/encoder/EncoderOptions.h"
 
 namespace quarn {
@@ -43,6 +44,11 @@ EncoderOptions EncoderOptionsFor(const OutputSettingsRecord& settings, const Sou
 // metadata.
 void AddTitleMarks(EncoderOptions& options, const std::string& discName, int title,
                    const std::vector<int64_t>& chapterStarts90k, int64_t from90k, int64_t to90k);
+
+// The container row of the file job writes (nullptr: a format the table does not hold). Files
+// for today's players (a container with chapter marks, the settings asking for them) are written
+// as their own container in every edition; the others as the edition's policy says.
+const ContainerRow* WrittenContainer(const ConversionJob& job);
 
 // Names (and reserves) the file of job for the title and plans its writing into plan.
 OutputPathResult PlanOutput(const ConversionJob& job, int title, const SourcePicture& source, OutputPlan& plan);

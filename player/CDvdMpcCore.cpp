@@ -712,6 +712,16 @@ void CDvdMpcCore::SetDataFeed(IDataFeed* feed)
     if (graph_) graph_->SetDataFeed(feed);
 }
 
+void CDvdMpcCore::SetPacketTap(IPacketFeed* feed, std::vector<TappedStream> streams)
+{
+    if (graph_) graph_->SetPacketTap(feed, std::move(streams));
+}
+
+const DvdDisc* CDvdMpcCore::Disc() const
+{
+    return graph_ ? &graph_->Disc() : nullptr;
+}
+
 void CDvdMpcCore::SetConverting(bool converting)
 {
     if (graph_) graph_->SetConverting(converting);

@@ -21,11 +21,13 @@
 #include "player/DvdStatus.h"
 #include "player/IDvdMpcCallback.h"
 #include "media/graph/DvdInterfaces.h"
+#include "media/graph/IPacketFeed.h"
 
 
 namespace quarn {
 
 class CVirtualClock;
+class DvdDisc;
 class DvdGraph;
 class IDataFeed;
 
@@ -111,6 +113,10 @@ public:
     // graph by its queues; a held delivery waits (for a run about to start). Without a graph
     // these do nothing; a new graph starts without a feed, not converting, not held.
     void SetDataFeed(IDataFeed* feed);
+    // The packets of these streams go to feed as they are on the disc (nullptr: nowhere).
+    void SetPacketTap(IPacketFeed* feed, std::vector<TappedStream> streams);
+    // The open disc's facts (nullptr without a graph).
+    const DvdDisc* Disc() const;
     void SetConverting(bool converting);
     void HoldDelivery(bool hold);
 

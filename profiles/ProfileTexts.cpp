@@ -45,6 +45,8 @@ namespace {
     QT_TRANSLATE_NOOP("ProfileData", "FLV 高清晰度网络视频 (640x480)"),
     QT_TRANSLATE_NOOP("ProfileData", "MP4 H.264 — 手机、平板、电视"),
     QT_TRANSLATE_NOOP("ProfileData", "MP4 H.265 — 一半大小"),
+    QT_TRANSLATE_NOOP("ProfileData", "MKV H.264 — 每种语言"),
+    QT_TRANSLATE_NOOP("ProfileData", "MKV H.265 — 每种语言"),
     // Data2.xml: option values
     QT_TRANSLATE_NOOP("ProfileData", "单声道"),
     QT_TRANSLATE_NOOP("ProfileData", "立体声"),

@@ -1,10 +1,13 @@
 #include "tools/ConverterOptions.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "base/Settings.h"
+#include "conversion/TrackPlan.h"
 #include "media/graph/DvdTypes.h"
 
 namespace quarn {
@@ -16,8 +19,14 @@ const char* const kConverterUsage =
     "  --title N             title to convert (default: the main movie)\n"
     "  --from HH:MM:SS       start of the range (with --to; default: the whole title)\n"
     "  --to HH:MM:SS         end of the range\n"
-    "  --audio N             audio stream, from 0\n"
+    "  --audio N             audio stream, from 0 (the one encoded; an MKV file keeps it as it is)\n"
+    "  --audio all|LIST      sound tracks to keep, as they are where the container takes them:\n"
+    "                        all, or numbers and language codes (0,2 or en,fr); MKV profiles\n"
+    "                        keep every track by default\n"
     "  --subtitle N|off      subtitle stream to burn in, from 0 (default: off)\n"
+    "  --subtitles all|LIST  subtitle streams to keep as tracks of their own (MKV, MP4); MKV\n"
+    "                        profiles keep every one by default\n"
+    "  --forced-only         of those, only the cues the disc marks as forced\n"
     "  --aspect stretch|pad|crop   how the picture fits the output (default: stretch)\n"
     "  --edition N           0 AVI, 1 iPod, 2 iPhone, 3 PSP, 4 3GP, 5 Zune, 6 WMV, 7 Pocket PC, 8 FLV\n"
     "  --profile NAME        a profile of the edition, by its name (English or Chinese) or its key\n"
@@ -41,6 +50,68 @@ bool ParseNumber(const std::string& text, int low, int high, int& out)
 }
 
 }  // namespace
+
+bool ParseStreamSelection(const std::string& text, int highest, StreamSelection& out)
+{
+    out = StreamSelection{};
+    out.given = true;
+    if (text == "all") {
+        out.all = true;
+        return true;
+    }
+    size_t start = 0;
+    while (start <= text.size()) {
+        const size_t comma = std::min(text.find(',', start), text.size());
+        const std::string item = text.substr(start, comma - start);
+        int number = 0;
+        if (ParseNumber(item, 0, highest, number)) {
+            out.numbers.push_back(number);
+        } else if ((item.size() == 2 || item.size() == 3) && std::all_of(item.begin(), item.end(), [](char c) {
+                       return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+                   })) {
+            std::string lower = item;
+            for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            out.languages.push_back(lower);
+        } else {
+            return false;
+        }
+        start = comma + 1;
+    }
+    return !out.numbers.empty() || !out.languages.empty();
+}
+
+std::vector<int> SelectedStreams(const StreamSelection& selection, const std::vector<int>& streams,
+                                 const std::vector<uint16_t>& languages, const char* kind, std::string& problem)
+{
+    std::vector<int> chosen;
+    auto add = [&](int stream) {
+        if (std::find(chosen.begin(), chosen.end(), stream) == chosen.end()) chosen.push_back(stream);
+    };
+    if (selection.all) return streams;
+    for (int number : selection.numbers) {
+        if (std::find(streams.begin(), streams.end(), number) == streams.end()) {
+            problem = "the title has no " + std::string(kind) + " stream " + std::to_string(number) + " (see --list)";
+            return {};
+        }
+        add(number);
+    }
+    for (const std::string& language : selection.languages) {
+        bool found = false;
+        for (size_t i = 0; i < streams.size() && i < languages.size(); ++i) {
+            const uint16_t code = languages[i];
+            const std::string two{static_cast<char>(std::tolower(code >> 8)), static_cast<char>(std::tolower(code & 0xFF))};
+            if (code != 0 && (two == language || LanguageCode639_2(code) == language)) {
+                add(streams[i]);
+                found = true;
+            }
+        }
+        if (!found) {
+            problem = "the title has no " + std::string(kind) + " stream in \"" + language + "\" (see --list)";
+            return {};
+        }
+    }
+    return chosen;
+}
 
 int ParseClockTime(const std::string& text)
 {
@@ -91,7 +162,19 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
         } else if (a == "--to") {
             if (!value(options.to) || ParseClockTime(options.to) < 0) return fail("--to needs HH:MM:SS");
         } else if (a == "--audio") {
-            if (!value(v) || !ParseNumber(v, 0, 7, options.audio)) return fail("--audio needs a number from 0 to 7");
+            if (!value(v)) return fail("--audio needs a number from 0 to 7, a list or all");
+            if (!ParseNumber(v, 0, 7, options.audio)) {
+                options.audio = -1;
+                if (!ParseStreamSelection(v, 7, options.audioTracks)) {
+                    return fail("--audio needs a number from 0 to 7, all, or a list of numbers and language codes (0,2 or en,fr)");
+                }
+            }
+        } else if (a == "--subtitles") {
+            if (!value(v) || !ParseStreamSelection(v, 31, options.softSubtitles)) {
+                return fail("--subtitles needs all, or a list of numbers from 0 to 31 and language codes (0,3 or en)");
+            }
+        } else if (a == "--forced-only") {
+            options.forcedOnly = true;
         } else if (a == "--subtitle") {
             if (!value(v)) return fail("--subtitle needs a number or off");
             if (v == "off") options.subtitle = -1;

@@ -14,6 +14,18 @@ namespace quarn {
 
 extern const char* const kConverterUsage;
 
+// Streams asked for by number or language.
+struct StreamSelection {
+    bool given = false;
+    bool all = false;
+    std::vector<int> numbers;
+    std::vector<std::string> languages;  // two or three letters, lower case
+};
+
+// "all" or a comma-separated list of stream numbers (up to highest) and language codes; false
+// when it is neither.
+bool ParseStreamSelection(const std::string& text, int highest, StreamSelection& out);
+
 struct ConverterOptions {
     std::string source;
     bool list = false;
@@ -22,8 +34,13 @@ struct ConverterOptions {
     bool help = false;
     int title = 0;
     std::string from, to;
-    int audio = -1;
+    int audio = -1;     // one sound stream (--audio N)
     int subtitle = -1;  // off
+    // Several streams: "all", or numbers and language codes ("0,2", "en,fr"); empty: unset.
+    // --audio with one number sets audio instead (the stream a device's file encodes).
+    StreamSelection audioTracks;
+    StreamSelection softSubtitles;  // --subtitles
+    bool forcedOnly = false;        // the soft subtitles: only the cues the disc marks as forced
     int aspect = kAspectStretch;
     int edition = kBuildEditionIndex;
     std::string profile;
@@ -44,6 +61,11 @@ int ParseClockTime(const std::string& text);
 // After the stored settings are loaded: the edition, the output folder, the deinterlacing and
 // the shut-down switch come from the options (none of them stored). The window's "ShutDown" option never reaches a batch run.
 void ApplyConverterOptions(const ConverterOptions& options);
+
+// The streams of the title a selection names, in the title's order: by number, then those of
+// each language asked for; problem says a number the title lacks or a language it has none of.
+std::vector<int> SelectedStreams(const StreamSelection& selection, const std::vector<int>& streams,
+                                 const std::vector<uint16_t>& languages, const char* kind, std::string& problem);
 
 // The run's choice from the options: the whole title from its start, or --from..--to (already
 // checked against the title), with the fit and the streams asked for.

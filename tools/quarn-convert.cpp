@@ -29,6 +29,8 @@
 #include "desktop/LogindPowerControl.h"
 #include "conversion/MediaLibrary.h"
 #include "conversion/OutputNaming.h"
+#include "conversion/OutputPlan.h"
+#include "conversion/TrackPlan.h"
 #include "player/CDvdMpcCore.h"
 #include "media/graph/DvdDisc.h"
 #include "profiles/OutputSettings.h"
@@ -199,6 +201,55 @@ int List(const Options& options)
     return kExitOk;
 }
 
+// The job's sound and subtitle tracks from the options; why they cannot be written ("" when they can).
+std::string ChooseTracks(const Options& options, const DvdTitleFacts& title, const DvdTitleSetFacts& set, ConversionJob& job)
+{
+    const ContainerRow* container = WrittenContainer(job);
+    std::string problem;
+    if (options.audioTracks.given) {
+        std::vector<int> present;
+        std::vector<uint16_t> languages;
+        for (int n : title.audioStreams) {
+            if (!title.CarriesAudio(n) || n >= static_cast<int>(set.audio.size())) continue;
+            present.push_back(n);
+            languages.push_back(set.audio[static_cast<size_t>(n)].Language);
+        }
+        std::vector<AudioTrack> tracks;
+        for (int stream : SelectedStreams(options.audioTracks, present, languages, "audio", problem)) {
+            tracks.push_back({stream, SoundHandling::Keep});
+        }
+        if (!problem.empty()) return problem;
+        job.tracks.audio = tracks;
+    } else if (options.audio >= 0 && container && container->libraryFiles) {
+        // One stream asked for: a library's file keeps that one alone.
+        job.tracks.audio = std::vector<AudioTrack>{{options.audio, SoundHandling::Keep}};
+    }
+    if (options.softSubtitles.given || options.forcedOnly) {
+        StreamSelection selection = options.softSubtitles;
+        if (!selection.given) selection.all = true;  // --forced-only alone: every stream's forced cues
+        std::vector<uint16_t> languages;
+        for (int n : title.subpictureStreams) {
+            languages.push_back(n < static_cast<int>(set.subpictures.size()) ? set.subpictures[static_cast<size_t>(n)].Language : 0);
+        }
+        std::vector<SubtitleTrack> tracks;
+        for (int stream : SelectedStreams(selection, title.subpictureStreams, languages, "subtitle", problem)) {
+            tracks.push_back({stream, SubtitleHandling::Soft, options.forcedOnly});
+        }
+        if (!problem.empty()) return problem;
+        job.tracks.subtitles = tracks;
+    }
+    const TrackPlan plan = PlanTracks(job, title, set, std::max(0, options.audio), container);
+    if (!plan.problem.empty()) return plan.problem;
+    if (!options.quiet && !plan.tracks.empty()) {
+        int sound = 0;
+        int subtitles = 0;
+        for (const EncoderTrack& t : plan.tracks) (t.kind == EncoderTrack::kAudio ? sound : subtitles) += 1;
+        std::fprintf(stderr, "Tracks: %d sound as on the disc%s, %d subtitle%s\n", sound, plan.encodeSound ? " and 1 encoded" : "",
+                     subtitles, subtitles == 1 ? "" : "s");
+    }
+    return {};
+}
+
 // The main movie, found by playing the disc fast from its start (menus answer themselves);
 // 0 when the search gave up or 30 seconds passed.
 int FindMainMovie(ConversionSession& session, int titleCount)
@@ -313,6 +364,8 @@ int Convert(const Options& options)
         if (from >= to) return Usage("--from must come before --to");
     }
     const RangeChoice choice = ChoiceFromOptions(options);
+    ConversionJob job = session.JobFor(choice);
+    if (const std::string problem = ChooseTracks(options, *facts, *set, job); !problem.empty()) return Usage(problem);
 
     // From the title's start, with delivery held until the run is ready for it.
     if (!session.PlayTitleHeld(title, [] { return false; })) {
@@ -323,7 +376,7 @@ int Convert(const Options& options)
     session.onTime = [&] { progress.Show(session.Run()); };
     endAtOnce = 0;
     if (interrupted) return nothingWritten();
-    if (!session.StartRun(session.JobFor(choice))) return kExitFailed;  // the reason was shown
+    if (!session.StartRun(job)) return kExitFailed;  // the reason was shown
     bool stopping = false;
     session.WaitFor([&] {
         if (interrupted && !stopping) {

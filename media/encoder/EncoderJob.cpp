@@ -3,6 +3,8 @@
 #include "base/Log.h"
 #include "base/ThreadName.h"
 #include "media/encoder/AvError.h"
+#include "media/encoder/ContainerTable.h"
+#include "media/encoder/TrackWriter.h"
 #include "media/encoder/OutputFile.h"
 #include "media/encoder/PictureScaler.h"
 
@@ -138,11 +140,8 @@ std::string EncoderNameFor(const std::string& codec)
 
 std::string MuxerNameFor(const std::string& format)
 {
-    if (format == "aac") return "adts";
-    if (format == "m4a") return "ipod";
-    if (format == "wma" || format == "wmv") return "asf";
-    if (format == "mpg") return "mpeg";
-    return format;
+    const ContainerRow* row = ContainerNamed(format);
+    return row && !row->muxer.empty() ? std::string(row->muxer) : format;
 }
 
 struct EncoderJob::State {
@@ -163,6 +162,16 @@ struct EncoderJob::State {
 
     std::deque<PendingVideo> pendingVideo;
     std::deque<PendingAudio> pendingAudio;
+    // The streams written from the disc's packets, by their place in the options' tracks.
+    std::vector<std::unique_ptr<TrackWriter>> trackWriters;
+    std::vector<AVStream*> trackStreams;
+    struct PendingPacket {
+        int track;
+        int64_t time;
+        int32_t unitOffset;
+        std::vector<uint8_t> data;
+    };
+    std::deque<PendingPacket> pendingPackets;
     int64_t origin = 0;
     // Sound placed this much early (100 ns): the sound encoder's priming, where the container
     // cannot say to skip it (AVI), so its sound still lines up with the pictures.
@@ -323,6 +332,9 @@ struct EncoderJob::State {
     bool EncodeAmr(const AVFrame* samples);
     bool Encode(AVCodecContext* context, AVStream* stream, const AVFrame* frame);
     bool Write(AVPacket* pkt);
+    bool WriteTrackPacket(size_t track, AVPacket* pkt);
+    bool AddTrackPacket(const PendingPacket& packet);
+    void Describe(AVStream* stream, const std::string& language, const std::string& title) const;
     bool ReadyToOpen() const;
     bool Finish();
 };
@@ -362,6 +374,12 @@ bool EncoderJob::State::ChooseCodecs()
         } else if (muxer->audio_codec != AV_CODEC_ID_NONE) {
             audioEncoder = avcodec_find_encoder(muxer->audio_codec);
         }
+    }
+    for (size_t t = 0; t < o.tracks.size(); ++t) {
+        std::string why;
+        auto writer = TrackWriter::For(o.tracks[t], [this, t](AVPacket* pkt) { return WriteTrackPacket(t, pkt); }, why);
+        if (!writer) return Fail(why);
+        trackWriters.push_back(std::move(writer));
     }
     wantVideo = videoEncoder != nullptr;
     wantAudio = audioEncoder != nullptr || amrAudio;
@@ -435,7 +453,17 @@ bool EncoderJob::State::Open()
     if (withAudio) {
         const PendingAudio& first = pendingAudio.front();
         if (!OpenAudio(first.channels, first.sampleRate)) return false;
+        Describe(audioStream, options.audioLanguage, options.audioTitle);
+        if (!options.tracks.empty()) audioStream->disposition |= AV_DISPOSITION_DEFAULT;
     }
+    for (size_t t = 0; t < trackWriters.size(); ++t) {
+        AVStream* stream = avformat_new_stream(output, nullptr);
+        if (!stream) return Fail("out of memory");
+        if (!trackWriters[t]->Describe(stream)) return Fail(trackWriters[t]->Error());
+        trackStreams.push_back(stream);
+    }
+    // Beside several tracks a player is told which picture and sound to start with.
+    if (videoStream && !options.tracks.empty()) videoStream->disposition |= AV_DISPOSITION_DEFAULT;
 
     if (!(muxer->flags & AVFMT_NOFILE)) {
         // Only a file this job creates (or that was reserved for it) may be removed again.
@@ -462,6 +490,11 @@ bool EncoderJob::State::Open()
         return Fail("cannot start writing \"" + options.output + "\": " + AvError(result));
     }
 
+    // The packets that waited go first: the muxer puts them in time order with the rest.
+    for (const PendingPacket& packet : pendingPackets) {
+        if (failed || !AddTrackPacket(packet)) break;
+    }
+    pendingPackets.clear();
     // Feed what waited, in time order.
     while (!failed && (!pendingVideo.empty() || !pendingAudio.empty())) {
         const bool takeVideo =
@@ -988,6 +1021,31 @@ bool EncoderJob::State::Write(AVPacket* pkt)
     return true;
 }
 
+void EncoderJob::State::Describe(AVStream* stream, const std::string& language, const std::string& title) const
+{
+    if (!language.empty()) av_dict_set(&stream->metadata, "language", language.c_str(), 0);
+    if (!title.empty()) av_dict_set(&stream->metadata, "title", title.c_str(), 0);
+}
+
+bool EncoderJob::State::AddTrackPacket(const PendingPacket& packet)
+{
+    TrackWriter& writer = *trackWriters[static_cast<size_t>(packet.track)];
+    if (writer.Add(packet.time, packet.unitOffset, packet.data.data(), static_cast<int32_t>(packet.data.size()))) return true;
+    return failed ? false : Fail(writer.Error());
+}
+
+// A track's packet, timed on the source's timeline: placed from the file's start, left out when
+// it starts before it.
+bool EncoderJob::State::WriteTrackPacket(size_t track, AVPacket* pkt)
+{
+    if (pkt->pts == AV_NOPTS_VALUE || pkt->pts < origin) return true;
+    pkt->pts -= origin;
+    pkt->dts = pkt->pts;
+    pkt->stream_index = trackStreams[track]->index;
+    av_packet_rescale_ts(pkt, kTime100ns, trackStreams[track]->time_base);
+    return Write(pkt);
+}
+
 bool EncoderJob::State::Finish()
 {
     if (!failed && !opened) {
@@ -1006,6 +1064,9 @@ bool EncoderJob::State::Finish()
             Drain(kAudio);
             if (!failed) EncodeQueuedAudio(true);
             if (!failed && audioContext) Encode(audioContext, audioStream, nullptr);
+        }
+        for (size_t t = 0; t < trackWriters.size() && !failed; ++t) {
+            if (!trackWriters[t]->Finish()) Fail(trackWriters[t]->Error());
         }
         if (!failed) {
             const int result = av_write_trailer(output);
@@ -1099,6 +1160,22 @@ bool EncoderJob::AddAudio(int channels, int sampleRate, int64_t time100ns, const
     }
     s->pendingAudio.push_back({channels, sampleRate, time100ns, std::vector<uint8_t>(data, data + size)});
     return s->ReadyToOpen() ? s->Open() : true;
+}
+
+bool EncoderJob::AddPacket(int track, int64_t time100ns, int32_t unitOffset, const uint8_t* data, int size)
+{
+    std::lock_guard lock(mutex_);
+    State* s = state_.get();
+    if (!s || !s->running || s->failed) return false;
+    if (track < 0 || static_cast<size_t>(track) >= s->trackWriters.size() || !data || size < 0) {
+        return s->Fail("a packet of track " + std::to_string(track) + ", which the job does not write");
+    }
+    State::PendingPacket packet{track, time100ns, unitOffset, std::vector<uint8_t>(data, data + size)};
+    if (!s->opened) {
+        s->pendingPackets.push_back(std::move(packet));
+        return true;
+    }
+    return s->AddTrackPacket(packet);
 }
 
 bool EncoderJob::Stop()

@@ -32,6 +32,9 @@ public:
     void PictureSize(int& width, int& height) const;
     bool AddVideo(int width, int height, int64_t time100ns, const uint8_t* picture, int size);
     bool AddAudio(int channels, int sampleRate, int64_t time100ns, const uint8_t* data, int size);
+    // A packet of the options' track (by its place in their list), as the disc's reader demuxed
+    // it; time100ns -1 when it carries none. Before the file is open the packets wait.
+    bool AddPacket(int track, int64_t time100ns, int32_t unitOffset, const uint8_t* data, int size);
     // Flushes and closes the file. Returns false (and removes the file) when the job failed or
     // nothing was encoded.
     bool Stop();

@@ -85,6 +85,85 @@ bool NonNegative(std::string_view text, int& value)
     return ParseInt(text, value) && value >= 0 && value <= 8192;
 }
 
+// -track's value: key=value pairs split by ';', the title last (it may hold any character).
+std::string FormatTrack(const EncoderTrack& t)
+{
+    std::string out = std::string("kind=") + (t.kind == EncoderTrack::kAudio ? "audio" : "subtitle");
+    out += ";codec=" + t.codec + ";as=" + t.writtenAs;
+    if (t.sampleRate > 0) out += ";rate=" + std::to_string(t.sampleRate);
+    if (t.channels > 0) out += ";channels=" + std::to_string(t.channels);
+    if (t.bits > 0) out += ";bits=" + std::to_string(t.bits);
+    if (t.width > 0) out += ";size=" + std::to_string(t.width) + "x" + std::to_string(t.height);
+    if (!t.palette.empty()) {
+        out += ";palette=";
+        for (size_t c = 0; c < t.palette.size(); ++c) {
+            char colour[8];
+            std::snprintf(colour, sizeof colour, "%06x", static_cast<unsigned>(t.palette[c] & 0xFFFFFF));
+            out += (c ? "," : "") + std::string(colour);
+        }
+    }
+    if (!t.language.empty()) out += ";lang=" + t.language;
+    std::string flags = std::string(t.isDefault ? "d" : "") + (t.forced ? "f" : "") + (t.forcedOnly ? "o" : "");
+    if (!flags.empty()) out += ";flags=" + flags;
+    out += ";title=" + t.title;
+    return out;
+}
+
+bool ParseTrack(std::string_view v, EncoderTrack& t)
+{
+    while (!v.empty()) {
+        const size_t equals = v.find('=');
+        if (equals == std::string_view::npos) return false;
+        const std::string_view key = v.substr(0, equals);
+        v.remove_prefix(equals + 1);
+        if (key == "title") {
+            t.title = v;
+            break;
+        }
+        const size_t semicolon = v.find(';');
+        const std::string_view value = v.substr(0, semicolon);
+        v = semicolon == std::string_view::npos ? std::string_view() : v.substr(semicolon + 1);
+        bool ok = true;
+        if (key == "kind") {
+            ok = value == "audio" || value == "subtitle";
+            t.kind = value == "audio" ? EncoderTrack::kAudio : EncoderTrack::kSubtitle;
+        } else if (key == "codec") {
+            t.codec = value;
+        } else if (key == "as") {
+            t.writtenAs = value;
+        } else if (key == "rate") {
+            ok = ParseInt(value, t.sampleRate) && t.sampleRate >= 1000 && t.sampleRate <= 192000;
+        } else if (key == "channels") {
+            ok = ParseInt(value, t.channels) && t.channels >= 1 && t.channels <= 8;
+        } else if (key == "bits") {
+            ok = ParseInt(value, t.bits) && t.bits >= 8 && t.bits <= 32;
+        } else if (key == "size") {
+            ok = ParseSize(value, t.width, t.height);
+        } else if (key == "palette") {
+            t.palette.clear();
+            for (std::string_view rest = value; ok && !rest.empty();) {
+                const size_t comma = rest.find(',');
+                uint32_t colour = 0;
+                ok = ParseColor(rest.substr(0, comma), colour);
+                t.palette.push_back(colour);
+                rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            }
+            ok = ok && t.palette.size() == 16;
+        } else if (key == "lang") {
+            t.language = value;
+        } else if (key == "flags") {
+            ok = value.find_first_not_of("dfo") == std::string_view::npos;
+            t.isDefault = value.find('d') != std::string_view::npos;
+            t.forced = value.find('f') != std::string_view::npos;
+            t.forcedOnly = value.find('o') != std::string_view::npos;
+        } else {
+            ok = false;
+        }
+        if (!ok) return false;
+    }
+    return !t.codec.empty();
+}
+
 }  // namespace
 
 int64_t KbitToBits(double kbit)
@@ -137,6 +216,11 @@ std::string CheckEncoderOptions(const EncoderOptions& o)
         if (key.empty() || key.find('=') != std::string::npos) return "bad metadata key \"" + key + "\"";
     }
     if (o.aspect < 0 || !std::isfinite(o.aspect)) return "bad aspect ratio";
+    for (const EncoderTrack& t : o.tracks) {
+        if (t.codec.empty() || t.writtenAs.empty()) return "a track without its codec";
+        if (t.kind == EncoderTrack::kSubtitle && t.palette.size() != 16 && !t.palette.empty()) return "bad subtitle palette";
+        if (t.title.find('\n') != std::string::npos) return "a track title with a line break";
+    }
     if (o.channels != 0 && (o.channels < 1 || o.channels > 8)) return "bad channel count " + std::to_string(o.channels);
     if (o.volume < 0 || o.volume > 256 * 100) return "bad volume " + std::to_string(o.volume);
     if (o.sampleRate != 0 && (o.sampleRate < 1000 || o.sampleRate > 192000)) {
@@ -195,6 +279,9 @@ std::vector<std::string> FormatEncoderOptions(const EncoderOptions& o)
     for (const EncoderChapter& chapter : o.chapters) add("-chapter", std::to_string(chapter.start100ns) + ":" + chapter.title);
     if (o.end100ns > 0) add("-end", std::to_string(o.end100ns));
     for (const auto& [key, value] : o.metadata) add("-metadata", key + "=" + value);
+    if (!o.audioLanguage.empty()) add("-alang", o.audioLanguage);
+    if (!o.audioTitle.empty()) add("-atitle", o.audioTitle);
+    for (const EncoderTrack& track : o.tracks) add("-track", FormatTrack(track));
     out.push_back(o.output);
     return out;
 }
@@ -259,6 +346,14 @@ bool ParseEncoderOptions(int argc, const char* const* argv, EncoderOptions& o, s
              const size_t equals = v.find('=');
              if (equals == 0 || equals == std::string_view::npos) return false;
              o.metadata.emplace_back(v.substr(0, equals), v.substr(equals + 1));
+             return true;
+         }},
+        {"-alang", [&](std::string_view v) { o.audioLanguage = v; return !v.empty(); }},
+        {"-atitle", [&](std::string_view v) { o.audioTitle = v; return !v.empty(); }},
+        {"-track", [&](std::string_view v) {
+             EncoderTrack track;
+             if (!ParseTrack(v, track)) return false;
+             o.tracks.push_back(std::move(track));
              return true;
          }},
     };

@@ -22,6 +22,26 @@ struct EncoderChapter {
     bool operator==(const EncoderChapter&) const = default;
 };
 
+// A stream the job writes from the disc's own packets (fed by the packet calls, by its place in
+// the options' list): copied, or for LPCM made FLAC. Each says what it is to a player.
+struct EncoderTrack {
+    enum Kind { kAudio, kSubtitle };
+    Kind kind = kAudio;
+    std::string codec;          // the disc's: "ac3", "dts", "mp2", "pcm_dvd" (LPCM), "dvd_subtitle"
+    std::string writtenAs = "copy";  // "copy", or the encoder it becomes ("flac")
+    int sampleRate = 0;         // sound
+    int channels = 0;
+    int bits = 0;               // LPCM's sample size
+    int width = 0, height = 0;  // subtitles: the picture they are drawn on
+    std::vector<uint32_t> palette;  // subtitles: the 16 colours, 0xRRGGBB
+    std::string language;       // ISO 639-2 ("eng"); empty: unsaid
+    std::string title;
+    bool isDefault = false;
+    bool forced = false;        // a player shows it whatever the user chose
+    bool forcedOnly = false;    // subtitles: only the cues the disc marks as forced
+    bool operator==(const EncoderTrack&) const = default;
+};
+
 struct EncoderOptions {
     std::string input;         // -i: "ffencoder" (fed by the feeding calls) or a file
     bool video = true;         // false after -vn
@@ -48,6 +68,9 @@ struct EncoderOptions {
     std::vector<EncoderChapter> chapters;  // -chapter START100NS:NAME, in order; each ends where the next starts
     int64_t end100ns = 0;      // -end: where the last chapter ends (the file's expected length; 0: unknown)
     std::vector<std::pair<std::string, std::string>> metadata;  // -metadata KEY=VALUE, in order
+    std::string audioLanguage;  // -alang: the encoded sound's language (ISO 639-2)
+    std::string audioTitle;     // -atitle
+    std::vector<EncoderTrack> tracks;  // -track, in order: the streams written from the disc's packets
     std::string output;
 };
 

@@ -107,10 +107,11 @@ DvdTitleSetFacts ReadTitleSet(ifo_handle_t* ifo, uint32_t vobBlocks)
         facts.audio.push_back({AudioFormat(attr.audio_format, attr.quantization == 1),
                                attr.sample_frequency == 1 ? 96000u : 48000u,
                                quantization[attr.quantization], static_cast<uint8_t>(attr.channels + 1),
-                               Language(attr.lang_code)});
+                               Language(attr.lang_code), true, attr.code_extension});
     }
     for (int s = 0; s < mat->nr_of_vts_subp_streams && s < 32; ++s) {
-        facts.subpictures.push_back({Language(mat->vts_subp_attr[s].lang_code), mat->vts_subp_attr[s].code_extension == 9});
+        const subp_attr_t& attr = mat->vts_subp_attr[s];
+        facts.subpictures.push_back({Language(attr.lang_code), attr.code_extension == 9, attr.code_extension});
     }
     if (ifo->vts_pgcit) {
         for (int p = 0; p < ifo->vts_pgcit->nr_of_pgci_srp; ++p) {
@@ -154,9 +155,15 @@ void ReadTitleStreams(const pgc_t& pgc, const DvdTitleSetFacts& set, DvdTitleFac
             facts.audioStreams.push_back(a);
         }
     }
+    // Subpictures are numbered by the picture's shape: 4:3 pictures' streams, else wide ones'.
+    const bool wide = set.video.ulAspectX == 16;
     for (int s = 0; s < 32 && s < static_cast<int>(set.subpictures.size()); ++s) {
-        if (pgc.subp_control[s] & 0x80000000u) facts.subpictureStreams.push_back(s);
+        if (pgc.subp_control[s] & 0x80000000u) {
+            facts.subpictureStreams.push_back(s);
+            facts.subpicturePhysical[s] = static_cast<int>((pgc.subp_control[s] >> (wide ? 16 : 24)) & 0x1f);
+        }
     }
+    for (int c = 0; c < 16; ++c) facts.palette[c] = pgc.palette[c];
 }
 
 // Which of the title's declared audio streams its first packets carry (read from the start of

@@ -33,6 +33,12 @@ struct DvdTitleFacts {
     int audioPhysical[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
     // Whether the packets at the title's start carry the declared audio stream, by logical number.
     bool audioCarried[8] = {};
+    // The number the title's subpicture stream carries in its packets, by logical number (-1:
+    // absent), for the title set's picture shape.
+    int subpicturePhysical[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1,
+                                  -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+    // The subpictures' 16 colours (0x00YYCrCb) of its first program chain.
+    uint32_t palette[16] = {};
     // Where each chapter starts, in 90 kHz from the title's start (those of its first program
     // chain, in order).
     std::vector<int64_t> chapterStarts90k;

@@ -71,6 +71,11 @@ void DvdGraph::SetDataFeed(IDataFeed* feed)
     context_.feed = feed;
 }
 
+void DvdGraph::SetPacketTap(IPacketFeed* feed, std::vector<TappedStream> streams)
+{
+    context_.tap.Set(feed, std::move(streams));
+}
+
 void DvdGraph::SetConverting(bool converting)
 {
     context_.clock.SetConverting(converting);

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "media/graph/AudioPipeline.h"
 #include "media/graph/DvdInterfaces.h"
@@ -22,6 +23,7 @@
 #include "media/graph/DvdReader.h"
 #include "media/graph/GraphContext.h"
 #include "media/graph/IDataFeed.h"
+#include "media/graph/IPacketFeed.h"
 #include "media/graph/VideoPipeline.h"
 
 namespace quarn {
@@ -45,6 +47,11 @@ public:
 
     // The data feed (nullptr: none); the feed outlives its registration.
     void SetDataFeed(IDataFeed* feed);
+    // The streams handed over as they are on the disc (nullptr: none); waits for a delivery in
+    // progress, so a feed cleared is called no more.
+    void SetPacketTap(IPacketFeed* feed, std::vector<TappedStream> streams);
+    // The disc's facts, read when the graph was made.
+    const DvdDisc& Disc() const { return context_.disc; }
     // A conversion: the decoders run as fast as the feed takes their output (its queues are
     // the pacing), no sound is played and few pictures are shown.
     void SetConverting(bool converting);

@@ -118,6 +118,7 @@ void DvdReader::Flush(bool restart)
     }
     videoEnd_.Reset();
     titleRead_ = false;
+    context_.tap.Flushed();
     DvdItem flush;
     flush.kind = DvdItem::kFlush;
     flush.code = restart ? 1 : 0;

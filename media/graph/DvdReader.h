@@ -116,6 +116,11 @@ private:
     // with that number, the one chosen last when two share it.
     int LogicalAudio(int physical) const;
     bool IsChosenAudio(int id) const;
+    // The tap's track for a packet's stream id (MPEG audio 0xC0-0xC7, else a private stream's
+    // sub-id); -1 when it is not tapped. The routes follow the tap and the title being read.
+    int TappedTrack(int id);
+    void RouteTappedStreams();
+    void DeliverTapped(int track, int64_t pts, const uint8_t* payload, int size);
     // The user's streams held over the disc's commands; see HoldStreams.
     void KeepHeldStreams();
     // A navigation packet that is not the one at its place (sector): the VOBU's packets are
@@ -201,6 +206,9 @@ private:
     int audioFamily_ = 0;            // the chosen audio's packet family (0: any)
     int selectedAudio_ = -1;         // the logical audio stream chosen last by a command
     int spuPhysical_ = -1;
+    int tapRoute_[256];                  // track by stream id, see TappedTrack
+    uint64_t tapVersion_ = ~uint64_t{0};  // of the tap's streams routed
+    int tapTitle_ = -1;                  // the title they were routed for
     int readerDomain_ = 0, readerTitle_ = 0, readerChapter_ = 0, readerTitleSet_ = 0, readerCell_ = 1;
     int readerAudio_ = -1, readerSpu_ = -1;
     bool readerSpuOn_ = false;

@@ -81,6 +81,59 @@ bool DvdReader::IsChosenAudio(int id) const
     return (id & 7) == audioPhysical_ && (audioFamily_ == kAnyAudio || audioFamily_ == family);
 }
 
+// A private stream's packet of a tapped stream; payload starts at its sub-id.
+void DvdReader::DeliverTapped(int track, int64_t pts, const uint8_t* payload, int size)
+{
+    const int sub = payload[0];
+    const int64_t time = pts < 0 ? -1 : pts * 1000 / 9;
+    if (sub >= 0x20 && sub <= 0x3F) {
+        if (size > 1) context_.tap.Deliver(track, time, -1, payload + 1, size - 1);
+        return;
+    }
+    // AC-3, DTS and LPCM: a frame count and where the first frame starts, then the data (LPCM's
+    // with 3 bytes of its own first).
+    if (size <= 4) return;
+    int32_t unitOffset = -1;
+    const int pointer = (payload[2] << 8) | payload[3];
+    if (sub >= 0x80 && sub <= 0x8F && payload[1] > 0 && pointer >= 1 && pointer - 1 < size - 4) unitOffset = pointer - 1;
+    if (sub >= 0xA0 && sub <= 0xA7 && payload[1] > 0 && pointer >= 4 && pointer - 1 < size - 4) unitOffset = pointer - 4;
+    context_.tap.Deliver(track, time, unitOffset, payload + 4, size - 4);
+}
+
+void DvdReader::RouteTappedStreams()
+{
+    std::fill(std::begin(tapRoute_), std::end(tapRoute_), -1);
+    tapTitle_ = readerTitle_;
+    const std::vector<TappedStream> streams = context_.tap.Streams(tapVersion_);
+    const DvdTitleFacts* title = ReaderTitle();
+    const DvdTitleSetFacts* set = context_.disc.TitleSet(readerTitleSet_);
+    if (!title || !set || readerDomain_ != DVD_DOMAIN_Title) return;
+    for (const TappedStream& s : streams) {
+        if (s.kind == TappedStream::kAudio && title->HasAudio(s.logical) &&
+            s.logical < static_cast<int>(set->audio.size())) {
+            const int physical = title->audioPhysical[s.logical];
+            int id = -1;
+            switch (FamilyOf(set->audio[static_cast<size_t>(s.logical)].AudioFormat)) {
+            case kAc3Audio: id = 0x80 + physical; break;
+            case kDtsAudio: id = 0x88 + physical; break;
+            case kLpcmAudio: id = 0xA0 + physical; break;
+            case kMpegAudio: id = 0xC0 + physical; break;
+            default: break;
+            }
+            if (id >= 0) tapRoute_[id] = s.track;
+        } else if (s.kind == TappedStream::kSubpicture && s.logical >= 0 && s.logical < 32 &&
+                   title->subpicturePhysical[s.logical] >= 0) {
+            tapRoute_[0x20 + title->subpicturePhysical[s.logical]] = s.track;
+        }
+    }
+}
+
+int DvdReader::TappedTrack(int id)
+{
+    if (context_.tap.Version() != tapVersion_ || readerTitle_ != tapTitle_) RouteTappedStreams();
+    return id >= 0 && id < 256 && readerDomain_ == DVD_DOMAIN_Title ? tapRoute_[id] : -1;
+}
+
 void DvdReader::OnNav(const uint8_t* pack)
 {
     pci_t pci;
@@ -278,6 +331,10 @@ void DvdReader::Demux(const uint8_t* pack, int32_t length)
                 item.data.assign(pack + payload, pack + next);
                 PushVideo(std::move(item));
             } else if (id >= 0xC0) {
+                if (const int track = TappedTrack(id); track >= 0) {
+                    context_.tap.Deliver(track, item.pts < 0 ? -1 : item.pts * 1000 / 9, -1, pack + payload,
+                                         next - payload);
+                }
                 if (IsChosenAudio(id)) {
                     item.streamId = id;
                     item.data.assign(pack + payload, pack + next);
@@ -285,6 +342,7 @@ void DvdReader::Demux(const uint8_t* pack, int32_t length)
                 }
             } else if (payload < next) {
                 const int sub = pack[payload];
+                if (const int track = TappedTrack(sub); track >= 0) DeliverTapped(track, item.pts, pack + payload, next - payload);
                 int skip = 0;
                 // AC-3 and DTS lose their 4-byte header; LPCM keeps 3 bytes of its own.
                 if (IsChosenAudio(sub)) skip = 4;

@@ -198,11 +198,16 @@ struct DVD_AudioAttributes {
     uint16_t Language;  // two-letter code, first letter in the high byte; 0 when none
     // The title's packets carry the stream (a program chain may declare one that none do).
     bool present = true;
+    // What the stream is for: 0 unsaid, 1 normal, 2 for the visually impaired, 3 and 4 the
+    // director's comments.
+    uint8_t codeExtension = 0;
 };
 
 struct DVD_SubpictureAttributes {
     uint16_t Language;
     bool forced = false;  // forced captions only (the stream's code extension says so)
+    // 1 normal, 2 large, 3 for children, 5-7 captions, 9 forced, 13-15 the director's comments.
+    uint8_t codeExtension = 0;
 };
 
 // Where the presented pictures are: title and chapter (0 outside titles) and the title time.

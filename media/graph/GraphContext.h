@@ -13,6 +13,7 @@
 #include "media/graph/DvdTypes.h"
 #include "media/graph/GraphEvents.h"
 #include "media/graph/IDataFeed.h"
+#include "media/graph/PacketTap.h"
 #include "media/graph/PlaybackClock.h"
 
 namespace quarn {
@@ -43,6 +44,8 @@ struct GraphContext {
     std::mutex videoDeliveryMutex;
     std::mutex audioDeliveryMutex;
     std::atomic<IDataFeed*> feed{nullptr};
+    // The streams a conversion takes as they are, handed over by the reader.
+    PacketTap tap;
 
     // Set by the GUI thread, read by the video thread.
     std::atomic<int> stepsLeft{0};

@@ -33,6 +33,15 @@ no program on this computer opens %1.</translation>
 <context>
     <name>ConversionRun</name>
     <message>
+        <location filename="../../conversion/ConversionRun.cpp" line="+180"/>
+        <source>所选的音轨和字幕无法写入输出文件, 转换没有开始:
+
+%1</source>
+        <translation>The chosen sound and subtitle tracks cannot be written into the output file; the conversion did not start:
+
+%1</translation>
+    </message>
+    <message>
         <location filename="../../conversion/ConversionRun.cpp" line="+157"/>
         <source>请先播放要转换的标题, 然后再开始转换。</source>
         <translation>Play the title you want to convert first, then start the conversion.</translation>
@@ -343,7 +352,17 @@ Please set a smaller PSP file number in the output settings.</translation>
         <translation>MP4 H.265 — half the size</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+1"/>
+        <source>MKV H.264 — 每种语言</source>
+        <translation>MKV H.264 — every language</translation>
+    </message>
+    <message>
+        <location line="+1"/>
+        <source>MKV H.265 — 每种语言</source>
+        <translation>MKV H.265 — every language</translation>
+    </message>
+    <message>
+        <location line="+2"/>
         <source>原始</source>
         <translation>Original</translation>
     </message>

@@ -105,13 +105,15 @@ TEST(ShippedProfilesEncodeTest, EveryProfileOfEveryEditionEncodes)
             } else {
                 ASSERT_NE(file.Video(), nullptr);
                 if (promised.squarePixels) {
-                    // The 4:3 DVD picture at its full height in square pixels, an MP4 in every edition.
+                    // The 4:3 DVD picture at its full height in square pixels, an MP4 or MKV file in
+                    // every edition.
                     EXPECT_EQ(file.Video()->width, 640);
                     EXPECT_EQ(file.Video()->height, 480);
                     EXPECT_NEAR(file.Video()->displayAspect, 4.0 / 3.0, 0.01);
                     EXPECT_EQ(file.Video()->codec, promised.videoCodec == "libx265" ? "hevc" : "h264");
-                    EXPECT_EQ(file.format.substr(0, 3), "mov");
-                    EXPECT_EQ(std::filesystem::path(plan.path).extension(), ".mp4");
+                    const bool mkv = promised.format == "mkv";
+                    EXPECT_EQ(file.format.substr(0, 3), mkv ? "mat" : "mov");
+                    EXPECT_EQ(std::filesystem::path(plan.path).extension(), mkv ? ".mkv" : ".mp4");
                 } else {
                     EXPECT_EQ(file.Video()->width, promised.width);
                     EXPECT_EQ(file.Video()->height, promised.height);

@@ -266,7 +266,7 @@ TEST(ShippedProfilesTest, EveryEditionsProfilesGiveUsableSettings)
                                                "wmv3"};
     const std::set<std::string> audioCodecs = {"libfaac", "libmp3lame", "wmav2", "wmav3",
                                                "libamr_nb"};
-    const std::set<std::string> formats = {"avi", "mp4", "psp", "3gp", "asf", "flv", "mp3", "m4a",
+    const std::set<std::string> formats = {"avi", "mp4", "mkv", "psp", "3gp", "asf", "flv", "mp3", "m4a",
                                            "amr", "wma"};
     for (int edition = 0; edition < kEditionCount; ++edition) {
         Dialog dialog;
@@ -289,7 +289,7 @@ TEST(ShippedProfilesTest, EveryEditionsProfilesGiveUsableSettings)
             EXPECT_TRUE(formats.count(s.format)) << s.format;
             if (s.squarePixels) {
                 // The files for today's players: the DVD's own size, constant quality, chapters.
-                EXPECT_EQ(s.format, "mp4");
+                EXPECT_TRUE(s.format == "mp4" || s.format == "mkv") << s.format;
                 EXPECT_GT(s.quality, 0);
                 EXPECT_TRUE(s.chapters);
                 EXPECT_EQ(s.audioBitrate, 160.0);

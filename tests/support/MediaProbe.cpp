@@ -24,6 +24,13 @@ const ProbedStream* ProbedFile::Audio() const
     return nullptr;
 }
 
+std::vector<const ProbedStream*> ProbedFile::OfType(const std::string& type) const
+{
+    std::vector<const ProbedStream*> found;
+    for (const ProbedStream& s : streams) if (s.type == type) found.push_back(&s);
+    return found;
+}
+
 double ProbedFile::MeanLuma(int x, int y, int w, int h) const
 {
     double sum = 0;
@@ -94,7 +101,13 @@ ProbedFile Probe(const std::string& path, double pictureAtS)
         const AVCodecParameters* p = st->codecpar;
         ProbedStream s;
         s.type = p->codec_type == AVMEDIA_TYPE_VIDEO ? "video"
-                 : p->codec_type == AVMEDIA_TYPE_AUDIO ? "audio" : "other";
+                 : p->codec_type == AVMEDIA_TYPE_AUDIO    ? "audio"
+                 : p->codec_type == AVMEDIA_TYPE_SUBTITLE ? "subtitle"
+                                                          : "other";
+        if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "language", nullptr, 0)) s.language = e->value;
+        if (const AVDictionaryEntry* e = av_dict_get(st->metadata, "title", nullptr, 0)) s.title = e->value;
+        s.isDefault = st->disposition & AV_DISPOSITION_DEFAULT;
+        s.forced = st->disposition & AV_DISPOSITION_FORCED;
         s.codec = avcodec_get_name(p->codec_id);
         s.codecTag = p->codec_tag;
         if (const char* profile = avcodec_profile_name(p->codec_id, p->profile)) s.profile = profile;
@@ -191,14 +204,45 @@ ProbedFile Probe(const std::string& path, double pictureAtS)
                 if (firstPts[i] == AV_NOPTS_VALUE || packet->pts < firstPts[i]) firstPts[i] = packet->pts;
                 if (endPts[i] == AV_NOPTS_VALUE || end > endPts[i]) endPts[i] = end;
             }
-            if (decoders[i] && avcodec_send_packet(decoders[i], packet) >= 0) receive(i);
+            ProbedStream& s = file.streams[i];
+            if (s.type == "audio") s.bytes.insert(s.bytes.end(), packet->data, packet->data + packet->size);
+            if (s.type == "subtitle") {
+                // Subtitles decode a packet at a time, into a cue.
+                AVSubtitle cue{};
+                int got = 0;
+                if (decoders[i] && avcodec_decode_subtitle2(decoders[i], &cue, &got, packet) >= 0 && got) {
+                    const double at = packet->pts * av_q2d(input->streams[i]->time_base);
+                    ProbedCue c;
+                    c.startS = at + cue.start_display_time / 1000.0;
+                    c.endS = packet->duration > 0 ? at + packet->duration * av_q2d(input->streams[i]->time_base)
+                                                  : at + cue.end_display_time / 1000.0;
+                    for (unsigned r = 0; r < cue.num_rects; ++r) {
+                        const AVSubtitleRect* rect = cue.rects[r];
+                        c.x = rect->x, c.y = rect->y, c.width = rect->w, c.height = rect->h;
+                        c.forced = c.forced || (rect->flags & AV_SUBTITLE_FLAG_FORCED);
+                        const uint32_t* colours = reinterpret_cast<const uint32_t*>(rect->data[1]);
+                        for (int row = 0; rect->data[0] && colours && row < rect->h; ++row) {
+                            for (int col = 0; col < rect->w; ++col) {
+                                const uint8_t index = rect->data[0][row * rect->linesize[0] + col];
+                                c.visiblePixels += (colours[index] >> 24) != 0;
+                            }
+                        }
+                    }
+                    s.cues.push_back(c);
+                    avsubtitle_free(&cue);
+                }
+            } else if (decoders[i] && avcodec_send_packet(decoders[i], packet) >= 0) {
+                receive(i);
+            }
         }
         av_packet_unref(packet);
     }
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         if (decoders[i]) {
-            avcodec_send_packet(decoders[i], nullptr);
-            receive(i);
+            if (file.streams[i].type != "subtitle") {
+                avcodec_send_packet(decoders[i], nullptr);
+                receive(i);
+            }
             avcodec_free_context(&decoders[i]);
         }
         ProbedStream& s = file.streams[i];

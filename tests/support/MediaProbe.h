@@ -10,8 +10,18 @@
 
 namespace quarn::test {
 
+// A subtitle cue of a file: when it shows and goes (seconds from the file's start) and where
+// its picture lies.
+struct ProbedCue {
+    double startS = 0;
+    double endS = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    bool forced = false;
+    int visiblePixels = 0;  // pixels of the cue's picture that are not transparent
+};
+
 struct ProbedStream {
-    std::string type;   // "video" or "audio"
+    std::string type;   // "video", "audio" or "subtitle"
     std::string codec;  // FFmpeg's decoder name, e.g. "mpeg4", "aac"
     uint32_t codecTag = 0;
     std::string profile;       // the codec's profile name, e.g. "High"; "" when it has none
@@ -39,6 +49,10 @@ struct ProbedStream {
     // audio: where each silence of 50 ms or more in the mix begins, in seconds (the test discs'
     // sync marks)
     std::vector<double> silenceStartsS;
+    std::string language, title;  // the stream's tags
+    bool isDefault = false, forced = false;
+    std::vector<uint8_t> bytes;   // audio: its packets' data, in order
+    std::vector<ProbedCue> cues;  // subtitles: every cue, decoded
 };
 
 // A sync mark found in a file: the picture whose barcode starts a mark, and how far the
@@ -67,6 +81,8 @@ struct ProbedFile {
 
     const ProbedStream* Video() const;
     const ProbedStream* Audio() const;
+    // The streams of a type, in the file's order.
+    std::vector<const ProbedStream*> OfType(const std::string& type) const;
     // Mean luma of a rectangle of the first picture.
     double MeanLuma(int x, int y, int w, int h) const;
 };

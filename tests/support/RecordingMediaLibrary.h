@@ -39,6 +39,10 @@ public:
     {
         return Record({"EncodeAudio", {}, time100ns, channels, sampleRate, size});
     }
+    bool EncodePacket(int track, int64_t time100ns, int32_t, const uint8_t*, int size) override
+    {
+        return Record({"EncodePacket", {}, time100ns, track, 0, size});
+    }
     bool StopEncoder() override { return Record({"StopEncoder", {}}); }
     bool StartConvert(const EncoderOptions& options) override
     {

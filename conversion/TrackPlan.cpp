@@ -1,0 +1,250 @@
+#include "conversion/TrackPlan.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QLocale>
+
+#include "conversion/EditionPolicy.h"
+
+namespace quarn {
+
+namespace {
+
+QLocale::Language LanguageOf(uint16_t code)
+{
+    if (code == 0) return QLocale::AnyLanguage;
+    const char letters[2] = {static_cast<char>(code >> 8), static_cast<char>(code & 0xFF)};
+    return QLocale::codeToLanguage(QString::fromLatin1(letters, 2).toLower(), QLocale::ISO639Part1);
+}
+
+std::string LanguageName(uint16_t code)
+{
+    const QLocale::Language language = LanguageOf(code);
+    if (language == QLocale::AnyLanguage || language == QLocale::C) return "Unknown language";
+    return QLocale::languageToString(language).toStdString();
+}
+
+std::string FormatName(DVD_AUDIO_FORMAT format)
+{
+    switch (format) {
+    case DVD_AudioFormat_AC3: return "AC-3";
+    case DVD_AudioFormat_DTS: return "DTS";
+    case DVD_AudioFormat_LPCM: return "LPCM";
+    case DVD_AudioFormat_MPEG1:
+    case DVD_AudioFormat_MPEG1_DRC:
+    case DVD_AudioFormat_MPEG2:
+    case DVD_AudioFormat_MPEG2_DRC: return "MPEG";
+    default: return "sound";
+    }
+}
+
+std::string ChannelsName(int channels)
+{
+    if (channels == 6) return "5.1";
+    if (channels == 8) return "7.1";
+    return std::to_string(std::max(1, channels)) + ".0";
+}
+
+// The disc's codec name of a sound stream, as the encoder's tracks name it.
+std::string DiscCodec(DVD_AUDIO_FORMAT format)
+{
+    switch (format) {
+    case DVD_AudioFormat_AC3: return "ac3";
+    case DVD_AudioFormat_DTS: return "dts";
+    case DVD_AudioFormat_LPCM: return "pcm_dvd";
+    default: return "mp2";
+    }
+}
+
+KeptSound KeptAs(const ContainerRow& row, DVD_AUDIO_FORMAT format)
+{
+    switch (format) {
+    case DVD_AudioFormat_AC3: return row.ac3;
+    case DVD_AudioFormat_DTS: return row.dts;
+    case DVD_AudioFormat_LPCM: return row.lpcm;
+    case DVD_AudioFormat_MPEG1:
+    case DVD_AudioFormat_MPEG1_DRC:
+    case DVD_AudioFormat_MPEG2:
+    case DVD_AudioFormat_MPEG2_DRC: return row.mp2;
+    default: return KeptSound::Encode;
+    }
+}
+
+uint8_t Clamp(double value)
+{
+    return static_cast<uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
+
+}  // namespace
+
+std::string LanguageCode639_2(uint16_t code)
+{
+    const QLocale::Language language = LanguageOf(code);
+    if (language == QLocale::AnyLanguage || language == QLocale::C) return {};
+    // Matroska and MP4 name languages by their bibliographic codes ("fre", "ger").
+    const QString bibliographic = QLocale::languageToCode(language, QLocale::ISO639Part2B);
+    return (bibliographic.isEmpty() ? QLocale::languageToCode(language, QLocale::ISO639Part2T) : bibliographic).toStdString();
+}
+
+std::string SoundTitle(const DVD_AudioAttributes& a)
+{
+    const std::string what = FormatName(a.AudioFormat) + " " + ChannelsName(a.bNumberOfChannels);
+    if (a.codeExtension == 3 || a.codeExtension == 4) return LanguageName(a.Language) + " — Commentary (" + what + ")";
+    if (a.codeExtension == 2) return LanguageName(a.Language) + " — Visually impaired (" + what + ")";
+    return LanguageName(a.Language) + " — " + what;
+}
+
+std::string SubtitleTitle(const DVD_SubpictureAttributes& s, bool forcedOnly)
+{
+    const std::string language = LanguageName(s.Language);
+    if (forcedOnly || s.forced) return language + " — Forced";
+    switch (s.codeExtension) {
+    case 2: return language + " — Large";
+    case 3: return language + " — For children";
+    case 5:
+    case 6:
+    case 7: return language + " — Captions";
+    case 13:
+    case 14:
+    case 15: return language + " — Commentary";
+    default: return language;
+    }
+}
+
+std::vector<uint32_t> PaletteRgb(const uint32_t (&palette)[16])
+{
+    std::vector<uint32_t> rgb;
+    for (uint32_t entry : palette) {
+        // ITU-R BT.601, studio range, as DVD players show it.
+        const double y = 1.164 * (static_cast<int>((entry >> 16) & 0xFF) - 16);
+        const double cr = static_cast<int>((entry >> 8) & 0xFF) - 128;
+        const double cb = static_cast<int>(entry & 0xFF) - 128;
+        rgb.push_back(static_cast<uint32_t>(Clamp(y + 1.596 * cr)) << 16 |
+                      static_cast<uint32_t>(Clamp(y - 0.813 * cr - 0.391 * cb)) << 8 | Clamp(y + 2.018 * cb));
+    }
+    return rgb;
+}
+
+TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const DvdTitleSetFacts& set, int playingAudio,
+                     const ContainerRow* container)
+{
+    TrackPlan plan;
+    plan.choice = job.choice;
+    const bool library = container && container->libraryFiles;
+    const std::string format = container ? std::string(container->name) : job.output.format;
+    auto audioAttributes = [&](int stream) -> const DVD_AudioAttributes* {
+        return stream >= 0 && stream < static_cast<int>(set.audio.size()) ? &set.audio[static_cast<size_t>(stream)] : nullptr;
+    };
+
+    // Sound: the lists given, or every stream the title carries in a library's file.
+    std::vector<AudioTrack> audio;
+    if (job.tracks.audio) {
+        audio = *job.tracks.audio;
+    } else if (library) {
+        for (int stream : title.audioStreams) {
+            if (title.CarriesAudio(stream)) audio.push_back({stream, SoundHandling::Keep});
+        }
+    }
+    const bool listed = job.tracks.audio.has_value() || library;
+    if (listed) {
+        if (audio.size() > 1 && !(container && container->severalAudio)) {
+            plan.problem = "a file of the \"" + format + "\" format holds one sound track";
+            return plan;
+        }
+        int encoded = -1;
+        for (const AudioTrack& track : audio) {
+            const DVD_AudioAttributes* a = audioAttributes(track.stream);
+            if (!title.HasAudio(track.stream) || !a) {
+                plan.problem = "the title has no sound stream " + std::to_string(track.stream);
+                return plan;
+            }
+            const KeptSound kept = track.how == SoundHandling::Keep && container ? KeptAs(*container, a->AudioFormat) : KeptSound::Encode;
+            if (kept == KeptSound::Encode) {
+                // The graph decodes one stream for the encoder.
+                if (encoded >= 0 && encoded != track.stream) {
+                    plan.problem = "only one sound track can be encoded; the others must be kept as they are";
+                    return plan;
+                }
+                encoded = track.stream;
+                continue;
+            }
+            EncoderTrack t;
+            t.kind = EncoderTrack::kAudio;
+            t.codec = DiscCodec(a->AudioFormat);
+            t.writtenAs = kept == KeptSound::Flac ? "flac" : "copy";
+            t.sampleRate = static_cast<int>(a->dwFrequency);
+            t.channels = a->bNumberOfChannels;
+            t.bits = a->bQuantization;
+            t.language = LanguageCode639_2(a->Language);
+            t.title = SoundTitle(*a);
+            plan.tapped.push_back({TappedStream::kAudio, track.stream, static_cast<int>(plan.tracks.size())});
+            plan.tracks.push_back(std::move(t));
+        }
+        plan.encodeSound = encoded >= 0;
+        if (encoded >= 0) plan.choice.audio = encoded;
+    }
+    if (plan.encodeSound) {
+        const int stream = plan.choice.audio >= 0 ? plan.choice.audio : playingAudio;
+        if (const DVD_AudioAttributes* a = audioAttributes(stream)) {
+            plan.soundLanguage = LanguageCode639_2(a->Language);
+            plan.soundTitle = LanguageName(a->Language);
+        }
+    } else if (!plan.tracks.empty()) {
+        // The stream the disc plays is the one a player starts with.
+        size_t chosen = 0;
+        for (size_t t = 0; t < plan.tapped.size(); ++t) {
+            if (plan.tapped[t].logical == playingAudio) chosen = t;
+        }
+        plan.tracks[chosen].isDefault = true;
+    }
+
+    // Subtitles: the lists given, or every stream soft in a library's file.
+    std::vector<SubtitleTrack> subtitles;
+    if (job.tracks.subtitles) {
+        subtitles = *job.tracks.subtitles;
+    } else if (library) {
+        for (int stream : title.subpictureStreams) subtitles.push_back({stream, SubtitleHandling::Soft, false});
+    }
+    bool burned = false;
+    for (const SubtitleTrack& track : subtitles) {
+        if (!title.HasSubpicture(track.stream) || track.stream >= static_cast<int>(set.subpictures.size())) {
+            plan.problem = "the title has no subtitle stream " + std::to_string(track.stream);
+            return plan;
+        }
+        if (track.how == SubtitleHandling::Burn) {
+            if (burned) {
+                plan.problem = "only one subtitle stream can be burned into the picture";
+                return plan;
+            }
+            burned = true;
+            plan.choice.subtitle = track.stream;
+            continue;
+        }
+        if (!(container && container->softSubtitles)) {
+            plan.problem = "a file of the \"" + format + "\" format holds no subtitle tracks; burn one in instead";
+            return plan;
+        }
+        const DVD_SubpictureAttributes& s = set.subpictures[static_cast<size_t>(track.stream)];
+        EncoderTrack t;
+        t.kind = EncoderTrack::kSubtitle;
+        t.codec = "dvd_subtitle";
+        t.width = 720;
+        t.height = title.pal ? 576 : 480;
+        t.palette = PaletteRgb(title.palette);
+        t.language = LanguageCode639_2(s.Language);
+        t.title = SubtitleTitle(s, track.forcedOnly);
+        t.forced = s.forced || track.forcedOnly;
+        t.isDefault = t.forced;
+        t.forcedOnly = track.forcedOnly;
+        plan.tapped.push_back({TappedStream::kSubpicture, track.stream, static_cast<int>(plan.tracks.size())});
+        plan.tracks.push_back(std::move(t));
+    }
+    // A library's file, or one with subtitle tracks, burns in nothing it was not asked to.
+    const bool softTracks = std::any_of(plan.tracks.begin(), plan.tracks.end(),
+                                        [](const EncoderTrack& t) { return t.kind == EncoderTrack::kSubtitle; });
+    if ((library || softTracks) && !burned && plan.choice.subtitle < 0) plan.choice.subtitle = -1;
+    return plan;
+}
+
+}  // namespace quarn

@@ -1,0 +1,49 @@
+#include "media/encoder/TrackWriter.h"
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "media/encoder/SoundCopier.h"
+#include "media/encoder/SubtitleCopier.h"
+#include "media/encoder/LpcmToFlac.h"
+
+namespace quarn {
+
+void TrackWriter::DescribeCommon(AVStream* stream) const
+{
+    if (!track_.language.empty()) av_dict_set(&stream->metadata, "language", track_.language.c_str(), 0);
+    if (!track_.title.empty()) av_dict_set(&stream->metadata, "title", track_.title.c_str(), 0);
+    stream->disposition = (track_.isDefault ? AV_DISPOSITION_DEFAULT : 0) | (track_.forced ? AV_DISPOSITION_FORCED : 0);
+}
+
+std::unique_ptr<TrackWriter> TrackWriter::For(const EncoderTrack& track, Emit emit, std::string& error)
+{
+    if (track.kind == EncoderTrack::kSubtitle) {
+        if (track.codec != "dvd_subtitle" || track.writtenAs != "copy") {
+            error = "a subtitle track of " + track.codec + " cannot be written as " + track.writtenAs;
+            return nullptr;
+        }
+        return std::make_unique<SubtitleCopier>(track, std::move(emit));
+    }
+    if (track.codec == "pcm_dvd" && track.writtenAs == "flac") {
+        auto writer = std::make_unique<LpcmToFlac>(track, std::move(emit));
+        if (!writer->Error().empty()) {
+            error = writer->Error();
+            return nullptr;
+        }
+        return writer;
+    }
+    if (track.writtenAs == "copy" && (track.codec == "ac3" || track.codec == "dts" || track.codec == "mp2")) {
+        auto writer = std::make_unique<SoundCopier>(track, std::move(emit));
+        if (!writer->Ready()) {
+            error = "no parser for " + track.codec + " sound";
+            return nullptr;
+        }
+        return writer;
+    }
+    error = "a sound track of " + track.codec + " cannot be written as " + track.writtenAs;
+    return nullptr;
+}
+
+}  // namespace quarn

@@ -1,0 +1,29 @@
+#pragma once
+
+// The streams a conversion takes as they are on the disc: the packets of chosen sound and
+// subpicture streams, not decoded, straight from the reader's demuxer on the graph's continuous
+// timeline. Called on the graph's reader thread; a call may wait (a full queue is the
+// conversion's back-pressure).
+
+#include <cstdint>
+
+namespace quarn {
+
+// One stream of the title to hand over, by its logical number, and the feed's number for it.
+struct TappedStream {
+    enum Kind { kAudio, kSubpicture } kind = kAudio;
+    int logical = 0;
+    int track = 0;
+};
+
+class IPacketFeed {
+public:
+    virtual ~IPacketFeed() = default;
+    // A packet's payload of stream track. time: 100 ns on the graph's timeline, -1 when the packet
+    // carries none (it continues the one before). unitOffset: where the frame that time belongs
+    // to starts in data (-1: unsaid). Sound: AC-3 and DTS without their 4 header bytes, LPCM
+    // with its 3, MPEG whole; subpictures without their stream number.
+    virtual void OnStreamPacket(int track, int64_t time, int32_t unitOffset, const uint8_t* data, int32_t size) = 0;
+};
+
+}  // namespace quarn

@@ -1,0 +1,28 @@
+#include "media/graph/PacketTap.h"
+
+namespace quarn {
+
+void PacketTap::Set(IPacketFeed* feed, std::vector<TappedStream> streams)
+{
+    std::lock_guard lock(mutex_);
+    feed_ = feed;
+    streams_ = feed ? std::move(streams) : std::vector<TappedStream>{};
+    armed_ = feed != nullptr;
+    ++version_;
+}
+
+std::vector<TappedStream> PacketTap::Streams(uint64_t& version)
+{
+    std::lock_guard lock(mutex_);
+    version = version_;
+    return streams_;
+}
+
+void PacketTap::Deliver(int track, int64_t time100ns, int32_t unitOffset, const uint8_t* data, int32_t size)
+{
+    if (armed_) return;
+    std::lock_guard lock(mutex_);
+    if (feed_) feed_->OnStreamPacket(track, time100ns, unitOffset, data, size);
+}
+
+}  // namespace quarn

@@ -1,0 +1,283 @@
+// Every language of a title through the command-line converter: sound tracks kept as the disc
+// holds them (AC-3 and MPEG copied, LPCM as FLAC), subtitle streams as VobSub tracks with their
+// palette and the disc's times, each track saying its language, title and flags, in MKV and MP4.
+// The copies are compared with the disc's own packets, the cues with the times the discs were
+// authored with, the sound with the pictures at every sync mark.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+#include "tests/support/ConverterRun.h"
+#include "tests/support/MediaProbe.h"
+#include "tests/support/PictureNumbers.h"
+#include "tests/support/TestDiscs.h"
+
+namespace quarn {
+namespace {
+
+// The bytes of one stream of a disc's first title set, as its packets hold them (the private
+// stream's sub-id as FFmpeg's demuxer numbers streams: 0x80 the first AC-3 stream).
+std::vector<uint8_t> DiscStreamBytes(const std::string& disc, int id)
+{
+    const std::string folder = test::DiscPath(disc) + "/VIDEO_TS/";
+    std::string url = "concat:";
+    for (int vob = 1; vob <= 9; ++vob) {
+        const std::string path = folder + "VTS_01_" + std::to_string(vob) + ".VOB";
+        if (!QFile::exists(QString::fromStdString(path))) break;
+        url += (vob > 1 ? "|" : "") + path;
+    }
+    std::vector<uint8_t> bytes;
+    av_log_set_level(AV_LOG_ERROR);  // the demuxer's notes on the streams' ends
+    AVFormatContext* input = nullptr;
+    if (avformat_open_input(&input, url.c_str(), nullptr, nullptr) < 0) return bytes;
+    avformat_find_stream_info(input, nullptr);
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(input, packet) >= 0) {
+        if (input->streams[packet->stream_index]->id == id) bytes.insert(bytes.end(), packet->data, packet->data + packet->size);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&input);
+    return bytes;
+}
+
+// The copy is the disc's stream from some frame on, unbroken.
+bool IsPartOf(const std::vector<uint8_t>& copy, const std::vector<uint8_t>& disc)
+{
+    return !copy.empty() && std::search(disc.begin(), disc.end(), copy.begin(), copy.end()) != disc.end();
+}
+
+struct Track {
+    const char* type;
+    const char* codec;
+    const char* language;
+    const char* title;
+    bool isDefault, forced;
+};
+
+void ExpectTracks(const test::ProbedFile& file, const std::vector<Track>& tracks)
+{
+    std::vector<const test::ProbedStream*> kept;
+    for (const test::ProbedStream& s : file.streams) {
+        if (s.type != "video" && s.type != "other") kept.push_back(&s);
+    }
+    ASSERT_EQ(kept.size(), tracks.size());
+    for (size_t t = 0; t < tracks.size(); ++t) {
+        SCOPED_TRACE("track " + std::to_string(t));
+        EXPECT_EQ(kept[t]->type, tracks[t].type);
+        EXPECT_EQ(kept[t]->codec, tracks[t].codec);
+        EXPECT_EQ(kept[t]->language, tracks[t].language);
+        if (tracks[t].title) EXPECT_EQ(kept[t]->title, tracks[t].title);
+        EXPECT_EQ(kept[t]->isDefault, tracks[t].isDefault);
+        EXPECT_EQ(kept[t]->forced, tracks[t].forced);
+    }
+}
+
+// The cues the fixture authored in a title of titleS seconds: one every 5 s from 0.5 s, shown
+// for 4 s; those starting in the range [fromS, toS). A cue is on time within a frame.
+void ExpectCues(const test::ProbedStream& subtitles, double titleS, double fromS, double toS, int top, int bottom)
+{
+    std::vector<double> starts;
+    for (double at = 0.5; at + 4 <= titleS; at += 5) {
+        if (at >= fromS && at < toS) starts.push_back(at - fromS);
+    }
+    ASSERT_EQ(subtitles.cues.size(), starts.size());
+    for (size_t c = 0; c < starts.size(); ++c) {
+        const test::ProbedCue& cue = subtitles.cues[c];
+        SCOPED_TRACE("cue " + std::to_string(c));
+        EXPECT_NEAR(cue.startS, starts[c], 0.034);
+        EXPECT_NEAR(cue.endS, starts[c] + 4.0, 0.034);
+        // The words, where the disc draws them, in colours that show.
+        EXPECT_GE(cue.y, top);
+        EXPECT_LE(cue.y + cue.height, bottom + 1);
+        EXPECT_GT(cue.visiblePixels, 500);
+    }
+}
+
+// Sound track `audio` of the file keeps count marks, each within 20 ms of its picture.
+void ExpectInSync(const test::ProbedFile& file, int period, int at, int audio, size_t count)
+{
+    SCOPED_TRACE("audio " + std::to_string(audio));
+    const std::vector<test::SyncMark> marks = test::SyncMarks(file, period, at, audio);
+    EXPECT_EQ(marks.size(), count);
+    for (const test::SyncMark& mark : marks) EXPECT_LE(std::fabs(mark.offsetMs), 20.0) << "at picture " << mark.frameCode;
+}
+
+class KeptTracks : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(home.isValid()); }
+
+    test::ConverterRun Convert(const std::string& disc, QStringList options)
+    {
+        return test::RunConverter(QUARN_CONVERT, home.path(), home.path() + "/out" + QString::number(++runs), options, disc);
+    }
+
+    QTemporaryDir home;
+    int runs = 0;
+};
+
+// The MKV profile keeps every track of a title: both AC-3 streams byte for byte, in sync with
+// every picture, both subtitle streams soft with the disc's times and words, the forced one
+// flagged; the stream the title's pre-commands choose is the default; chapters and every picture.
+TEST_F(KeptTracks, MkvKeepsEveryTrackOfTheTitleAsTheDiscHoldsIt)
+{
+    const test::ConverterRun run = Convert("sync-ntsc", {"--profile", "mkv_h264", "--title", "3"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.file.substr(run.file.size() - 4), ".mkv");
+    const test::ProbedFile file = test::Probe(run.file);
+    ASSERT_TRUE(file.ok && file.Video());
+    EXPECT_EQ(file.format.substr(0, 8), "matroska");
+    EXPECT_TRUE(file.Video()->isDefault);
+    test::ExpectEveryPictureOnce(file.Video()->frameCodes, 0, 599);
+    ExpectTracks(file, {{"audio", "ac3", "eng", "English — AC-3 2.0", false, false},
+                        {"audio", "ac3", "eng", "English — AC-3 1.0", true, false},
+                        {"subtitle", "dvd_subtitle", "eng", "English", false, false},
+                        {"subtitle", "dvd_subtitle", "fre", "French — Forced", true, true}});
+    const auto audio = file.OfType("audio");
+    const auto subtitles = file.OfType("subtitle");
+    ASSERT_EQ(audio.size(), 2u);
+    ASSERT_EQ(subtitles.size(), 2u);
+    EXPECT_TRUE(IsPartOf(audio[0]->bytes, DiscStreamBytes("sync-ntsc", 0x80))) << "the 448 kbit/s stereo AC-3";
+    EXPECT_TRUE(IsPartOf(audio[1]->bytes, DiscStreamBytes("sync-ntsc", 0x81))) << "the 192 kbit/s mono AC-3";
+    EXPECT_NEAR(audio[0]->durationS, 20.0, 0.1);
+    for (int a = 0; a < 2; ++a) ExpectInSync(file, 30, 15, a, 20);
+    ExpectCues(*subtitles[0], 20, 0, 20, 100, 179);  // English at the top
+    ExpectCues(*subtitles[1], 20, 0, 20, 380, 459);  // French at the foot
+    ASSERT_EQ(file.chapters.size(), 1u);
+    EXPECT_NEAR(file.chapters[0].endS, 20.0, 0.1);
+}
+
+// A range keeps its own part of every track: the cues shifted to the file's start, the copies
+// still the disc's frames, unbroken, and on the pictures.
+TEST_F(KeptTracks, ARangeKeepsItsPartOfEveryTrack)
+{
+    const test::ConverterRun run =
+        Convert("sync-ntsc", {"--profile", "mkv_h264", "--title", "3", "--from", "00:00:05", "--to", "00:00:16"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const test::ProbedFile file = test::Probe(run.file);
+    ASSERT_TRUE(file.ok && file.Video());
+    test::ExpectEveryPictureOnce(file.Video()->frameCodes, 150, 479);
+    const auto audio = file.OfType("audio");
+    const auto subtitles = file.OfType("subtitle");
+    ASSERT_EQ(audio.size(), 2u);
+    ASSERT_EQ(subtitles.size(), 2u);
+    EXPECT_TRUE(IsPartOf(audio[0]->bytes, DiscStreamBytes("sync-ntsc", 0x80)));
+    EXPECT_NEAR(audio[0]->durationS, 11.0, 0.1);
+    ExpectInSync(file, 30, 15, 1, 11);
+    ExpectCues(*subtitles[0], 20, 5, 16, 100, 179);  // 5.5, 10.5 and 15.5 on the disc
+}
+
+// Choosing tracks by number and language, forced cues only, and the MP4 profile, which copies
+// AC-3 and keeps soft subtitles when asked for them and writes its one AAC track otherwise.
+TEST_F(KeptTracks, TracksChosenByNumberOrLanguageInMkvAndMp4)
+{
+    struct Case {
+        QStringList options;
+        std::vector<Track> tracks;
+    };
+    const Case cases[] = {
+        {{"--profile", "mkv_h264", "--audio", "1", "--subtitles", "en"},
+         {{"audio", "ac3", "eng", "English — AC-3 1.0", true, false}, {"subtitle", "dvd_subtitle", "eng", nullptr, false, false}}},
+        {{"--profile", "mkv_h264", "--audio", "en", "--subtitles", "fr", "--forced-only"},
+         {{"audio", "ac3", "eng", nullptr, false, false},
+          {"audio", "ac3", "eng", nullptr, true, false},
+          {"subtitle", "dvd_subtitle", "fre", "French — Forced", true, true}}},
+        {{"--profile", "mp4_h264", "--audio", "all", "--subtitles", "0,1"},
+         {{"audio", "ac3", "eng", nullptr, false, false},
+          {"audio", "ac3", "eng", nullptr, true, false},
+          {"subtitle", "dvd_subtitle", "eng", nullptr, false, false},
+          {"subtitle", "dvd_subtitle", "fre", nullptr, true, true}}},
+        {{"--profile", "mp4_h264"}, {{"audio", "aac", "eng", nullptr, true, false}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const test::ConverterRun run = Convert("sync-ntsc", QStringList{"--title", "3", "--from", "00:00:00", "--to", "00:00:07"} + c.options);
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const test::ProbedFile file = test::Probe(run.file);
+        ASSERT_TRUE(file.ok);
+        ExpectTracks(file, c.tracks);
+    }
+}
+
+// What a file cannot hold, or a title does not have, is refused before anything is written.
+TEST_F(KeptTracks, TracksAFileCannotHoldAreRefusedBeforeTheRun)
+{
+    struct Case {
+        QStringList options;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"--subtitles", "all"}, "holds no subtitle tracks"},           // the edition's device file
+        {{"--audio", "0,1"}, "holds one sound track"},
+        {{"--profile", "mkv_h264", "--audio", "de"}, "no audio stream in \"de\""},
+        {{"--profile", "mkv_h264", "--subtitles", "5"}, "no subtitle stream 5"},
+        {{"--profile", "mkv_h264", "--audio", "0,x1"}, "--audio needs"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        const test::ConverterRun run = Convert("sync-ntsc", QStringList{"--title", "3"} + c.options);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+        EXPECT_EQ(run.file, "");
+    }
+}
+
+// Sound of every DVD format: MPEG audio copied beside AC-3 (the sample disc's title), LPCM as
+// FLAC at its own rate and size beside a 5.1 AC-3 copy; every track decodes and keeps its marks.
+TEST_F(KeptTracks, MpegAndLpcmSoundKeptBesideAc3)
+{
+    {
+        const test::ConverterRun run = Convert("menu-ntsc", {"--profile", "mkv_h265", "--title", "2", "--from", "00:00:00", "--to", "00:00:12"});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const test::ProbedFile file = test::Probe(run.file);
+        ExpectTracks(file, {{"audio", "ac3", "eng", "English — AC-3 2.0", true, false},
+                            {"audio", "mp2", "fre", "French — MPEG 2.0", false, false},
+                            {"subtitle", "dvd_subtitle", "eng", "English", false, false},
+                            {"subtitle", "dvd_subtitle", "fre", "French", false, false}});
+        const auto audio = file.OfType("audio");
+        ASSERT_EQ(audio.size(), 2u);
+        EXPECT_NEAR(audio[0]->toneHz, 440, 20);
+        EXPECT_NEAR(audio[1]->toneHz, 880, 30);
+        EXPECT_NEAR(audio[1]->durationS, 12.0, 0.1);
+        EXPECT_TRUE(IsPartOf(audio[1]->bytes, DiscStreamBytes("menu-ntsc", 0x1c1))) << "MPEG audio stream 1";
+    }
+    {
+        const test::ConverterRun run = Convert("sync-pal", {"--profile", "mkv_h264", "--title", "1", "--from", "00:00:00", "--to", "00:00:10"});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const test::ProbedFile file = test::Probe(run.file);
+        const auto audio = file.OfType("audio");
+        ASSERT_EQ(audio.size(), 2u);
+        EXPECT_EQ(audio[1]->codec, "flac");
+        EXPECT_EQ(audio[1]->sampleRate, 48000);
+        EXPECT_NEAR(audio[1]->durationS, 10.0, 0.05);
+        for (int a = 0; a < 2; ++a) ExpectInSync(file, 25, 12, a, 10);
+    }
+    {
+        const test::ConverterRun run = Convert("surround-ntsc", {"--profile", "mkv_h264", "--title", "1"});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const test::ProbedFile file = test::Probe(run.file);
+        const auto audio = file.OfType("audio");
+        ASSERT_EQ(audio.size(), 2u);
+        EXPECT_EQ(audio[0]->codec, "ac3");
+        EXPECT_EQ(audio[0]->channels, 6);
+        EXPECT_EQ(audio[0]->title, "English — AC-3 5.1");
+        EXPECT_TRUE(IsPartOf(audio[0]->bytes, DiscStreamBytes("surround-ntsc", 0x80)));
+        EXPECT_EQ(audio[1]->codec, "flac");
+        EXPECT_EQ(audio[1]->sampleRate, 96000);
+        EXPECT_NEAR(audio[1]->toneHz, 770, 20);
+        EXPECT_NEAR(audio[1]->durationS, 10.0, 0.1);
+    }
+}
+
+}  // namespace
+}  // namespace quarn
