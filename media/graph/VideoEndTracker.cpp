@@ -29,6 +29,9 @@ void VideoEndTracker::Reset()
     shift_ = 0xFFFFFFFF;
     wanted_ = have_ = 0;
     packetPts_ = carriedPts_ = picturePts_ = -1;
+    pictureSeen_ = false;
+    gopStart_ = -1;
+    gopRepeats_ = false;
     end_ = -1;
 }
 
@@ -56,6 +59,13 @@ void VideoEndTracker::OnStartCode(uint8_t code, bool begunBefore)
         int64_t& pts = begunBefore ? carriedPts_ : packetPts_;
         picturePts_ = pts;
         pts = -1;
+        pictureSeen_ = true;
+        code_ = code;
+        wanted_ = 2;  // its temporal reference
+    } else if (code == 0xB8) {
+        // A group of pictures: its temporal references count from 0 again.
+        gopStart_ = -1;
+        gopRepeats_ = false;
     } else if (code == 0xB3 || code == 0xB5) {
         code_ = code;
         wanted_ = 4;
@@ -64,18 +74,32 @@ void VideoEndTracker::OnStartCode(uint8_t code, bool begunBefore)
 
 void VideoEndTracker::OnHeaderBytes()
 {
+    if (code_ == 0x00) {
+        temporalReference_ = (header_[0] << 2) | (header_[1] >> 6);
+        return;
+    }
     if (code_ == 0xB3) {
         if (const int64_t period = PeriodOf(header_[3] & 0x0F)) period_ = period;
         return;
     }
     // The picture coding extension (identifier 8) holds the picture structure and the
     // repeat_first_field flag.
-    if ((header_[0] >> 4) != 8 || picturePts_ < 0) return;
+    if ((header_[0] >> 4) != 8 || !pictureSeen_) return;
+    pictureSeen_ = false;
     const bool framePicture = (header_[2] & 3) == 3;
     const bool repeatFirstField = header_[3] & 0x02;
+    gopRepeats_ = gopRepeats_ || repeatFirstField;
     // A field picture is timed by its pair's first field: the pair is shown for a frame.
     const int64_t shown = framePicture && repeatFirstField ? period_ * 3 / 2 : period_;
-    end_ = std::max(end_, picturePts_ + shown);
+    if (picturePts_ >= 0) {
+        end_ = std::max(end_, picturePts_ + shown);
+        // Without repeated fields a group's pictures are shown a frame apart in the order of
+        // their temporal references: the untimed ones (a packet times only the first picture
+        // that starts in it) are placed from a timed one.
+        if (framePicture && !gopRepeats_) gopStart_ = picturePts_ - static_cast<int64_t>(temporalReference_) * period_;
+    } else if (gopStart_ >= 0 && !gopRepeats_) {
+        end_ = std::max(end_, gopStart_ + static_cast<int64_t>(temporalReference_) * period_ + shown);
+    }
     picturePts_ = -1;
 }
 

@@ -14,7 +14,8 @@ class VideoEndTracker {
 public:
     // A packet's payload in stream order; pts: its timestamp (90 kHz), -1 when it has none.
     void Feed(const uint8_t* data, int size, int64_t pts);
-    // The latest end of a timed picture fed since the last Restart, -1 when none.
+    // The latest end of a picture fed since the last Restart, -1 when none: of a timed one, or
+    // of one its group's timed picture places (see OnHeaderBytes).
     int64_t End() const { return end_; }
     // A frame's length (90 kHz) from the latest sequence header.
     int64_t Period() const { return period_; }
@@ -36,6 +37,10 @@ private:
     int64_t packetPts_ = -1;       // the current packet's timestamp, until a picture takes it
     int64_t carriedPts_ = -1;      // the previous packet's, while a start code may still end
     int64_t picturePts_ = -1;      // the current picture's
+    bool pictureSeen_ = false;     // a picture header waits for its coding extension
+    int temporalReference_ = 0;    // the current picture's place in its group's display order
+    int64_t gopStart_ = -1;        // when the group's first picture shows (-1: not known)
+    bool gopRepeats_ = false;      // the group repeats fields: its display times are not a frame apart
     int64_t period_ = 3003;        // a frame's length from the sequence header (90 kHz)
     int64_t end_ = -1;
 };
