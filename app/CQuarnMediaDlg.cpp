@@ -18,6 +18,7 @@
 #include "base/Edition.h"
 #include "base/Settings.h"
 #include "app/dialogs/CRecordDlg.h"
+#include "conversion/OutputPlan.h"
 #include "conversion/ConversionSession.h"
 #include "conversion/OutputNaming.h"
 #include "player/CDvdMpcCore.h"
@@ -599,7 +600,7 @@ void CQuarnMediaDlg::StartConversion()
         return;
     }
     const int title = Core()->Status().title;
-    CRecordDlg dialog(*Core(), this);
+    CRecordDlg dialog(*Core(), this, WrittenContainer(session_->JobFor(RangeChoice{})));
     if (dialog.exec() != QDialog::Accepted || !Core()) return;
     RangeChoice choice = dialog.Choice();
     const DvdStatus now = Core()->Status();
@@ -614,8 +615,11 @@ void CQuarnMediaDlg::StartConversion()
     }
     runStartedMs_ = QDateTime::currentMSecsSinceEpoch();
     conversionPaused_ = false;
-    if (session_->StartRun(session_->JobFor(choice)) && statusViewShown_) {
+    ConversionJob job = session_->JobFor(choice);
+    job.tracks = dialog.Tracks();
+    if (session_->StartRun(job) && statusViewShown_) {
         status_.ShowOutputName(QString::fromStdString(std::filesystem::path(session_->Run().Plan().path).filename().string()));
+        status_.ShowKeptTracks(session_->Run().Tracks());
     }
 }
 

@@ -14,6 +14,7 @@
 namespace quarn {
 
 class CStatusDlg;
+struct TrackPlan;
 
 class StatusPresenter {
     Q_DECLARE_TR_FUNCTIONS(StatusPresenter)
@@ -27,6 +28,8 @@ public:
     void ShowOutput(const std::string& caption, const std::string& video, const std::string& audio,
                     const std::string& folder);
     void ShowOutputName(const QString& name);
+    // A run that writes tracks as the disc holds them: how many of each on the output's sound line.
+    void ShowKeptTracks(const TrackPlan& tracks);
     void ShowTitle(int title, int titles, int chapter, int chapters);
     // A menu or a stop: no title is the place.
     void ClearTitle();

@@ -1,5 +1,7 @@
 #include "app/dialogs/CRecordDlg.h"
 
+#include "media/encoder/ContainerTable.h"
+
 #include <algorithm>
 
 #include "base/Settings.h"
@@ -15,7 +17,7 @@
 
 namespace quarn {
 
-CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent), core_(core)
+CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent, const ContainerRow* container) : SkinDialog(parent), core_(core)
 {
     setObjectName("112");
     resize(500, 342);
@@ -92,6 +94,12 @@ CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent),
         const auto current = std::find(audioStreams_.begin(), audioStreams_.end(), status.audioStream);
         audio_->SetCurSel(current == audioStreams_.end() ? 0 : static_cast<int>(current - audioStreams_.begin()));
     }
+    libraryFile_ = container && container->libraryFiles;
+    if (container && container->severalAudio && audioStreams_.size() > 1) {
+        everyAudioRow_ = audio_->Count();
+        audio_->AddString(tr("全部音轨 (原样保留)"));
+        if (libraryFile_) audio_->SetCurSel(everyAudioRow_);
+    }
 
     subtitles_->AddString(tr("隐藏字幕"));
     if (status.subpictureDisabled == 1) subtitles_->SetCurSel(0);
@@ -102,6 +110,12 @@ CRecordDlg::CRecordDlg(CDvdMpcCore& core, QWidget* parent) : SkinDialog(parent),
             subtitles_->AddString(QString::fromStdString(name));
         }
         if (status.subpictureDisabled != 1) subtitles_->SetCurSel(status.subpictureStream + 1);
+        subtitleStreams_ = status.subpictureStreamCount;
+        if (container && container->softSubtitles) {
+            everySubtitleRow_ = subtitles_->Count();
+            subtitles_->AddString(tr("全部字幕 (可开关)"));
+            if (libraryFile_) subtitles_->SetCurSel(everySubtitleRow_);
+        }
     } else {
         subtitles_->AddString(tr("没有字幕"));
     }
@@ -213,12 +227,13 @@ int CRecordDlg::ChosenAudio() const
 
 void CRecordDlg::ApplyAudio()
 {
-    if (hasAudio_) core_.SelectAudioStream(static_cast<uint32_t>(ChosenAudio()));
+    if (hasAudio_ && audio_->GetCurSel() != everyAudioRow_) core_.SelectAudioStream(static_cast<uint32_t>(ChosenAudio()));
 }
 
 void CRecordDlg::ApplySubtitle()
 {
     const int index = subtitles_->GetCurSel();
+    if (index == everySubtitleRow_) return;  // every one, as a track of its own: none shows
     if (index == 0) {
         core_.SetSubpictureState(false);
     } else if (index > 0 && core_.Status().subpictureStreamCount > 0) {
@@ -247,9 +262,28 @@ void CRecordDlg::OnOk()
     choice.aspect = aspect_->GetCurSel();
     ApplyAudio();
     ApplySubtitle();
-    choice.audio = hasAudio_ ? ChosenAudio() : -1;
+    const bool everyAudio = audio_->GetCurSel() == everyAudioRow_ && everyAudioRow_ >= 0;
+    const bool everySubtitle = subtitles_->GetCurSel() == everySubtitleRow_ && everySubtitleRow_ >= 0;
+    choice.audio = hasAudio_ && !everyAudio ? ChosenAudio() : -1;
     const int subtitle = subtitles_->GetCurSel();
-    choice.subtitle = subtitle == 0 ? -1 : (core_.Status().subpictureStreamCount > 0 ? subtitle - 1 : -2);
+    choice.subtitle = subtitle == 0 || everySubtitle ? -1 : (core_.Status().subpictureStreamCount > 0 ? subtitle - 1 : -2);
+    // The tracks: every one where that row is chosen; else a library's file keeps the one chosen
+    // as it is and no subtitle track, and the other files encode the sound chosen as before.
+    tracks_ = TrackChoice{};
+    if (everyAudio) {
+        std::vector<AudioTrack> every;
+        for (int stream : audioStreams_) every.push_back({stream, SoundHandling::Keep});
+        tracks_.audio = every;
+    } else if (libraryFile_ && hasAudio_) {
+        tracks_.audio = std::vector<AudioTrack>{{ChosenAudio(), SoundHandling::Keep}};
+    }
+    if (everySubtitle) {
+        std::vector<SubtitleTrack> every;
+        for (int stream = 0; stream < subtitleStreams_; ++stream) every.push_back({stream, SubtitleHandling::Soft, false});
+        tracks_.subtitles = every;
+    } else if (libraryFile_) {
+        tracks_.subtitles = std::vector<SubtitleTrack>{};
+    }
     choice_ = choice;
     accept();
 }

@@ -3,12 +3,15 @@
 // What to convert and how, asked at every conversion start: from the playing position to the
 // title's end, or a start and an end (a two-thumb slider and six time fields kept in step);
 // how the picture is fitted; the audio track and subtitle, applied to the playing DVD at once.
-// OK gives the choice as a RangeChoice for the run.
+// Where the file takes several tracks, the lists also offer every sound track as it is and every
+// subtitle as a track of its own (the default of a media library's file). OK gives the choice
+// as a RangeChoice and the tracks for the run.
 
 #include <array>
 #include <vector>
 
 #include "conversion/RangeChoice.h"
+#include "conversion/TrackChoice.h"
 #include "ui/SkinDialog.h"
 
 namespace quarn {
@@ -24,10 +27,12 @@ class CRecordDlg : public SkinDialog {
     Q_OBJECT
 
 public:
-    explicit CRecordDlg(CDvdMpcCore& core, QWidget* parent = nullptr);
+    // container: the row of the file the run writes (nullptr: one sound track, no subtitle tracks).
+    explicit CRecordDlg(CDvdMpcCore& core, QWidget* parent = nullptr, const struct ContainerRow* container = nullptr);
 
     // Valid after OK.
     const RangeChoice& Choice() const { return choice_; }
+    const TrackChoice& Tracks() const { return tracks_; }
 
     void SetMode(int mode);
     int Mode() const { return mode_; }
@@ -74,6 +79,12 @@ private:
     bool hasAudio_ = false;
     std::vector<int> audioStreams_;  // the stream number of each entry of the audio list
     int ChosenAudio() const;
+    // The lists' rows "every sound track" and "every subtitle" (-1: not offered).
+    int everyAudioRow_ = -1;
+    int everySubtitleRow_ = -1;
+    bool libraryFile_ = false;  // the file keeps every track unless told otherwise
+    int subtitleStreams_ = 0;
+    TrackChoice tracks_;
     bool updating_ = false;
     int mode_ = 0;
     RangeChoice choice_;

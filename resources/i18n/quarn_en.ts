@@ -462,6 +462,10 @@ Output file: </translation>
 <context>
     <name>StatusPresenter</name>
     <message>
+        <source>音轨 %1 条 (原样 %2 条), 字幕 %3 条</source>
+        <translation>%1 sound tracks (%2 as on the disc), %3 subtitle tracks</translation>
+    </message>
+    <message>
         <location filename="../../app/StatusPresenter.cpp" line="+67"/>
         <source>标题: %02d/%02d [章节: %02d/%02d]</source>
         <translation>Title %02d/%02d [Chapter %02d/%02d]</translation>
@@ -941,6 +945,14 @@ Output file: </translation>
 </context>
 <context>
     <name>quarn::CRecordDlg</name>
+    <message>
+        <source>全部字幕 (可开关)</source>
+        <translation>Every subtitle (switchable)</translation>
+    </message>
+    <message>
+        <source>全部音轨 (原样保留)</source>
+        <translation>Every sound track (as it is)</translation>
+    </message>
     <message>
         <location filename="../../app/dialogs/CRecordDlg.cpp" line="+22"/>
         <location line="+1"/>

@@ -14,6 +14,7 @@
 
 #include "base/Settings.h"
 #include "app/dialogs/CRecordDlg.h"
+#include "media/encoder/ContainerTable.h"
 #include "player/CDvdMpcCore.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestDiscs.h"
@@ -92,6 +93,48 @@ TEST_F(RangeDialog, ListsTheTitlesStreamsAndOpensOnThePlayingPosition)
     EXPECT_EQ(dialog.TimeField(3)->GetEditText() + dialog.TimeField(4)->GetEditText() + dialog.TimeField(5)->GetEditText(),
               "000100");
     EXPECT_EQ(dialog.Slider()->Maximum(), 60);
+}
+
+// A file that takes several tracks: the lists offer every sound track as it is and every
+// subtitle as a track of its own, chosen at first in a media library's file (MKV); one row
+// chosen there keeps that one; an MP4 opens on the playing streams as before.
+TEST_F(RangeDialog, AFileOfSeveralTracksOffersEveryTrack)
+{
+    {
+        CRecordDlg dialog(*core, nullptr, ContainerNamed("mkv"));
+        ASSERT_EQ(dialog.AudioList()->Count(), 3);
+        EXPECT_EQ(dialog.AudioList()->GetLBText(2), "全部音轨 (原样保留)");
+        EXPECT_EQ(dialog.AudioList()->GetCurSel(), 2);
+        ASSERT_EQ(dialog.SubtitleList()->Count(), 4);
+        EXPECT_EQ(dialog.SubtitleList()->GetLBText(3), "全部字幕 (可开关)");
+        EXPECT_EQ(dialog.SubtitleList()->GetCurSel(), 3);
+        dialog.OnOk();
+        ASSERT_TRUE(dialog.Tracks().audio && dialog.Tracks().subtitles);
+        EXPECT_EQ(*dialog.Tracks().audio, (std::vector<AudioTrack>{{0, SoundHandling::Keep}, {1, SoundHandling::Keep}}));
+        EXPECT_EQ(dialog.Tracks().subtitles->size(), 2u);
+        EXPECT_EQ(dialog.Choice().subtitle, -1) << "nothing burned in";
+    }
+    {
+        CRecordDlg dialog(*core, nullptr, ContainerNamed("mkv"));
+        dialog.AudioList()->SetCurSel(1);
+        dialog.SubtitleList()->SetCurSel(0);
+        dialog.OnOk();
+        ASSERT_TRUE(dialog.Tracks().audio && dialog.Tracks().subtitles);
+        EXPECT_EQ(*dialog.Tracks().audio, (std::vector<AudioTrack>{{1, SoundHandling::Keep}}));
+        EXPECT_TRUE(dialog.Tracks().subtitles->empty());
+        EXPECT_EQ(dialog.Choice().audio, 1);
+    }
+    {
+        CRecordDlg dialog(*core, nullptr, ContainerNamed("mp4"));
+        EXPECT_EQ(dialog.AudioList()->Count(), 3);
+        EXPECT_EQ(dialog.AudioList()->GetCurSel(), core->Status().audioStream);
+        dialog.OnOk();
+        EXPECT_FALSE(dialog.Tracks().audio) << "the one sound track, encoded";
+        EXPECT_FALSE(dialog.Tracks().subtitles);
+    }
+    CRecordDlg device(*core, nullptr, ContainerNamed("avi"));
+    EXPECT_EQ(device.AudioList()->Count(), 2);
+    EXPECT_EQ(device.SubtitleList()->Count(), 3);
 }
 
 TEST_F(RangeDialog, TypingAndTheSliderStayInStepAndBadTimesAreSaidInTheDialog)

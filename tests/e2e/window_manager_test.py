@@ -216,6 +216,11 @@ def main():
                 video = re.search(r"video .* ([\d.]+) s", probe)
                 check(video is not None and abs(float(video.group(1)) - 20.0) < 0.2,
                       f"the typed range's 20 s: {video.group(1) if video else probe}")
+                if files[0].endswith(".mkv"):
+                    # The last profile, a media library's file: the dialog chose every track.
+                    tracks = [line.split()[0] for line in probe.splitlines() if line.startswith(("audio ", "subtitle "))]
+                    check(tracks == ["audio", "audio", "subtitle", "subtitle"],
+                          f"every sound track and every subtitle kept: {tracks}")
     finally:
         if program:
             program.kill()
