@@ -35,6 +35,8 @@ packages=(
   xvfb xauth openbox icewm xdotool x11-utils imagemagick
   # the desktop's opener for links, asked whether a browser is there
   xdg-utils
+  # the kept tracks' tests: a peer converter on the same discs, and a player that reads the files
+  handbrake-cli mpv
 )
 
 missing=()

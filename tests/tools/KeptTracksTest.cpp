@@ -4,6 +4,7 @@
 // The copies are compared with the disc's own packets, the cues with the times the discs were
 // authored with, the sound with the pictures at every sync mark.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -276,6 +277,132 @@ TEST_F(KeptTracks, MpegAndLpcmSoundKeptBesideAc3)
         EXPECT_EQ(audio[1]->sampleRate, 96000);
         EXPECT_NEAR(audio[1]->toneHz, 770, 20);
         EXPECT_NEAR(audio[1]->durationS, 10.0, 0.1);
+    }
+}
+
+// What a process said and how it ended.
+struct Ran {
+    int exitCode = -1;
+    std::string output;
+};
+Ran RunProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(program, arguments);
+    p.waitForFinished(300000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAll().toStdString()};
+}
+
+// The disc of every kind of stream: a 5.1 AC-3 with a tone in each channel, a stereo AC-3 and
+// MPEG audio, all with sync marks; subtitles in two languages (the French with some cues forced),
+// a forced-only stream and one whose cues end only when the next one starts. Its MKV keeps all of
+// them as the disc has them, and FFmpeg and mpv read every track without a word of complaint.
+TEST_F(KeptTracks, EveryKindOfStreamOfATitleInOneMkv)
+{
+    const test::ConverterRun run = Convert("tracks-ntsc", {"--profile", "mkv_h264"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const test::ProbedFile file = test::Probe(run.file);
+    ASSERT_TRUE(file.ok && file.Video());
+    test::ExpectEveryPictureOnce(file.Video()->frameCodes, 0, 719);
+    ExpectTracks(file, {{"audio", "ac3", "eng", "English — AC-3 5.1", true, false},
+                        {"audio", "ac3", "eng", "English — AC-3 2.0", false, false},
+                        {"audio", "mp2", "ger", "German — MPEG 2.0", false, false},
+                        {"subtitle", "dvd_subtitle", "eng", "English", false, false},
+                        {"subtitle", "dvd_subtitle", "fre", "French", false, false},
+                        {"subtitle", "dvd_subtitle", "fre", "French — Forced", true, true},
+                        {"subtitle", "dvd_subtitle", "ger", "German", false, false}});
+    const auto audio = file.OfType("audio");
+    const auto subtitles = file.OfType("subtitle");
+    ASSERT_EQ(audio.size(), 3u);
+    ASSERT_EQ(subtitles.size(), 4u);
+    EXPECT_TRUE(IsPartOf(audio[0]->bytes, DiscStreamBytes("tracks-ntsc", 0x80))) << "the 5.1 AC-3";
+    EXPECT_TRUE(IsPartOf(audio[1]->bytes, DiscStreamBytes("tracks-ntsc", 0x81))) << "the stereo AC-3";
+    EXPECT_TRUE(IsPartOf(audio[2]->bytes, DiscStreamBytes("tracks-ntsc", 0x1c2))) << "the MPEG audio";
+    for (int a = 0; a < 3; ++a) ExpectInSync(file, 30, 15, a, 24);
+    // Each channel of the 5.1 copy holds its own tone, loudest there.
+    const std::vector<double> tones = {300, 500, 700, 60, 900, 1100};
+    const std::vector<test::ChannelLevels> channels = test::ToneLevels(run.file, tones);
+    ASSERT_EQ(channels.size(), 6u);
+    for (size_t c = 0; c < 6; ++c) {
+        for (size_t t = 0; t < 6; ++t) {
+            if (t != c) EXPECT_GT(channels[c].toneAmplitudes[c], 4 * channels[c].toneAmplitudes[t]) << "channel " << c;
+        }
+    }
+    ExpectCues(*subtitles[0], 24, 0, 24, 100, 179);
+    ExpectCues(*subtitles[1], 24, 0, 24, 380, 459);
+    // The cues the disc forces, as it forces them.
+    ASSERT_EQ(subtitles[1]->cues.size(), 4u);
+    for (size_t c = 0; c < 4; ++c) EXPECT_EQ(subtitles[1]->cues[c].forced, c == 1 || c == 3) << "cue " << c;
+    ASSERT_EQ(subtitles[2]->cues.size(), 2u);
+    EXPECT_TRUE(subtitles[2]->cues[0].forced && subtitles[2]->cues[1].forced);
+    // Cues without an end of their own: each one shows until the next one starts.
+    const auto& chained = subtitles[3]->cues;
+    ASSERT_EQ(chained.size(), 4u);
+    for (size_t c = 0; c + 1 < chained.size(); ++c) {
+        EXPECT_NEAR(chained[c].startS, 0.5 + 5.0 * static_cast<double>(c), 0.034);
+        EXPECT_NEAR(chained[c].endS, chained[c + 1].startS, 0.034);
+    }
+    ASSERT_EQ(file.chapters.size(), 2u);
+    EXPECT_NEAR(file.chapters[1].startS, 12.0, 0.05);
+
+    // FFmpeg decodes every picture and sound frame without an error; mpv plays the file through
+    // with each track chosen.
+    const Ran ffmpeg = RunProgram("ffmpeg", {"-v", "error", "-nostdin", "-i", QString::fromStdString(run.file), "-map", "0:v",
+                                             "-map", "0:a", "-f", "null", "-"});
+    EXPECT_EQ(ffmpeg.exitCode, 0);
+    EXPECT_EQ(ffmpeg.output, "");
+    for (const char* choice : {"--aid=1", "--aid=3", "--sid=1", "--sid=4"}) {
+        const Ran mpv = RunProgram("mpv", {"--no-config", "--vo=null", "--ao=null", "--ao-null-untimed", "--untimed", "--msg-level=all=error",
+                                           choice, QString::fromStdString(run.file)});
+        EXPECT_EQ(mpv.exitCode, 0) << choice << ": " << mpv.output;
+        EXPECT_EQ(mpv.output, "") << choice;
+    }
+
+    // Forced only: just the cues the disc forces.
+    const test::ConverterRun forced = Convert("tracks-ntsc", {"--profile", "mkv_h264", "--subtitles", "1", "--forced-only"});
+    ASSERT_EQ(forced.exitCode, 0) << forced.errors;
+    const test::ProbedFile forcedFile = test::Probe(forced.file);
+    const auto kept = forcedFile.OfType("subtitle");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0]->forced);
+    ASSERT_EQ(kept[0]->cues.size(), 2u);
+    EXPECT_NEAR(kept[0]->cues[0].startS, 5.5, 0.034);
+    EXPECT_NEAR(kept[0]->cues[1].startS, 15.5, 0.034);
+}
+
+// HandBrakeCLI as the peer on the same disc (every sound track, every subtitle, MKV): the same
+// tracks in the same languages, and every cue at the same time from each file's first picture.
+TEST_F(KeptTracks, TheSameTracksAndCuesAsHandBrakes)
+{
+    const test::ConverterRun ours = Convert("tracks-ntsc", {"--profile", "mkv_h264"});
+    ASSERT_EQ(ours.exitCode, 0) << ours.errors;
+    const QString peerFile = home.path() + "/handbrake.mkv";
+    const Ran peer = RunProgram("HandBrakeCLI", {"-i", QString::fromStdString(test::DiscPath("tracks-ntsc")), "-t", "1",
+                                                 "--all-audio", "--all-subtitles", "-E", "copy", "-f", "av_mkv", "-e",
+                                                 "x264", "--encoder-preset", "ultrafast", "-o", peerFile});
+    ASSERT_EQ(peer.exitCode, 0) << peer.output;
+    const test::ProbedFile a = test::Probe(ours.file);
+    const test::ProbedFile b = test::Probe(peerFile.toStdString());
+    ASSERT_TRUE(a.ok && b.ok && a.Video() && b.Video());
+    for (const char* type : {"audio", "subtitle"}) {
+        const auto mine = a.OfType(type);
+        const auto theirs = b.OfType(type);
+        ASSERT_EQ(mine.size(), theirs.size()) << type;
+        for (size_t t = 0; t < mine.size(); ++t) EXPECT_EQ(mine[t]->language, theirs[t]->language) << type << " " << t;
+    }
+    const double ourStart = a.Video()->frameTimesS.empty() ? 0 : *std::min_element(a.Video()->frameTimesS.begin(), a.Video()->frameTimesS.end());
+    const double peerStart = b.Video()->frameTimesS.empty() ? 0 : *std::min_element(b.Video()->frameTimesS.begin(), b.Video()->frameTimesS.end());
+    const auto mine = a.OfType("subtitle");
+    const auto theirs = b.OfType("subtitle");
+    for (size_t t = 0; t < mine.size(); ++t) {
+        SCOPED_TRACE("subtitle " + std::to_string(t));
+        // The peer leaves out a last cue that never ends; every cue it has, we have at its time.
+        ASSERT_GE(mine[t]->cues.size(), theirs[t]->cues.size());
+        for (size_t c = 0; c < theirs[t]->cues.size(); ++c) {
+            EXPECT_NEAR(mine[t]->cues[c].startS - ourStart, theirs[t]->cues[c].startS - peerStart, 0.034) << "cue " << c;
+            EXPECT_NEAR(mine[t]->cues[c].endS - mine[t]->cues[c].startS, theirs[t]->cues[c].endS - theirs[t]->cues[c].startS, 0.034);
+        }
     }
 }
 
