@@ -188,7 +188,11 @@ TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const
         const int stream = plan.choice.audio >= 0 ? plan.choice.audio : playingAudio;
         if (const DVD_AudioAttributes* a = audioAttributes(stream)) {
             plan.soundLanguage = LanguageCode639_2(a->Language);
-            plan.soundTitle = LanguageName(a->Language);
+            // Beside copies, the encoded track says what it became: "English — AAC 2.0".
+            const std::string& codec = job.output.audioCodec;
+            const std::string name = codec == "libfaac" || codec == "aac" ? "AAC" : codec == "libmp3lame" ? "MP3" : "";
+            const int channels = job.output.audioChannels > 0 ? job.output.audioChannels : std::min<int>(2, a->bNumberOfChannels);
+            plan.soundTitle = LanguageName(a->Language) + (name.empty() ? "" : " — " + name + " " + ChannelsName(channels));
         }
     } else if (!plan.tracks.empty()) {
         // The stream the disc plays is the one a player starts with.

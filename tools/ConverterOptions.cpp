@@ -27,6 +27,8 @@ const char* const kConverterUsage =
     "  --subtitles all|LIST  subtitle streams to keep as tracks of their own (MKV, MP4); MKV\n"
     "                        profiles keep every one by default\n"
     "  --forced-only         of those, only the cues the disc marks as forced\n"
+    "  --add-stereo          beside the sound tracks kept as they are, the first one encoded with\n"
+    "                        the profile's codec and channels (AAC stereo), for phones\n"
     "  --aspect stretch|pad|crop   how the picture fits the output (default: stretch)\n"
     "  --edition N           0 AVI, 1 iPod, 2 iPhone, 3 PSP, 4 3GP, 5 Zune, 6 WMV, 7 Pocket PC, 8 FLV\n"
     "  --profile NAME        a profile of the edition, by its name (English or Chinese) or its key\n"
@@ -175,6 +177,8 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
             }
         } else if (a == "--forced-only") {
             options.forcedOnly = true;
+        } else if (a == "--add-stereo") {
+            options.addStereo = true;
         } else if (a == "--subtitle") {
             if (!value(v)) return fail("--subtitle needs a number or off");
             if (v == "off") options.subtitle = -1;

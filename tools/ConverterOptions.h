@@ -41,6 +41,7 @@ struct ConverterOptions {
     StreamSelection audioTracks;
     StreamSelection softSubtitles;  // --subtitles
     bool forcedOnly = false;        // the soft subtitles: only the cues the disc marks as forced
+    bool addStereo = false;         // beside the kept sound tracks, the first one encoded (the profile's AAC stereo)
     int aspect = kAspectStretch;
     int edition = kBuildEditionIndex;
     std::string profile;

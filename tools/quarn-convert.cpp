@@ -138,6 +138,46 @@ int LastEndSecond(const DvdTitleFacts& title)
     return static_cast<int>(std::ceil(Seconds(title) - 1e-9));
 }
 
+// The number a stream's packets carry: MPEG audio 0xC0 + n, else a private stream's sub-id.
+int StreamId(DVD_AUDIO_FORMAT format, int physical)
+{
+    switch (format) {
+    case DVD_AudioFormat_AC3: return 0x80 + physical;
+    case DVD_AudioFormat_DTS: return 0x88 + physical;
+    case DVD_AudioFormat_LPCM: return 0xA0 + physical;
+    default: return 0xC0 + physical;
+    }
+}
+
+// What a stream is for, as its code extension says.
+const char* SoundExtension(int code)
+{
+    switch (code) {
+    case 1: return "normal";
+    case 2: return "visually_impaired";
+    case 3:
+    case 4: return "commentary";
+    default: return "unspecified";
+    }
+}
+
+const char* SubtitleExtension(int code)
+{
+    switch (code) {
+    case 1: return "normal";
+    case 2: return "large";
+    case 3: return "children";
+    case 5:
+    case 6: return "captions";
+    case 7: return "children_captions";
+    case 9: return "forced";
+    case 13:
+    case 14: return "commentary";
+    case 15: return "children_commentary";
+    default: return "unspecified";
+    }
+}
+
 int List(const Options& options)
 {
     DvdDisc disc;
@@ -153,19 +193,29 @@ int List(const Options& options)
         const DvdTitleSetFacts* set = disc.TitleSet(title->titleSet);
         QJsonArray audio, subtitles;
         if (set) {
+            // LPCM's sample size; the coded formats have none.
+            auto bits = [](const DVD_AudioAttributes& a) { return a.AudioFormat == DVD_AudioFormat_LPCM ? a.bQuantization : 0; };
             // The streams the title carries, by their numbers in the title set.
             for (int n : title->audioStreams) {
                 const DVD_AudioAttributes& a = set->audio[static_cast<size_t>(n)];
                 audio.append(QJsonObject{{"number", n},
+                                         {"stream_id", StreamId(a.AudioFormat, title->audioPhysical[n])},
                                          {"language", QString::fromStdString(Language(a.Language))},
                                          {"format", AudioFormatName(a.AudioFormat)},
                                          {"channels", a.bNumberOfChannels},
+                                         {"sample_rate", static_cast<int>(a.dwFrequency)},
+                                         {"bits", bits(a)},
+                                         {"code_extension", SoundExtension(a.codeExtension)},
+                                         {"default", title->defaultAudio == n},
                                          {"present", title->CarriesAudio(n)}});
             }
             for (int n : title->subpictureStreams) {
                 const DVD_SubpictureAttributes& s = set->subpictures[static_cast<size_t>(n)];
                 subtitles.append(QJsonObject{{"number", n},
+                                             {"stream_id", 0x20 + title->subpicturePhysical[n]},
                                              {"language", QString::fromStdString(Language(s.Language))},
+                                             {"code_extension", SubtitleExtension(s.codeExtension)},
+                                             {"default", title->defaultSubpicture == n},
                                              {"forced", s.forced}});
             }
         }
@@ -223,6 +273,25 @@ std::string ChooseTracks(const Options& options, const DvdTitleFacts& title, con
     } else if (options.audio >= 0 && container && container->libraryFiles) {
         // One stream asked for: a library's file keeps that one alone.
         job.tracks.audio = std::vector<AudioTrack>{{options.audio, SoundHandling::Keep}};
+    }
+    if (options.addStereo) {
+        // The kept tracks (those asked for, or every one of a library's file), and the first of
+        // them once more, encoded.
+        std::vector<AudioTrack> tracks;
+        if (job.tracks.audio) {
+            tracks = *job.tracks.audio;
+        } else if (options.audio >= 0) {
+            tracks.push_back({options.audio, SoundHandling::Keep});
+        } else if (container && container->libraryFiles) {
+            for (int n : title.audioStreams) {
+                if (title.CarriesAudio(n)) tracks.push_back({n, SoundHandling::Keep});
+            }
+        }
+        if (tracks.empty()) return "--add-stereo goes with sound tracks kept as they are (--audio, or an MKV profile)";
+        if (std::none_of(tracks.begin(), tracks.end(), [](const AudioTrack& t) { return t.how == SoundHandling::Encode; })) {
+            tracks.push_back({tracks.front().stream, SoundHandling::Encode});
+        }
+        job.tracks.audio = tracks;
     }
     if (options.softSubtitles.given || options.forcedOnly) {
         StreamSelection selection = options.softSubtitles;

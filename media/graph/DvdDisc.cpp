@@ -164,6 +164,15 @@ void ReadTitleStreams(const pgc_t& pgc, const DvdTitleSetFacts& set, DvdTitleFac
         }
     }
     for (int c = 0; c < 16; ++c) facts.palette[c] = pgc.palette[c];
+    if (!facts.audioStreams.empty()) facts.defaultAudio = facts.audioStreams.front();
+    // SetSTN with immediate numbers: 0x51, then the sound stream and the subpicture stream,
+    // each with its "set" bit (0x80); the subpicture's 0x40 shows it.
+    for (int c = 0; pgc.command_tbl && pgc.command_tbl->pre_cmds && c < pgc.command_tbl->nr_of_pre; ++c) {
+        const uint8_t* command = pgc.command_tbl->pre_cmds[c].bytes;
+        if (command[0] != 0x51) continue;
+        if (command[3] & 0x80) facts.defaultAudio = command[3] & 0x07;
+        if (command[4] & 0x80) facts.defaultSubpicture = (command[4] & 0x40) ? command[4] & 0x1f : -1;
+    }
 }
 
 // Which of the title's declared audio streams its first packets carry (read from the start of

@@ -39,6 +39,10 @@ struct DvdTitleFacts {
                                   -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     // The subpictures' 16 colours (0x00YYCrCb) of its first program chain.
     uint32_t palette[16] = {};
+    // The streams the title starts with: what its pre-commands set (SetSTN), else the first
+    // sound stream and no subtitle (-1).
+    int defaultAudio = 0;
+    int defaultSubpicture = -1;
     // Where each chapter starts, in 90 kHz from the title's start (those of its first program
     // chain, in order).
     std::vector<int64_t> chapterStarts90k;

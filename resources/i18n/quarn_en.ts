@@ -33,7 +33,7 @@ no program on this computer opens %1.</translation>
 <context>
     <name>ConversionRun</name>
     <message>
-        <location filename="../../conversion/ConversionRun.cpp" line="+180"/>
+        <location filename="../../conversion/ConversionRun.cpp" line="+193"/>
         <source>所选的音轨和字幕无法写入输出文件, 转换没有开始:
 
 %1</source>
@@ -42,7 +42,7 @@ no program on this computer opens %1.</translation>
 %1</translation>
     </message>
     <message>
-        <location filename="../../conversion/ConversionRun.cpp" line="+157"/>
+        <location line="-26"/>
         <source>请先播放要转换的标题, 然后再开始转换。</source>
         <translation>Play the title you want to convert first, then start the conversion.</translation>
     </message>
@@ -84,7 +84,7 @@ then click the Start button.</translation>
 </translation>
     </message>
     <message>
-        <location line="+25"/>
+        <location line="+69"/>
         <source>DVD不接受所选的音轨 (%1), 转换没有开始。</source>
         <translation>The DVD refused the chosen audio track (%1); the conversion did not start.</translation>
     </message>
@@ -94,7 +94,7 @@ then click the Start button.</translation>
         <translation>The DVD refused the chosen subtitle; the conversion did not start.</translation>
     </message>
     <message>
-        <location line="+134"/>
+        <location line="+145"/>
         <source>输出文件未能完成。</source>
         <translation>The output file could not be finished.</translation>
     </message>
@@ -362,7 +362,7 @@ Please set a smaller PSP file number in the output settings.</translation>
         <translation>MKV H.265 — every language</translation>
     </message>
     <message>
-        <location line="+2"/>
+        <location line="+4"/>
         <source>原始</source>
         <translation>Original</translation>
     </message>
@@ -372,7 +372,7 @@ Please set a smaller PSP file number in the output settings.</translation>
         <translation>Full DVD size</translation>
     </message>
     <message>
-        <location line="-14"/>
+        <location line="-16"/>
         <source>Pocket PC 视频 MPEG-4 AVI (320x240)</source>
         <translation>Pocket PC video MPEG-4 AVI (320x240)</translation>
     </message>
@@ -412,7 +412,7 @@ Please set a smaller PSP file number in the output settings.</translation>
         <translation>FLV high-definition web video (640x480)</translation>
     </message>
     <message>
-        <location line="+4"/>
+        <location line="+6"/>
         <source>单声道</source>
         <translation>Mono</translation>
     </message>
@@ -462,11 +462,12 @@ Output file: </translation>
 <context>
     <name>StatusPresenter</name>
     <message>
+        <location filename="../../app/StatusPresenter.cpp" line="+74"/>
         <source>音轨 %1 条 (原样 %2 条), 字幕 %3 条</source>
         <translation>%1 sound tracks (%2 as on the disc), %3 subtitle tracks</translation>
     </message>
     <message>
-        <location filename="../../app/StatusPresenter.cpp" line="+67"/>
+        <location line="+5"/>
         <source>标题: %02d/%02d [章节: %02d/%02d]</source>
         <translation>Title %02d/%02d [Chapter %02d/%02d]</translation>
     </message>
@@ -479,7 +480,7 @@ Output file: </translation>
 <context>
     <name>quarn-convert</name>
     <message>
-        <location filename="../../tools/quarn-convert.cpp" line="+346"/>
+        <location filename="../../tools/quarn-convert.cpp" line="+468"/>
         <source>警告</source>
         <translation>Warning</translation>
     </message>
@@ -700,7 +701,7 @@ Output file: </translation>
 <context>
     <name>quarn::CQuarnMediaDlg</name>
     <message>
-        <location filename="../../app/CQuarnMediaDlg.cpp" line="+82"/>
+        <location filename="../../app/CQuarnMediaDlg.cpp" line="+83"/>
         <source>打开</source>
         <translation>Open</translation>
     </message>
@@ -918,17 +919,17 @@ Output file: </translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+179"/>
+        <location line="+182"/>
         <source>消息</source>
         <translation>Message</translation>
     </message>
     <message>
-        <location line="-82"/>
+        <location line="-85"/>
         <source>错误</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="+14"/>
+        <location line="+17"/>
         <source>正在转换中，确定真的要停止转换吗?</source>
         <translation>A conversion is running. Do you really want to stop it?</translation>
     </message>
@@ -946,15 +947,17 @@ Output file: </translation>
 <context>
     <name>quarn::CRecordDlg</name>
     <message>
+        <location filename="../../app/dialogs/CRecordDlg.cpp" line="+116"/>
         <source>全部字幕 (可开关)</source>
         <translation>Every subtitle (switchable)</translation>
     </message>
     <message>
+        <location line="-16"/>
         <source>全部音轨 (原样保留)</source>
         <translation>Every sound track (as it is)</translation>
     </message>
     <message>
-        <location filename="../../app/dialogs/CRecordDlg.cpp" line="+22"/>
+        <location line="-76"/>
         <location line="+1"/>
         <location line="+1"/>
         <source>转换设置</source>
@@ -1016,12 +1019,12 @@ Output file: </translation>
         <translation>No audio</translation>
     </message>
     <message>
-        <location line="+7"/>
+        <location line="+13"/>
         <source>隐藏字幕</source>
         <translation>Hide subtitles</translation>
     </message>
     <message>
-        <location line="+10"/>
+        <location line="+16"/>
         <source>没有字幕</source>
         <translation>No subtitles</translation>
     </message>
@@ -1036,12 +1039,12 @@ Output file: </translation>
         <translation>Error: the start time is past the end of the movie.</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>错误：结束时间大于电影长度</source>
         <translation>Error: the end time is past the end of the movie.</translation>
     </message>
     <message>
-        <location line="+1"/>
+        <location line="+2"/>
         <source>错误：开始时间大于结束时间</source>
         <translation>Error: the start time is not before the end time.</translation>
     </message>

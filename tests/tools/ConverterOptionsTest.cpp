@@ -49,6 +49,39 @@ TEST(ConverterOptionsTest, ArgumentsBecomeOptions)
     EXPECT_TRUE(Parse({"--help", "--bogus"}, problem).help);
 }
 
+// Several streams by number and language; the title's own streams named by them, in its order.
+TEST(ConverterOptionsTest, StreamsByNumberAndLanguage)
+{
+    std::string problem;
+    const ConverterOptions o = Parse({"--audio", "2,en", "--subtitles", "all", "--forced-only", "--add-stereo", "d"}, problem);
+    ASSERT_EQ(problem, "");
+    EXPECT_EQ(o.audio, -1) << "a list, not the one stream";
+    EXPECT_TRUE(o.audioTracks.given);
+    EXPECT_EQ(o.audioTracks.numbers, std::vector<int>{2});
+    EXPECT_EQ(o.audioTracks.languages, std::vector<std::string>{"en"});
+    EXPECT_TRUE(o.softSubtitles.all && o.forcedOnly && o.addStereo);
+    EXPECT_EQ(Parse({"--audio", "3", "d"}, problem).audio, 3) << "one number keeps its meaning";
+    for (const char* bad : {"8", "0,,1", "e", "english", "0;1", ""}) {
+        StreamSelection selection;
+        EXPECT_FALSE(ParseStreamSelection(bad, 7, selection)) << bad;
+    }
+    const std::vector<int> streams = {0, 1, 3};
+    const std::vector<uint16_t> languages = {('e' << 8) | 'n', ('f' << 8) | 'r', ('e' << 8) | 'n'};
+    struct Case {
+        const char* text;
+        std::vector<int> chosen;
+        const char* problem;
+    };
+    for (const Case& c : {Case{"all", {0, 1, 3}, ""}, Case{"en", {0, 3}, ""}, Case{"fre,0", {0, 1}, ""},
+                          Case{"EN", {0, 3}, ""}, Case{"2", {}, "no audio stream 2"}, Case{"de", {}, "in \"de\""}}) {
+        StreamSelection selection;
+        ASSERT_TRUE(ParseStreamSelection(c.text, 7, selection)) << c.text;
+        problem.clear();
+        EXPECT_EQ(SelectedStreams(selection, streams, languages, "audio", problem), c.chosen) << c.text;
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << c.text << ": " << problem;
+    }
+}
+
 TEST(ConverterOptionsTest, WrongArgumentsAreRefusedWithTheReason)
 {
     struct Case {

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -56,6 +59,21 @@ std::vector<uint8_t> DiscStreamBytes(const std::string& disc, int id)
 bool IsPartOf(const std::vector<uint8_t>& copy, const std::vector<uint8_t>& disc)
 {
     return !copy.empty() && std::search(disc.begin(), disc.end(), copy.begin(), copy.end()) != disc.end();
+}
+
+// What a process wrote and how it ended.
+struct Ran {
+    int exitCode = -1;
+    std::string output;  // standard output
+    std::string errors;  // standard error
+};
+Ran RunProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.start(program, arguments);
+    p.waitForFinished(300000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput().toStdString(),
+            p.readAllStandardError().toStdString()};
 }
 
 struct Track {
@@ -178,6 +196,36 @@ TEST_F(KeptTracks, ARangeKeepsItsPartOfEveryTrack)
     ExpectCues(*subtitles[0], 20, 5, 16, 100, 179);  // 5.5, 10.5 and 15.5 on the disc
 }
 
+// Ranges that start from 2 s before to 3 s after each join of a title's cells encoded apart
+// (the second across the VOB files): every kept track is the disc's own frames, unbroken, and
+// on the pictures at every mark; the range holds exactly its pictures.
+TEST_F(KeptTracks, RangesAcrossCellJoinsKeepEveryTrackInSync)
+{
+    for (const int join : {300, 600}) {  // the cells' first pictures
+        for (int from = join / 30 - 2; from <= join / 30 + 3; ++from) {
+            SCOPED_TRACE("join at picture " + std::to_string(join) + ", from " + std::to_string(from) + " s");
+            const QString start = QString::asprintf("00:00:%02d", from);
+            const QString end = QString::asprintf("00:00:%02d", from + 6);
+            const test::ConverterRun run = Convert("sync-ntsc", {"--profile", "mkv_h264", "--title", "2", "--from", start, "--to", end});
+            ASSERT_EQ(run.exitCode, 0) << run.errors;
+            const test::ProbedFile file = test::Probe(run.file);
+            ASSERT_TRUE(file.ok && file.Video());
+            const int first = static_cast<int>(std::ceil(from * 30000.0 / 1001 - 1e-9));
+            const int last = static_cast<int>(std::ceil((from + 6) * 30000.0 / 1001 - 1e-9)) - 1;
+            test::ExpectEveryPictureOnce(file.Video()->frameCodes, first, last);
+            const auto audio = file.OfType("audio");
+            ASSERT_EQ(audio.size(), 2u) << "the AC-3 and the MPEG stream the title carries";
+            EXPECT_TRUE(IsPartOf(audio[0]->bytes, DiscStreamBytes("sync-ntsc", 0x80)));
+            EXPECT_TRUE(IsPartOf(audio[1]->bytes, DiscStreamBytes("sync-ntsc", 0x1c2)));
+            for (int a = 0; a < 2; ++a) {
+                for (const test::SyncMark& mark : test::SyncMarks(file, 30, 15, a)) {
+                    EXPECT_LE(std::fabs(mark.offsetMs), 20.0) << "audio " << a << " at picture " << mark.frameCode;
+                }
+            }
+        }
+    }
+}
+
 // Choosing tracks by number and language, forced cues only, and the MP4 profile, which copies
 // AC-3 and keeps soft subtitles when asked for them and writes its one AAC track otherwise.
 TEST_F(KeptTracks, TracksChosenByNumberOrLanguageInMkvAndMp4)
@@ -199,6 +247,9 @@ TEST_F(KeptTracks, TracksChosenByNumberOrLanguageInMkvAndMp4)
           {"subtitle", "dvd_subtitle", "eng", nullptr, false, false},
           {"subtitle", "dvd_subtitle", "fre", nullptr, true, true}}},
         {{"--profile", "mp4_h264"}, {{"audio", "aac", "eng", nullptr, true, false}}},
+        // A 5.1 (here stereo) copy with an AAC track for phones beside it, which a player starts with.
+        {{"--profile", "mp4_h264", "--audio", "0", "--add-stereo"},
+         {{"audio", "aac", "eng", nullptr, true, false}, {"audio", "ac3", "eng", nullptr, false, false}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
@@ -223,6 +274,7 @@ TEST_F(KeptTracks, TracksAFileCannotHoldAreRefusedBeforeTheRun)
         {{"--profile", "mkv_h264", "--audio", "de"}, "no audio stream in \"de\""},
         {{"--profile", "mkv_h264", "--subtitles", "5"}, "no subtitle stream 5"},
         {{"--profile", "mkv_h264", "--audio", "0,x1"}, "--audio needs"},
+        {{"--add-stereo"}, "--add-stereo goes with sound tracks kept"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.options.join(' ').toStdString());
@@ -280,18 +332,33 @@ TEST_F(KeptTracks, MpegAndLpcmSoundKeptBesideAc3)
     }
 }
 
-// What a process said and how it ended.
-struct Ran {
-    int exitCode = -1;
-    std::string output;
-};
-Ran RunProgram(const QString& program, const QStringList& arguments)
+// The listing says of each stream what a script needs to choose it: the number its packets
+// carry, its rate, what it is for, and whether the title starts with it.
+TEST_F(KeptTracks, TheListSaysWhatEachStreamIs)
 {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, arguments);
-    p.waitForFinished(300000);
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAll().toStdString()};
+    const Ran list = RunProgram(QUARN_CONVERT, {"--list", "--json", QString::fromStdString(test::DiscPath("sync-ntsc"))});
+    ASSERT_EQ(list.exitCode, 0) << list.errors;
+    const QJsonObject title = QJsonDocument::fromJson(QByteArray::fromStdString(list.output)).object()["titles"].toArray()[2].toObject();
+    const QJsonArray audio = title["audio"].toArray();
+    ASSERT_EQ(audio.size(), 2);
+    EXPECT_EQ(audio[0].toObject()["stream_id"].toInt(), 0x80);
+    EXPECT_EQ(audio[1].toObject()["stream_id"].toInt(), 0x81);
+    EXPECT_EQ(audio[1].toObject()["sample_rate"].toInt(), 48000);
+    EXPECT_FALSE(audio[0].toObject()["default"].toBool());
+    EXPECT_TRUE(audio[1].toObject()["default"].toBool()) << "the title's pre-commands choose it";
+    const QJsonArray subtitles = title["subtitles"].toArray();
+    ASSERT_EQ(subtitles.size(), 2);
+    EXPECT_EQ(subtitles[1].toObject()["stream_id"].toInt(), 0x21);
+    EXPECT_EQ(subtitles[1].toObject()["code_extension"].toString(), "forced");
+    EXPECT_TRUE(subtitles[0].toObject()["default"].toBool()) << "shown from the title's start";
+    EXPECT_FALSE(subtitles[1].toObject()["default"].toBool());
+
+    const Ran tracks = RunProgram(QUARN_CONVERT, {"--list", "--json", QString::fromStdString(test::DiscPath("sync-pal"))});
+    const QJsonObject pal = QJsonDocument::fromJson(QByteArray::fromStdString(tracks.output)).object()["titles"].toArray()[0].toObject();
+    const QJsonObject lpcm = pal["audio"].toArray()[1].toObject();
+    EXPECT_EQ(lpcm["stream_id"].toInt(), 0xA1);
+    EXPECT_EQ(lpcm["bits"].toInt(), 16);
+    EXPECT_TRUE(pal["audio"].toArray()[0].toObject()["default"].toBool()) << "without pre-commands: the first";
 }
 
 // The disc of every kind of stream: a 5.1 AC-3 with a tone in each channel, a stereo AC-3 and
@@ -351,12 +418,12 @@ TEST_F(KeptTracks, EveryKindOfStreamOfATitleInOneMkv)
     const Ran ffmpeg = RunProgram("ffmpeg", {"-v", "error", "-nostdin", "-i", QString::fromStdString(run.file), "-map", "0:v",
                                              "-map", "0:a", "-f", "null", "-"});
     EXPECT_EQ(ffmpeg.exitCode, 0);
-    EXPECT_EQ(ffmpeg.output, "");
+    EXPECT_EQ(ffmpeg.output + ffmpeg.errors, "");
     for (const char* choice : {"--aid=1", "--aid=3", "--sid=1", "--sid=4"}) {
         const Ran mpv = RunProgram("mpv", {"--no-config", "--vo=null", "--ao=null", "--ao-null-untimed", "--untimed", "--msg-level=all=error",
                                            choice, QString::fromStdString(run.file)});
-        EXPECT_EQ(mpv.exitCode, 0) << choice << ": " << mpv.output;
-        EXPECT_EQ(mpv.output, "") << choice;
+        EXPECT_EQ(mpv.exitCode, 0) << choice << ": " << mpv.errors;
+        EXPECT_EQ(mpv.output + mpv.errors, "") << choice;
     }
 
     // Forced only: just the cues the disc forces.
@@ -381,7 +448,7 @@ TEST_F(KeptTracks, TheSameTracksAndCuesAsHandBrakes)
     const Ran peer = RunProgram("HandBrakeCLI", {"-i", QString::fromStdString(test::DiscPath("tracks-ntsc")), "-t", "1",
                                                  "--all-audio", "--all-subtitles", "-E", "copy", "-f", "av_mkv", "-e",
                                                  "x264", "--encoder-preset", "ultrafast", "-o", peerFile});
-    ASSERT_EQ(peer.exitCode, 0) << peer.output;
+    ASSERT_EQ(peer.exitCode, 0) << peer.errors;
     const test::ProbedFile a = test::Probe(ours.file);
     const test::ProbedFile b = test::Probe(peerFile.toStdString());
     ASSERT_TRUE(a.ok && b.ok && a.Video() && b.Video());
