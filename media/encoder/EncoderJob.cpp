@@ -4,8 +4,8 @@
 #include "base/ThreadName.h"
 #include "media/encoder/AvError.h"
 #include "media/encoder/ContainerTable.h"
+#include "media/encoder/Muxer.h"
 #include "media/encoder/TrackWriter.h"
-#include "media/encoder/OutputFile.h"
 #include "media/encoder/PictureScaler.h"
 
 #include <algorithm>
@@ -151,7 +151,6 @@ struct EncoderJob::State {
     bool running = false;
     std::atomic<bool> failed{false};
     bool opened = false;
-    bool fileCreated = false;
 
     const AVOutputFormat* muxer = nullptr;
     const AVCodec* videoEncoder = nullptr;
@@ -177,7 +176,8 @@ struct EncoderJob::State {
     // cannot say to skip it (AVI), so its sound still lines up with the pictures.
     int64_t audioLead = 0;
 
-    AVFormatContext* output = nullptr;
+    Muxer mux;                         // the file: header, interleaving, trailer
+    AVFormatContext* output = nullptr;  // the muxer's container, for the streams' set-up
     AVCodecContext* videoContext = nullptr;
     AVCodecContext* audioContext = nullptr;
     AVStream* videoStream = nullptr;
@@ -198,7 +198,6 @@ struct EncoderJob::State {
     AVPacket* packet = nullptr;
     AVFrame* audioFrame = nullptr;     // the sound's, used on the audio lane
     AVPacket* audioPacket = nullptr;
-    std::mutex muxMutex;               // the muxer takes packets from both lanes
 
     // Sound is filtered and encoded on a lane of its own once the file is open, so the MP3/AAC
     // encoder runs beside the picture encoder instead of after it.
@@ -290,11 +289,7 @@ struct EncoderJob::State {
     {
         avcodec_free_context(&videoContext);
         avcodec_free_context(&audioContext);
-        if (output) {
-            if (output->pb) avio_closep(&output->pb);
-            avformat_free_context(output);
-            output = nullptr;
-        }
+        output = nullptr;  // the muxer's
         avfilter_graph_free(&videoGraph.graph);
         avfilter_graph_free(&audioGraph.graph);
         av_buffer_pool_uninit(&picturePool);
@@ -319,7 +314,6 @@ struct EncoderJob::State {
     int64_t lastVideoPts = AV_NOPTS_VALUE;  // of the last picture fed, on the graph's timeline
     bool OpenAudio(int inputChannels, int inputRate);
     bool BuildVideoGraph(int width, int height);
-    bool AddChapters();
     bool BuildAudioGraph(int channels, int rate);
     bool FeedVideo(int width, int height, int64_t time, const uint8_t* picture);
     bool FeedAudio(int channels, int sampleRate, int64_t time, const uint8_t* samples, int size);
@@ -425,10 +419,8 @@ bool EncoderJob::State::Open()
     // late. Sound from before it is trimmed; sound that starts later is preceded by silence.
     origin = withVideo ? pendingVideo.front().time : pendingAudio.front().time;
 
-    if (avformat_alloc_output_context2(&output, muxer, nullptr, options.output.c_str()) < 0 ||
-        !output) {
-        return Fail("cannot set up the output \"" + options.output + "\"");
-    }
+    if (!mux.Create(muxer, options.output)) return Fail(mux.Error());
+    output = mux.Context();
     frame = av_frame_alloc();
     packet = av_packet_alloc();
     audioFrame = av_frame_alloc();
@@ -465,11 +457,6 @@ bool EncoderJob::State::Open()
     // Beside several tracks a player is told which picture and sound to start with.
     if (videoStream && !options.tracks.empty()) videoStream->disposition |= AV_DISPOSITION_DEFAULT;
 
-    if (!(muxer->flags & AVFMT_NOFILE)) {
-        // Only a file this job creates (or that was reserved for it) may be removed again.
-        std::string error;
-        if (!OpenOutputFile(&output->pb, options.output, fileCreated, error)) return Fail(error);
-    }
     // AVI has no start times: shifting every stream so the sound encoder's priming starts at 0
     // would hold the first picture for two frame periods.
     if (std::strcmp(muxer->name, "avi") == 0) {
@@ -480,15 +467,7 @@ bool EncoderJob::State::Open()
             audioLead = av_rescale(audioContext->initial_padding, 10000000, audioContext->sample_rate);
         }
     }
-    for (const auto& [key, value] : options.metadata) av_dict_set(&output->metadata, key.c_str(), value.c_str(), 0);
-    if (!AddChapters()) return Fail("out of memory");
-    AVDictionary* muxerOptions = nullptr;
-    if (std::strcmp(muxer->name, "image2") == 0) av_dict_set(&muxerOptions, "update", "1", 0);
-    const int result = avformat_write_header(output, &muxerOptions);
-    av_dict_free(&muxerOptions);
-    if (result < 0) {
-        return Fail("cannot start writing \"" + options.output + "\": " + AvError(result));
-    }
+    if (!mux.Start(options.metadata, options.chapters, options.end100ns)) return Fail(mux.Error());
 
     // The packets that waited go first: the muxer puts them in time order with the rest.
     for (const PendingPacket& packet : pendingPackets) {
@@ -655,28 +634,6 @@ bool EncoderJob::State::OpenAudio(int inputChannels, int inputRate)
     avcodec_parameters_from_context(audioStream->codecpar, c);
     audioStream->time_base = c->time_base;
     return BuildAudioGraph(inputChannels, inputRate);
-}
-
-// The options' chapter marks, in the muxer's hands (it frees them with the output): each ends
-// where the next starts, the last at the file's expected end.
-bool EncoderJob::State::AddChapters()
-{
-    const std::vector<EncoderChapter>& chapters = options.chapters;
-    if (chapters.empty()) return true;
-    output->chapters = static_cast<AVChapter**>(av_calloc(chapters.size(), sizeof(AVChapter*)));
-    if (!output->chapters) return false;
-    for (size_t c = 0; c < chapters.size(); ++c) {
-        auto* chapter = static_cast<AVChapter*>(av_mallocz(sizeof(AVChapter)));
-        if (!chapter) return false;
-        output->chapters[output->nb_chapters++] = chapter;
-        chapter->id = static_cast<int64_t>(c) + 1;
-        chapter->time_base = kTime100ns;
-        chapter->start = chapters[c].start100ns;
-        chapter->end = c + 1 < chapters.size() ? chapters[c + 1].start100ns
-                                               : std::max(options.end100ns, chapters[c].start100ns + 1);
-        av_dict_set(&chapter->metadata, "title", chapters[c].title.c_str(), 0);
-    }
-    return true;
 }
 
 bool EncoderJob::State::BuildVideoGraph(int width, int height)
@@ -1012,13 +969,7 @@ bool EncoderJob::State::Encode(AVCodecContext* context, AVStream* stream, const 
 
 bool EncoderJob::State::Write(AVPacket* pkt)
 {
-    std::lock_guard lock(muxMutex);
-    const int result = av_interleaved_write_frame(output, pkt);
-    if (result < 0 || (output->pb && output->pb->error < 0)) {
-        const int code = result < 0 ? result : output->pb->error;
-        return Fail("cannot write \"" + options.output + "\": " + AvError(code));
-    }
-    return true;
+    return mux.Write(pkt) || Fail(mux.Error());
 }
 
 void EncoderJob::State::Describe(AVStream* stream, const std::string& language, const std::string& title) const
@@ -1068,20 +1019,12 @@ bool EncoderJob::State::Finish()
         for (size_t t = 0; t < trackWriters.size() && !failed; ++t) {
             if (!trackWriters[t]->Finish()) Fail(trackWriters[t]->Error());
         }
-        if (!failed) {
-            const int result = av_write_trailer(output);
-            if (result < 0) Fail("cannot finish \"" + options.output + "\": " + AvError(result));
-        }
-        if (output && output->pb) {
-            const int result = avio_closep(&output->pb);
-            if (result < 0) Fail("cannot write \"" + options.output + "\": " + AvError(result));
-        }
+        if (!failed && !mux.Finish()) Fail(mux.Error());
     }
+    // A failed job leaves nothing half-written behind.
+    if (failed) mux.Abandon();
     const bool ok = !failed;
     Release();
-    if (!ok && fileCreated) {
-        ::unlink(options.output.c_str());  // a failed job leaves nothing half-written behind
-    }
     return ok;
 }
 
