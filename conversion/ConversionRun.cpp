@@ -313,6 +313,7 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
         plan_.encoder.tracks = tracks_.tracks;
         plan_.encoder.audioLanguage = tracks_.soundLanguage;
         plan_.encoder.audioTitle = tracks_.encodeSound && !tracks_.tracks.empty() ? tracks_.soundTitle : std::string();
+        plan_.encoder.audioDefault = tracks_.soundDefault;
         if (!tracks_.encodeSound) plan_.encoder.audio = false;
     }
     workerError_.clear();

@@ -6,6 +6,7 @@
 #include <QLocale>
 
 #include "conversion/EditionPolicy.h"
+#include "media/encoder/EncoderJob.h"
 
 namespace quarn {
 
@@ -69,6 +70,16 @@ KeptSound KeptAs(const ContainerRow& row, DVD_AUDIO_FORMAT format)
     case DVD_AudioFormat_MPEG2_DRC: return row.mp2;
     default: return KeptSound::Encode;
     }
+}
+
+// Beside copies, an encoded track says what it became: "English — AAC 2.0".
+std::string EncodedTitle(const ConversionJob& job, const DVD_AudioAttributes& a)
+{
+    const std::string& codec = job.output.audioCodec;
+    const std::string name = codec == "libfaac" || codec == "aac" ? "AAC" : codec == "libmp3lame" ? "MP3" : "";
+    const int channels = job.output.audioChannels > 0 ? std::min<int>(job.output.audioChannels, a.bNumberOfChannels)
+                                                      : std::min<int>(2, a.bNumberOfChannels);
+    return LanguageName(a.Language) + (name.empty() ? "" : " — " + name + " " + ChannelsName(channels));
 }
 
 uint8_t Clamp(double value)
@@ -160,24 +171,26 @@ TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const
                 return plan;
             }
             const KeptSound kept = track.how == SoundHandling::Keep && container ? KeptAs(*container, a->AudioFormat) : KeptSound::Encode;
-            if (kept == KeptSound::Encode) {
-                // The graph decodes one stream for the encoder.
-                if (encoded >= 0 && encoded != track.stream) {
-                    plan.problem = "only one sound track can be encoded; the others must be kept as they are";
-                    return plan;
-                }
+            // The graph decodes the first stream to encode for the job's own encoder; the others
+            // are encoded from their packets with the profile's codec, channels and rate.
+            if (kept == KeptSound::Encode && (encoded < 0 || encoded == track.stream)) {
                 encoded = track.stream;
                 continue;
             }
             EncoderTrack t;
             t.kind = EncoderTrack::kAudio;
             t.codec = DiscCodec(a->AudioFormat);
-            t.writtenAs = kept == KeptSound::Flac ? "flac" : "copy";
+            t.writtenAs = kept == KeptSound::Flac ? "flac" : kept == KeptSound::Copy ? "copy" : EncoderNameFor(job.output.audioCodec);
             t.sampleRate = static_cast<int>(a->dwFrequency);
             t.channels = a->bNumberOfChannels;
             t.bits = a->bQuantization;
             t.language = LanguageCode639_2(a->Language);
             t.title = SoundTitle(*a);
+            if (kept == KeptSound::Encode) {
+                t.channels = job.output.audioChannels > 0 ? std::min<int>(job.output.audioChannels, t.channels) : std::min(2, t.channels);
+                t.bitRate = job.output.audioBitrate > 0 ? KbitToBits(job.output.audioBitrate) : 0;
+                t.title = EncodedTitle(job, *a);
+            }
             plan.tapped.push_back({TappedStream::kAudio, track.stream, static_cast<int>(plan.tracks.size())});
             plan.tracks.push_back(std::move(t));
         }
@@ -188,19 +201,25 @@ TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const
         const int stream = plan.choice.audio >= 0 ? plan.choice.audio : playingAudio;
         if (const DVD_AudioAttributes* a = audioAttributes(stream)) {
             plan.soundLanguage = LanguageCode639_2(a->Language);
-            // Beside copies, the encoded track says what it became: "English — AAC 2.0".
-            const std::string& codec = job.output.audioCodec;
-            const std::string name = codec == "libfaac" || codec == "aac" ? "AAC" : codec == "libmp3lame" ? "MP3" : "";
-            const int channels = job.output.audioChannels > 0 ? job.output.audioChannels : std::min<int>(2, a->bNumberOfChannels);
-            plan.soundTitle = LanguageName(a->Language) + (name.empty() ? "" : " — " + name + " " + ChannelsName(channels));
+            plan.soundTitle = EncodedTitle(job, *a);
         }
+    }
+    // A player starts with the stream the disc plays: the encoded one when it is that stream
+    // (or the only track), else the kept track of it, else the encoded one or the first kept.
+    int playingTrack = -1;
+    for (size_t t = 0; t < plan.tapped.size(); ++t) {
+        if (plan.tapped[t].kind == TappedStream::kAudio && plan.tapped[t].logical == playingAudio && playingTrack < 0) {
+            playingTrack = static_cast<int>(t);
+        }
+    }
+    const int encodedStream = plan.choice.audio >= 0 ? plan.choice.audio : playingAudio;
+    if (plan.encodeSound && (encodedStream == playingAudio || playingTrack < 0)) {
+        plan.soundDefault = true;
+    } else if (playingTrack >= 0) {
+        plan.soundDefault = false;
+        plan.tracks[static_cast<size_t>(playingTrack)].isDefault = true;
     } else if (!plan.tracks.empty()) {
-        // The stream the disc plays is the one a player starts with.
-        size_t chosen = 0;
-        for (size_t t = 0; t < plan.tapped.size(); ++t) {
-            if (plan.tapped[t].logical == playingAudio) chosen = t;
-        }
-        plan.tracks[chosen].isDefault = true;
+        plan.tracks.front().isDefault = true;
     }
 
     // Subtitles: the lists given, or every stream soft in a library's file.

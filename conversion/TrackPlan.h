@@ -21,6 +21,7 @@ struct TrackPlan {
     bool encodeSound = true;           // the graph's sound goes to the encoder
     std::string soundLanguage;         // of that sound (ISO 639-2; "" unsaid)
     std::string soundTitle;
+    bool soundDefault = true;          // beside kept tracks, the encoded sound is the one a player starts with
     std::vector<EncoderTrack> tracks;  // written from the disc's packets
     std::vector<TappedStream> tapped;  // the streams of those tracks, by track
     std::string problem;               // why the choice cannot be written ("" when it can)

@@ -446,7 +446,7 @@ bool EncoderJob::State::Open()
         const PendingAudio& first = pendingAudio.front();
         if (!OpenAudio(first.channels, first.sampleRate)) return false;
         Describe(audioStream, options.audioLanguage, options.audioTitle);
-        if (!options.tracks.empty()) audioStream->disposition |= AV_DISPOSITION_DEFAULT;
+        if (!options.tracks.empty() && options.audioDefault) audioStream->disposition |= AV_DISPOSITION_DEFAULT;
     }
     for (size_t t = 0; t < trackWriters.size(); ++t) {
         AVStream* stream = avformat_new_stream(output, nullptr);

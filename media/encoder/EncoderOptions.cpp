@@ -93,6 +93,7 @@ std::string FormatTrack(const EncoderTrack& t)
     if (t.sampleRate > 0) out += ";rate=" + std::to_string(t.sampleRate);
     if (t.channels > 0) out += ";channels=" + std::to_string(t.channels);
     if (t.bits > 0) out += ";bits=" + std::to_string(t.bits);
+    if (t.bitRate > 0) out += ";bitrate=" + std::to_string(t.bitRate);
     if (t.width > 0) out += ";size=" + std::to_string(t.width) + "x" + std::to_string(t.height);
     if (!t.palette.empty()) {
         out += ";palette=";
@@ -137,6 +138,8 @@ bool ParseTrack(std::string_view v, EncoderTrack& t)
             ok = ParseInt(value, t.channels) && t.channels >= 1 && t.channels <= 8;
         } else if (key == "bits") {
             ok = ParseInt(value, t.bits) && t.bits >= 8 && t.bits <= 32;
+        } else if (key == "bitrate") {
+            ok = ParseBitrate(value, t.bitRate);
         } else if (key == "size") {
             ok = ParseSize(value, t.width, t.height);
         } else if (key == "palette") {
@@ -281,6 +284,7 @@ std::vector<std::string> FormatEncoderOptions(const EncoderOptions& o)
     for (const auto& [key, value] : o.metadata) add("-metadata", key + "=" + value);
     if (!o.audioLanguage.empty()) add("-alang", o.audioLanguage);
     if (!o.audioTitle.empty()) add("-atitle", o.audioTitle);
+    if (!o.audioDefault) add("-adefault", "0");
     for (const EncoderTrack& track : o.tracks) add("-track", FormatTrack(track));
     out.push_back(o.output);
     return out;
@@ -350,6 +354,10 @@ bool ParseEncoderOptions(int argc, const char* const* argv, EncoderOptions& o, s
          }},
         {"-alang", [&](std::string_view v) { o.audioLanguage = v; return !v.empty(); }},
         {"-atitle", [&](std::string_view v) { o.audioTitle = v; return !v.empty(); }},
+        {"-adefault", [&](std::string_view v) {
+             o.audioDefault = v == "1";
+             return v == "0" || v == "1";
+         }},
         {"-track", [&](std::string_view v) {
              EncoderTrack track;
              if (!ParseTrack(v, track)) return false;

@@ -28,10 +28,11 @@ struct EncoderTrack {
     enum Kind { kAudio, kSubtitle };
     Kind kind = kAudio;
     std::string codec;          // the disc's: "ac3", "dts", "mp2", "pcm_dvd" (LPCM), "dvd_subtitle"
-    std::string writtenAs = "copy";  // "copy", or the encoder it becomes ("flac")
+    std::string writtenAs = "copy";  // "copy", or the encoder it becomes ("flac", "aac")
     int sampleRate = 0;         // sound
     int channels = 0;
     int bits = 0;               // LPCM's sample size
+    int64_t bitRate = 0;        // an encoded track's bits per second (0: the encoder's own)
     int width = 0, height = 0;  // subtitles: the picture they are drawn on
     std::vector<uint32_t> palette;  // subtitles: the 16 colours, 0xRRGGBB
     std::string language;       // ISO 639-2 ("eng"); empty: unsaid
@@ -70,6 +71,7 @@ struct EncoderOptions {
     std::vector<std::pair<std::string, std::string>> metadata;  // -metadata KEY=VALUE, in order
     std::string audioLanguage;  // -alang: the encoded sound's language (ISO 639-2)
     std::string audioTitle;     // -atitle
+    bool audioDefault = true;   // -adefault 0: beside the tracks, the encoded sound is not the one a player starts with
     std::vector<EncoderTrack> tracks;  // -track, in order: the streams written from the disc's packets
     std::string output;
 };

@@ -6,7 +6,7 @@ extern "C" {
 
 #include "media/encoder/SoundCopier.h"
 #include "media/encoder/SubtitleCopier.h"
-#include "media/encoder/LpcmToFlac.h"
+#include "media/encoder/SoundEncoder.h"
 
 namespace quarn {
 
@@ -26,8 +26,8 @@ std::unique_ptr<TrackWriter> TrackWriter::For(const EncoderTrack& track, Emit em
         }
         return std::make_unique<SubtitleCopier>(track, std::move(emit));
     }
-    if (track.codec == "pcm_dvd" && track.writtenAs == "flac") {
-        auto writer = std::make_unique<LpcmToFlac>(track, std::move(emit));
+    if (track.writtenAs != "copy") {
+        auto writer = std::make_unique<SoundEncoder>(track, std::move(emit));
         if (!writer->Error().empty()) {
             error = writer->Error();
             return nullptr;

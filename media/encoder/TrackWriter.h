@@ -2,7 +2,7 @@
 
 // One stream an encoding job writes from the disc's own packets: it takes the packets as the
 // reader demuxed them, makes whole frames or cues of them, and hands each to the job's muxer.
-// One writer a track (EncoderTrack); SoundCopier, LpcmToFlac and SubtitleCopier are the kinds.
+// One writer a track (EncoderTrack); SoundCopier, SoundEncoder and SubtitleCopier are the kinds.
 // Called on the job's feeding thread only.
 
 #include <cstdint>

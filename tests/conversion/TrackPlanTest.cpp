@@ -82,6 +82,9 @@ ConversionJob JobOf(const char* format)
     ConversionJob job;
     job.output.format = format;
     job.output.chapters = true;
+    job.output.audioCodec = "libfaac";
+    job.output.audioChannels = 2;
+    job.output.audioBitrate = 160;
     job.choice.audio = -1;
     job.choice.subtitle = -2;
     return job;
@@ -142,7 +145,9 @@ TEST(TrackPlanTest, ChoicesAndWhatEachContainerMakesOfThem)
         {"mkv", {{1, encode}}, {{0, SubtitleHandling::Burn}}, "", true, 1, 0, {}},
         {"mkv", {{0, keep}}, {{1, SubtitleHandling::Soft, true}}, "", false, -1, -1, {"ac3/copy", "dvd_subtitle/copy"}},
         {"mp4", {}, {{0, SubtitleHandling::Soft}}, "", true, -1, -1, {"dvd_subtitle/copy"}},  // soft: nothing burned
-        {"mp4", {{0, encode}, {1, encode}}, {}, "only one sound track can be encoded", true, 0, -2, {}},
+        // The graph encodes the first; the others are encoded from their packets with the profile's codec.
+        {"mp4", {{0, encode}, {1, encode}}, {}, "", true, 0, -2, {"mp2/aac"}},
+        {"mp4", {{0, keep}, {1, keep}, {2, keep}}, {}, "", true, 1, -2, {"ac3/copy", "pcm_dvd/aac"}},
         {"avi", {{0, keep}, {1, keep}}, {}, "holds one sound track", true, 0, -2, {}},
         {"avi", {}, {{0, SubtitleHandling::Soft}}, "holds no subtitle tracks", true, 0, -2, {}},
         {"mkv", {}, {{0, SubtitleHandling::Burn}, {1, SubtitleHandling::Burn}}, "only one subtitle stream", true, 0, -2, {}},
@@ -160,7 +165,9 @@ TEST(TrackPlanTest, ChoicesAndWhatEachContainerMakesOfThem)
         }
         ASSERT_EQ(plan.problem, "");
         EXPECT_EQ(plan.encodeSound, c.encodeSound);
-        if (c.encodeSound) EXPECT_EQ(plan.choice.audio, c.audioChoice);
+        if (c.encodeSound) {
+            EXPECT_EQ(plan.choice.audio, c.audioChoice);
+        }
         EXPECT_EQ(plan.choice.subtitle, c.burned);
         std::vector<std::string> written;
         for (const EncoderTrack& track : plan.tracks) written.push_back(track.codec + "/" + track.writtenAs);

@@ -123,6 +123,15 @@ void ExpectCues(const test::ProbedStream& subtitles, double titleS, double fromS
     }
 }
 
+// A sound track's tone, as most of its 50 ms windows have it (the marks' silences left aside).
+double MedianTone(const test::ProbedStream& sound)
+{
+    std::vector<double> tones = sound.windowToneHz;
+    if (tones.empty()) return 0;
+    std::nth_element(tones.begin(), tones.begin() + static_cast<std::ptrdiff_t>(tones.size() / 2), tones.end());
+    return tones[tones.size() / 2];
+}
+
 // Sound track `audio` of the file keeps count marks, each within 20 ms of its picture.
 void ExpectInSync(const test::ProbedFile& file, int period, int at, int audio, size_t count)
 {
@@ -361,8 +370,8 @@ TEST_F(KeptTracks, TheListSaysWhatEachStreamIs)
     EXPECT_TRUE(pal["audio"].toArray()[0].toObject()["default"].toBool()) << "without pre-commands: the first";
 }
 
-// The disc of every kind of stream: a 5.1 AC-3 with a tone in each channel, a stereo AC-3 and
-// MPEG audio, all with sync marks; subtitles in two languages (the French with some cues forced),
+// The disc of every kind of stream: a 5.1 AC-3 with a tone in each channel, a stereo AC-3,
+// MPEG audio and LPCM, all with sync marks; subtitles in two languages (the French with some cues forced),
 // a forced-only stream and one whose cues end only when the next one starts. Its MKV keeps all of
 // them as the disc has them, and FFmpeg and mpv read every track without a word of complaint.
 TEST_F(KeptTracks, EveryKindOfStreamOfATitleInOneMkv)
@@ -375,18 +384,20 @@ TEST_F(KeptTracks, EveryKindOfStreamOfATitleInOneMkv)
     ExpectTracks(file, {{"audio", "ac3", "eng", "English — AC-3 5.1", true, false},
                         {"audio", "ac3", "eng", "English — AC-3 2.0", false, false},
                         {"audio", "mp2", "ger", "German — MPEG 2.0", false, false},
+                        {"audio", "flac", "fre", "French — LPCM 2.0", false, false},
                         {"subtitle", "dvd_subtitle", "eng", "English", false, false},
                         {"subtitle", "dvd_subtitle", "fre", "French", false, false},
                         {"subtitle", "dvd_subtitle", "fre", "French — Forced", true, true},
                         {"subtitle", "dvd_subtitle", "ger", "German", false, false}});
     const auto audio = file.OfType("audio");
     const auto subtitles = file.OfType("subtitle");
-    ASSERT_EQ(audio.size(), 3u);
+    ASSERT_EQ(audio.size(), 4u);
     ASSERT_EQ(subtitles.size(), 4u);
     EXPECT_TRUE(IsPartOf(audio[0]->bytes, DiscStreamBytes("tracks-ntsc", 0x80))) << "the 5.1 AC-3";
     EXPECT_TRUE(IsPartOf(audio[1]->bytes, DiscStreamBytes("tracks-ntsc", 0x81))) << "the stereo AC-3";
     EXPECT_TRUE(IsPartOf(audio[2]->bytes, DiscStreamBytes("tracks-ntsc", 0x1c2))) << "the MPEG audio";
-    for (int a = 0; a < 3; ++a) ExpectInSync(file, 30, 15, a, 24);
+    for (int a = 0; a < 4; ++a) ExpectInSync(file, 30, 15, a, 24);
+    EXPECT_NEAR(MedianTone(*audio[3]), 770, 20) << "the LPCM, lossless";
     // Each channel of the 5.1 copy holds its own tone, loudest there.
     const std::vector<double> tones = {300, 500, 700, 60, 900, 1100};
     const std::vector<test::ChannelLevels> channels = test::ToneLevels(run.file, tones);
@@ -419,12 +430,24 @@ TEST_F(KeptTracks, EveryKindOfStreamOfATitleInOneMkv)
                                              "-map", "0:a", "-f", "null", "-"});
     EXPECT_EQ(ffmpeg.exitCode, 0);
     EXPECT_EQ(ffmpeg.output + ffmpeg.errors, "");
-    for (const char* choice : {"--aid=1", "--aid=3", "--sid=1", "--sid=4"}) {
+    for (const char* choice : {"--aid=1", "--aid=3", "--aid=4", "--sid=1", "--sid=4"}) {
         const Ran mpv = RunProgram("mpv", {"--no-config", "--vo=null", "--ao=null", "--ao-null-untimed", "--untimed", "--msg-level=all=error",
                                            choice, QString::fromStdString(run.file)});
         EXPECT_EQ(mpv.exitCode, 0) << choice << ": " << mpv.errors;
         EXPECT_EQ(mpv.output + mpv.errors, "") << choice;
     }
+
+    // The MP4 of every sound track: AC-3 copied, the others AAC (the MPEG by the job's encoder,
+    // the LPCM from its packets), all on the pictures; the stream the title starts with first.
+    const test::ConverterRun mp4 = Convert("tracks-ntsc", {"--profile", "mp4_h264", "--audio", "all"});
+    ASSERT_EQ(mp4.exitCode, 0) << mp4.errors;
+    const test::ProbedFile mp4File = test::Probe(mp4.file);
+    ExpectTracks(mp4File, {{"audio", "aac", "ger", nullptr, false, false},
+                           {"audio", "ac3", "eng", nullptr, true, false},
+                           {"audio", "ac3", "eng", nullptr, false, false},
+                           {"audio", "aac", "fre", nullptr, false, false}});
+    for (int a = 0; a < 4; ++a) ExpectInSync(mp4File, 30, 15, a, 24);
+    EXPECT_NEAR(MedianTone(*mp4File.OfType("audio")[3]), 770, 20);
 
     // Forced only: just the cues the disc forces.
     const test::ConverterRun forced = Convert("tracks-ntsc", {"--profile", "mkv_h264", "--subtitles", "1", "--forced-only"});
