@@ -8,21 +8,11 @@ extern "C" {
 
 namespace quarn {
 
-namespace {
-
-AVCodecID CodecOf(const std::string& name)
-{
-    if (name == "ac3") return AV_CODEC_ID_AC3;
-    if (name == "dts") return AV_CODEC_ID_DTS;
-    if (name == "mp2") return AV_CODEC_ID_MP2;
-    return AV_CODEC_ID_NONE;
-}
-
-}  // namespace
 
 SoundCopier::SoundCopier(const EncoderTrack& track, Emit emit) : TrackWriter(track, std::move(emit))
 {
-    const AVCodecID id = CodecOf(track.codec);
+    const auto id = static_cast<AVCodecID>(DiscSoundCodec(track.codec));
+    if (id == AV_CODEC_ID_PCM_DVD) return;  // no frames to copy
     codecId_ = id;
     if (id == AV_CODEC_ID_NONE) return;
     parser_ = av_parser_init(id);

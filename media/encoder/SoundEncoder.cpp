@@ -22,20 +22,11 @@ constexpr int kLpcmHeader = 3;         // the stream's own bytes before its samp
 constexpr int64_t kGap100ns = 400000;  // a frame this far from the count starts it again
 constexpr int kHighestDeviceRate = 48000;
 
-AVCodecID DecoderOf(const std::string& codec)
-{
-    if (codec == "ac3") return AV_CODEC_ID_AC3;
-    if (codec == "dts") return AV_CODEC_ID_DTS;
-    if (codec == "mp2") return AV_CODEC_ID_MP2;
-    if (codec == "pcm_dvd") return AV_CODEC_ID_PCM_DVD;
-    return AV_CODEC_ID_NONE;
-}
-
 }  // namespace
 
 SoundEncoder::SoundEncoder(const EncoderTrack& track, Emit emit) : TrackWriter(track, std::move(emit))
 {
-    const AVCodecID id = DecoderOf(track.codec);
+    const auto id = static_cast<AVCodecID>(DiscSoundCodec(track.codec));
     const AVCodec* decoder = avcodec_find_decoder(id);
     const AVCodec* encoder = track.writtenAs == "flac" ? avcodec_find_encoder(AV_CODEC_ID_FLAC)
                                                        : avcodec_find_encoder_by_name(track.writtenAs.c_str());

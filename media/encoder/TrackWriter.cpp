@@ -17,6 +17,15 @@ void TrackWriter::DescribeCommon(AVStream* stream) const
     stream->disposition = (track_.isDefault ? AV_DISPOSITION_DEFAULT : 0) | (track_.forced ? AV_DISPOSITION_FORCED : 0);
 }
 
+int TrackWriter::DiscSoundCodec(const std::string& name)
+{
+    if (name == "ac3") return AV_CODEC_ID_AC3;
+    if (name == "dts") return AV_CODEC_ID_DTS;
+    if (name == "mp2") return AV_CODEC_ID_MP2;
+    if (name == "pcm_dvd") return AV_CODEC_ID_PCM_DVD;
+    return AV_CODEC_ID_NONE;
+}
+
 std::unique_ptr<TrackWriter> TrackWriter::For(const EncoderTrack& track, Emit emit, std::string& error)
 {
     if (track.kind == EncoderTrack::kSubtitle) {

@@ -32,6 +32,9 @@ public:
     virtual bool Finish() { return true; }
     const std::string& Error() const { return error_; }
 
+    // FFmpeg's codec id (an AVCodecID) of a DVD sound stream's codec name: "ac3", "dts", "mp2",
+    // "pcm_dvd"; AV_CODEC_ID_NONE (0) for others.
+    static int DiscSoundCodec(const std::string& name);
     // The writer for track; null with a reason when it cannot be written.
     static std::unique_ptr<TrackWriter> For(const EncoderTrack& track, Emit emit, std::string& error);
 
