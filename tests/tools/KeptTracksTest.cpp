@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -232,6 +234,44 @@ TEST_F(KeptTracks, RangesAcrossCellJoinsKeepEveryTrackInSync)
                 }
             }
         }
+    }
+}
+
+// An interrupt in the middle of an MKV of every track keeps a file that plays: every track, the
+// cues so far, nothing past where it stopped (exit 130).
+TEST_F(KeptTracks, AnInterruptKeepsAPlayableFileOfEveryTrack)
+{
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    p.setProcessEnvironment(environment);
+    p.start(QUARN_CONVERT, {"--profile", "mkv_h264", "--title", "1", "--output", home.path() + "/stopped",
+                            QString::fromStdString(test::DiscPath("sync-ntsc"))});
+    ASSERT_TRUE(p.waitForStarted());
+    // The progress lines (one per 10 %) show the run is under way.
+    QByteArray err;
+    while (err.count("elapsed") < 3 && p.state() == QProcess::Running) {
+        p.waitForReadyRead(100);
+        err += p.readAllStandardError();
+    }
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 130) << err.toStdString() << p.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    const test::ProbedFile file = test::Probe(lines.last().toStdString());
+    ASSERT_TRUE(file.ok && file.Video());
+    EXPECT_GT(file.Video()->frames, 0);
+    EXPECT_LT(file.Video()->durationS, 60.0);
+    const auto audio = file.OfType("audio");
+    ASSERT_EQ(audio.size(), 3u);
+    for (const test::ProbedStream* sound : audio) {
+        EXPECT_TRUE(IsPartOf(sound->bytes, DiscStreamBytes("sync-ntsc", sound->codec == "mp2" ? 0x1c2 : sound->channels == 1 ? 0x81 : 0x80)));
+        EXPECT_NEAR(sound->durationS, file.Video()->durationS, 1.0);
+    }
+    for (int a = 0; a < 3; ++a) {
+        for (const test::SyncMark& mark : test::SyncMarks(file, 30, 15, a)) EXPECT_LE(std::fabs(mark.offsetMs), 20.0);
     }
 }
 
