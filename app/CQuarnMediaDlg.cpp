@@ -616,6 +616,7 @@ void CQuarnMediaDlg::StartConversion()
     runStartedMs_ = QDateTime::currentMSecsSinceEpoch();
     conversionPaused_ = false;
     ConversionJob job = session_->JobFor(choice);
+    job.title = title;
     job.tracks = dialog.Tracks();
     if (session_->StartRun(job) && statusViewShown_) {
         status_.ShowOutputName(QString::fromStdString(std::filesystem::path(session_->Run().Plan().path).filename().string()));

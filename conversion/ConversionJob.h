@@ -17,6 +17,7 @@ namespace quarn {
 struct ConversionJob {
     std::string source;             // the DVD's path, as opened
     std::string discName;           // the disc's cleaned name, for the file's name
+    int title = 0;                  // the title converted (it plays when the run starts); 0: the one playing
     RangeChoice choice;
     TrackChoice tracks;             // the sound and subtitle tracks beside the choice's
     OutputSettingsRecord output;    // the edition's defaults when the user chose none

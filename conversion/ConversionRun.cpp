@@ -181,6 +181,10 @@ std::optional<RunMessage> ConversionRun::PlanTheTracks()
     tracks_.choice = job_.choice;
     CDvdMpcCore* core = owner_.Core();
     const DvdStatus status = core->Status();
+    // The job's title is the one playing: the caller plays it first.
+    if (job_.title > 0 && static_cast<int>(status.title) != job_.title) {
+        return Refusal(tr("请先播放要转换的标题, 然后再开始转换。").toStdString(), MB_ICONINFORMATION);
+    }
     const DvdDisc* disc = core->Disc();
     const DvdTitleFacts* title = disc ? disc->Title(static_cast<int>(status.title)) : nullptr;
     const DvdTitleSetFacts* set = title ? disc->TitleSet(title->titleSet) : nullptr;
@@ -227,11 +231,9 @@ std::optional<RunMessage> ConversionRun::ApplyChoice()
     CDvdMpcCore* core = owner_.Core();
     // A whole title from its start does not depend on where playing stands: the position may
     // still be the one a search left when the title's restart has not been presented yet.
+    // The range dialog stores its mode; the run stores nothing (a script's run leaves the
+    // window's choices alone).
     fromTitleStart_ = choice.mode == 2;
-    if (!fromTitleStart_) {
-        recordMode = choice.mode;
-        WriteSetting("\\Output", "Record Mode", std::to_string(recordMode));
-    }
     if (choice.mode == 1) {
         rangeStartTime = choice.start;
         rangeEndTime = choice.end;

@@ -434,6 +434,7 @@ int Convert(const Options& options)
     }
     const RangeChoice choice = ChoiceFromOptions(options);
     ConversionJob job = session.JobFor(choice);
+    job.title = title;
     if (const std::string problem = ChooseTracks(options, *facts, *set, job); !problem.empty()) return Usage(problem);
 
     // From the title's start, with delivery held until the run is ready for it.

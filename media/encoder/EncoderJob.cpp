@@ -1113,12 +1113,12 @@ bool EncoderJob::AddPacket(int track, int64_t time100ns, int32_t unitOffset, con
     if (track < 0 || static_cast<size_t>(track) >= s->trackWriters.size() || !data || size < 0) {
         return s->Fail("a packet of track " + std::to_string(track) + ", which the job does not write");
     }
-    State::PendingPacket packet{track, time100ns, unitOffset, std::vector<uint8_t>(data, data + size)};
     if (!s->opened) {
-        s->pendingPackets.push_back(std::move(packet));
+        s->pendingPackets.push_back({track, time100ns, unitOffset, std::vector<uint8_t>(data, data + size)});
         return true;
     }
-    return s->AddTrackPacket(packet);
+    TrackWriter& writer = *s->trackWriters[static_cast<size_t>(track)];
+    return writer.Add(time100ns, unitOffset, data, size) || (s->failed ? false : s->Fail(writer.Error()));
 }
 
 bool EncoderJob::Stop()

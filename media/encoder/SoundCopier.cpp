@@ -61,8 +61,9 @@ bool SoundCopier::Add(int64_t time100ns, int32_t unitOffset, const uint8_t* data
     return Cut(data, size, time100ns);
 }
 
-bool SoundCopier::Cut(const uint8_t* data, int32_t size, int64_t time)
+bool SoundCopier::Cut(const uint8_t* input, int32_t size, int64_t time)
 {
+    const uint8_t* data = Padded(input, size);
     while (size > 0) {
         uint8_t* frame = nullptr;
         int frameSize = 0;

@@ -21,7 +21,7 @@ public:
     bool Add(int64_t time100ns, int32_t unitOffset, const uint8_t* data, int32_t size) override;
 
 private:
-    bool Cut(const uint8_t* data, int32_t size, int64_t time);
+    bool Cut(const uint8_t* input, int32_t size, int64_t time);
 
     int codecId_ = 0;
     AVCodecParserContext* parser_ = nullptr;

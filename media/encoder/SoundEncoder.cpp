@@ -100,6 +100,7 @@ bool SoundEncoder::Add(int64_t time100ns, int32_t unitOffset, const uint8_t* dat
         data += unitOffset;
         size -= unitOffset;
     }
+    data = Padded(data, size);
     while (size > 0) {
         uint8_t* frame = nullptr;
         int frameSize = 0;

@@ -17,6 +17,13 @@ void TrackWriter::DescribeCommon(AVStream* stream) const
     stream->disposition = (track_.isDefault ? AV_DISPOSITION_DEFAULT : 0) | (track_.forced ? AV_DISPOSITION_FORCED : 0);
 }
 
+const uint8_t* TrackWriter::Padded(const uint8_t* data, int32_t size)
+{
+    padded_.assign(data, data + size);
+    padded_.resize(static_cast<size_t>(size) + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    return padded_.data();
+}
+
 int TrackWriter::DiscSoundCodec(const std::string& name)
 {
     if (name == "ac3") return AV_CODEC_ID_AC3;

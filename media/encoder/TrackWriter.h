@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "media/encoder/EncoderOptions.h"
 
@@ -47,10 +48,15 @@ protected:
     }
     // Language, title and flags, as every kind says them.
     void DescribeCommon(AVStream* stream) const;
+    // data copied with the zeroed tail FFmpeg's parsers read past the end of their input.
+    const uint8_t* Padded(const uint8_t* data, int32_t size);
 
     const EncoderTrack track_;
     const Emit emit_;
     std::string error_;
+
+private:
+    std::vector<uint8_t> padded_;
 };
 
 }  // namespace quarn

@@ -17,12 +17,14 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "base/Edition.h"
 #include "tests/support/ConverterRun.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PictureNumbers.h"
@@ -205,6 +207,11 @@ TEST_F(KeptTracks, ARangeKeepsItsPartOfEveryTrack)
     EXPECT_NEAR(audio[0]->durationS, 11.0, 0.1);
     ExpectInSync(file, 30, 15, 1, 11);
     ExpectCues(*subtitles[0], 20, 5, 16, 100, 179);  // 5.5, 10.5 and 15.5 on the disc
+    // A script's range is not stored as the window's range mode.
+    const std::string_view product = kEditionRows[kBuildEditionIndex].productName;
+    QSettings store(home.path() + "/config/Quarn/" + QString::fromUtf8(product.data(), static_cast<qsizetype>(product.size())) + ".conf",
+                    QSettings::IniFormat);
+    EXPECT_FALSE(store.contains("Output/Record Mode")) << store.value("Output/Record Mode").toString().toStdString();
 }
 
 // Ranges that start from 2 s before to 3 s after each join of a title's cells encoded apart
