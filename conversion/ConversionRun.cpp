@@ -189,7 +189,9 @@ std::optional<RunMessage> ConversionRun::PlanTheTracks()
     const DvdTitleFacts* title = disc ? disc->Title(static_cast<int>(status.title)) : nullptr;
     const DvdTitleSetFacts* set = title ? disc->TitleSet(title->titleSet) : nullptr;
     if (title && set) {
-        tracks_ = PlanTracks(job_, *title, *set, status.audioStream, WrittenContainer(job_));
+        // The stream the title starts with (its pre-commands' choice, read from the disc: what
+        // plays may not have caught up with them yet at a title's start).
+        tracks_ = PlanTracks(job_, *title, *set, title->defaultAudio, WrittenContainer(job_));
     } else if (job_.tracks.audio || job_.tracks.subtitles) {
         tracks_.problem = "the disc says nothing of the title's streams";
     }

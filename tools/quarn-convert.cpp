@@ -307,7 +307,7 @@ std::string ChooseTracks(const Options& options, const DvdTitleFacts& title, con
         if (!problem.empty()) return problem;
         job.tracks.subtitles = tracks;
     }
-    const TrackPlan plan = PlanTracks(job, title, set, std::max(0, options.audio), container);
+    const TrackPlan plan = PlanTracks(job, title, set, title.defaultAudio, container);
     if (!plan.problem.empty()) return plan.problem;
     if (!options.quiet && !plan.tracks.empty()) {
         int sound = 0;
