@@ -53,6 +53,19 @@ ConversionRun::ConversionRun(IConversionOwner& owner, IMediaLibrary& media, IPow
 {
 }
 
+bool ConversionRun::Precise() const
+{
+    return job_.choice.mode == 1 && job_.choice.start90k >= 0 && job_.choice.end90k > job_.choice.start90k;
+}
+
+int64_t ConversionRun::TitleLength90k(const DvdStatus& status) const
+{
+    const CDvdMpcCore* core = core_ ? core_.load() : owner_.Core();
+    const DvdDisc* disc = core ? core->Disc() : nullptr;
+    const DvdTitleFacts* title = disc ? disc->Title(static_cast<int>(status.title)) : nullptr;
+    return title ? title->duration90k : HmsfSeconds(status.totalTime) * 90000LL;
+}
+
 ConversionRun::~ConversionRun()
 {
     if (converting) StopConversion();
@@ -80,13 +93,14 @@ void ConversionRun::ComputeConversionRange()
     }
     // Played (again, in mode 0) from the range's start: the streams chosen for the run are then
     // in force from its first picture and sample on.
-    core->PlayAtTime(rangeStartTime);
+    if (Precise()) core->PlayAtTime90k(job_.choice.start90k);
+    else core->PlayAtTime(rangeStartTime);
     // The range ends at its end time (a whole title to its last picture): the frame byte
     // does not take a second off.
     const int32_t end = HmsfSeconds(rangeEndTime);
-    conversionStart = HmsfSeconds(rangeStartTime);
-    conversionEnd = end;
-    owner_.RunView().ShowRange(HmsfSeconds(rangeStartTime), end < 0 ? 0 : end);
+    conversionStart = Precise() ? static_cast<int32_t>(job_.choice.start90k / 90000) : HmsfSeconds(rangeStartTime);
+    conversionEnd = Precise() ? static_cast<int32_t>((job_.choice.end90k + 89999) / 90000) : end;
+    owner_.RunView().ShowRange(conversionStart, conversionEnd < 0 ? 0 : conversionEnd.load());
     conversionDuration = conversionEnd - conversionStart;
 }
 
@@ -321,11 +335,15 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
         if (!tracks_.encodeSound) plan_.encoder.audio = false;
     }
     workerError_.clear();
-    const bool toTitleEnd = job_.choice.mode != 1 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(status.totalTime);
+    const bool toTitleEnd = job_.choice.mode != 1 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(status.totalTime) ||
+                            (Precise() && job_.choice.end90k >= TitleLength90k(status));
+    const int64_t rangeStart90k = Precise() ? job_.choice.start90k : static_cast<int64_t>(conversionStart) * 90000;
     if (job_.output.chapters && startsEncoder) {
-        const int64_t end = toTitleEnd ? HmsfSeconds(status.totalTime) : conversionEnd.load();
+        const int64_t end90k = toTitleEnd ? HmsfSeconds(status.totalTime) * 90000LL
+                               : Precise() ? job_.choice.end90k
+                                           : conversionEnd.load() * 90000LL;
         AddTitleMarks(plan_.encoder, job_.discName, static_cast<int>(status.title), core->ChapterStarts90k(status.title),
-                      static_cast<int64_t>(conversionStart) * 90000, end * 90000);
+                      rangeStart90k, end90k);
     }
     // Film (flagged or hard-telecined) and 29.97 video in one title: at the film's 23.976 the video would
     // lose one picture in five; at 29.97 every picture stays (the film's repeated as the disc
@@ -334,7 +352,10 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
         plan_.encoder.frameRate = 30000.0 / 1001;
         qCInfo(lcConversion) << "title" << status.title << "mixes film and video: written at 29.97 pictures a second";
     }
-    rangeLength100ns_ = toTitleEnd ? -1 : static_cast<int64_t>(conversionDuration) * 10000000;
+    rangeLength100ns_ = toTitleEnd ? -1
+                        : Precise() ? (job_.choice.end90k - job_.choice.start90k) * 1000 / 9
+                                    : static_cast<int64_t>(conversionDuration) * 10000000;
+    rangeStart90k_ = rangeStart90k;
     const int64_t titleLeft = HmsfSeconds(status.totalTime) - conversionStart;
     spanLimit100ns_ = toTitleEnd && titleLeft > 0 ? (2 * titleLeft + 30) * 10000000 : -1;
     overran_ = false;
@@ -522,7 +543,7 @@ bool ConversionRun::PictureInRange(int64_t time, int64_t titleTime90k)
     if (rangeEnd100ns_ == INT64_MAX && rangeLength100ns_ < 0 && spanLimit100ns_ > 0) {
         rangeEnd100ns_ = time + spanLimit100ns_;
     } else if (rangeEnd100ns_ == INT64_MAX && rangeLength100ns_ >= 0) {
-        const int64_t late90k = titleTime90k - static_cast<int64_t>(conversionStart) * 90000;
+        const int64_t late90k = titleTime90k - rangeStart90k_;
         const int64_t late100ns = late90k > 0 && late90k < 90000 ? late90k * 1000 / 9 : 0;
         rangeEnd100ns_ = time - late100ns + rangeLength100ns_;
     }

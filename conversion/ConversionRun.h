@@ -132,6 +132,9 @@ private:
     RunMessage Refusal(const std::string& text, uint32_t type);
     std::optional<RunMessage> ApplyChoice();
     DVD_READ_DAMAGE ReadDamage() const;
+    // The range is to the frame (a range of chapters), not in whole seconds.
+    bool Precise() const;
+    int64_t TitleLength90k(const struct DvdStatus& status) const;
     std::string DamageText() const;
 
     IConversionOwner& owner_;
@@ -156,6 +159,7 @@ private:
     // The range's end on the stream's timeline. The pictures decide it: the end time is known
     // once the first picture is (a range inside the title), or the title ends (to its end).
     int64_t rangeLength100ns_ = -1;                 // -1: to the title's end
+    int64_t rangeStart90k_ = 0;                     // where the range starts in the title
     int64_t picturePeriod100ns_ = 333667;
     std::atomic<int64_t> rangeEnd100ns_{INT64_MAX};  // first picture + length
     std::atomic<int64_t> videoEnd100ns_{INT64_MAX};  // where the last accepted picture ends

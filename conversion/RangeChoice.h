@@ -16,6 +16,10 @@ struct RangeChoice {
     int aspect = 0;            // aspectMode: 0 stretch, 1 pad, 2 crop
     int audio = -1;            // audio stream, -1: leave as it is
     int subtitle = -2;         // subpicture stream, -1: off, -2: leave as it is
+    // mode 1 to the frame (a range of chapters): 90 kHz from the title's start; -1: start and
+    // end in whole seconds. The HMSF times above then hold the whole seconds they fall in.
+    int64_t start90k = -1;
+    int64_t end90k = -1;
 };
 
 }  // namespace quarn

@@ -251,6 +251,13 @@ bool CDvdMpcCore::PlayAtTime(uint32_t timecode)
     return Moved(dvdControl->PlayAtTime(&time, DVD_CMD_FLAG_Block, nullptr), DvdCoreState::Playing, false);
 }
 
+bool CDvdMpcCore::PlayAtTime90k(int64_t time90k)
+{
+    if (!HasGraph() || !graph_) return false;
+    ResumeStep();
+    return Moved(graph_->PlayAtTime90k(time90k), DvdCoreState::Playing, false);
+}
+
 bool CDvdMpcCore::FastForward()
 {
     if (!HasGraph() || status_.state == DvdCoreState::Ready) return false;

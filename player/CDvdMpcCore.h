@@ -52,6 +52,8 @@ public:
     bool PlayChapter(uint32_t chapter);
     bool PlayChapterInTitle(uint32_t title, uint32_t chapter);
     bool PlayAtTime(uint32_t timecode);
+    // To the frame: 90 kHz from the title's start (a chapter's start).
+    bool PlayAtTime90k(int64_t time90k);
     bool FastForward();
     bool FastBackward();
     HRESULT Play();

@@ -19,6 +19,7 @@ const char* const kConverterUsage =
     "  --title N             title to convert (default: the main movie)\n"
     "  --from HH:MM:SS       start of the range (with --to; default: the whole title)\n"
     "  --to HH:MM:SS         end of the range\n"
+    "  --chapters A[-B]      the range from chapter A's start to chapter B's end, to the frame\n"
     "  --audio N             audio stream, from 0 (the one encoded; an MKV file keeps it as it is)\n"
     "  --audio all|LIST      sound tracks to keep, as they are where the container takes them:\n"
     "                        all, or numbers and language codes (0,2 or en,fr); MKV profiles\n"
@@ -161,6 +162,14 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
             if (!value(v) || !ParseNumber(v, 1, 99, options.title)) return fail("--title needs a number from 1 to 99");
         } else if (a == "--from") {
             if (!value(options.from) || ParseClockTime(options.from) < 0) return fail("--from needs HH:MM:SS");
+        } else if (a == "--chapters") {
+            const size_t dash = value(v) ? v.find('-') : std::string::npos;
+            const std::string first = v.substr(0, dash);
+            const std::string last = dash == std::string::npos ? first : v.substr(dash + 1);
+            if (v.empty() || !ParseNumber(first, 1, 999, options.firstChapter) || !ParseNumber(last, 1, 999, options.lastChapter) ||
+                options.lastChapter < options.firstChapter) {
+                return fail("--chapters needs a chapter or a range of them, such as 3 or 3-5");
+            }
         } else if (a == "--to") {
             if (!value(options.to) || ParseClockTime(options.to) < 0) return fail("--to needs HH:MM:SS");
         } else if (a == "--audio") {
@@ -213,6 +222,7 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
     }
     if (options.source.empty() && !options.listProfiles) return fail("no SOURCE given");
     if (options.from.empty() != options.to.empty()) return fail("--from and --to go together");
+    if (options.firstChapter > 0 && !options.from.empty()) return fail("--chapters or --from and --to, not both");
     // Paths are taken relative to where the converter was started, before it moves to its folder.
     std::error_code error;
     if (!options.source.empty()) options.source = std::filesystem::absolute(options.source, error).string();
@@ -239,6 +249,32 @@ RangeChoice ChoiceFromOptions(const ConverterOptions& options)
         choice.end = PackHmsf(to / 3600, to % 3600 / 60, to % 60, 10);
     }
     return choice;
+}
+
+bool ChapterRange(const ConverterOptions& options, const std::vector<int64_t>& chapterStarts90k, int64_t length90k,
+                  RangeChoice& choice, std::string& problem)
+{
+    const int chapters = static_cast<int>(chapterStarts90k.size());
+    if (options.lastChapter > chapters) {
+        problem = "the title has " + std::to_string(chapters) + " chapter(s), not " + std::to_string(options.lastChapter);
+        return false;
+    }
+    const int64_t start = chapterStarts90k[static_cast<size_t>(options.firstChapter - 1)];
+    const int64_t end = options.lastChapter < chapters ? chapterStarts90k[static_cast<size_t>(options.lastChapter)] : length90k;
+    if (end <= start) {
+        problem = "the title's chapters " + std::to_string(options.firstChapter) + "-" + std::to_string(options.lastChapter) +
+                  " hold no time";
+        return false;
+    }
+    choice.mode = 1;
+    choice.start90k = start;
+    choice.end90k = end;
+    // The whole seconds they fall in, for what shows the range in seconds.
+    const int64_t from = start / 90000;
+    const int64_t to = (end + 89999) / 90000;
+    choice.start = PackHmsf(static_cast<int>(from / 3600), static_cast<int>(from % 3600 / 60), static_cast<int>(from % 60), 10);
+    choice.end = PackHmsf(static_cast<int>(to / 3600), static_cast<int>(to % 3600 / 60), static_cast<int>(to % 60), 10);
+    return true;
 }
 
 void ApplyConverterOptions(const ConverterOptions& options)

@@ -34,6 +34,7 @@ struct ConverterOptions {
     bool help = false;
     int title = 0;
     std::string from, to;
+    int firstChapter = 0, lastChapter = 0;  // --chapters A-B (0: not given)
     int audio = -1;     // one sound stream (--audio N)
     int subtitle = -1;  // off
     // Several streams: "all", or numbers and language codes ("0,2", "en,fr"); empty: unset.
@@ -71,5 +72,11 @@ std::vector<int> SelectedStreams(const StreamSelection& selection, const std::ve
 // The run's choice from the options: the whole title from its start, or --from..--to (already
 // checked against the title), with the fit and the streams asked for.
 RangeChoice ChoiceFromOptions(const ConverterOptions& options);
+
+// --chapters A-B on a title whose chapters start at chapterStarts90k and which lasts length90k:
+// the range to the frame, from A's start to B's end (the next one's start, or the title's end).
+// False, with the reason, when the title has no such chapters.
+bool ChapterRange(const ConverterOptions& options, const std::vector<int64_t>& chapterStarts90k, int64_t length90k,
+                  RangeChoice& choice, std::string& problem);
 
 }  // namespace quarn

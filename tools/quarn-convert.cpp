@@ -432,7 +432,11 @@ int Convert(const Options& options)
         if (to > LastEndSecond(*facts)) return Usage("--to lies beyond the title's end (" + Length(*facts) + ")");
         if (from >= to) return Usage("--from must come before --to");
     }
-    const RangeChoice choice = ChoiceFromOptions(options);
+    RangeChoice choice = ChoiceFromOptions(options);
+    if (options.firstChapter > 0) {
+        std::string problem;
+        if (!ChapterRange(options, facts->chapterStarts90k, facts->duration90k, choice, problem)) return Usage(problem);
+    }
     ConversionJob job = session.JobFor(choice);
     job.title = title;
     if (const std::string problem = ChooseTracks(options, *facts, *set, job); !problem.empty()) return Usage(problem);

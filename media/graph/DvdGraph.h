@@ -50,6 +50,8 @@ public:
     // The streams handed over as they are on the disc (nullptr: none); waits for a delivery in
     // progress, so a feed cleared is called no more.
     void SetPacketTap(IPacketFeed* feed, std::vector<TappedStream> streams);
+    // Plays the title from a time to the frame (90 kHz from its start).
+    HRESULT PlayAtTime90k(int64_t time90k) { return reader_.PlayAtTime(time90k); }
     // The disc's facts, read when the graph was made.
     const DvdDisc& Disc() const { return context_.disc; }
     // A conversion: the decoders run as fast as the feed takes their output (its queues are

@@ -101,10 +101,43 @@ TEST(ConverterOptionsTest, WrongArgumentsAreRefusedWithTheReason)
                           Case{{"--edition", "9", "a"}, "--edition"},
                           Case{{"--from", "00:60:00", "--to", "01:00:00", "a"}, "--from"},
                           Case{{"--from", "00:00:10", "a"}, "go together"},
-                          Case{{"--output", "", "a"}, "--output"}}) {
+                          Case{{"--output", "", "a"}, "--output"},
+                          Case{{"--chapters", "5-3", "a"}, "--chapters"},
+                          Case{{"--chapters", "3-", "a"}, "--chapters"},
+                          Case{{"--chapters", "2", "--from", "00:00:01", "--to", "00:00:02", "a"}, "not both"}}) {
         std::string problem;
         Parse(c.args, problem);
         EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+    }
+}
+
+// A range of chapters is a range to the frame: from the first's start to the next one's after
+// the last, or to the title's end; the whole seconds it falls in beside it.
+TEST(ConverterOptionsTest, ChaptersBecomeARangeToTheFrame)
+{
+    std::string problem;
+    const std::vector<int64_t> starts = {0, 90000 * 20 + 1501, 90000 * 40 + 3003};
+    struct Case {
+        const char* chapters;
+        int64_t start90k, end90k;
+        const char* problem;
+    };
+    for (const Case& c : {Case{"2", 90000 * 20 + 1501, 90000 * 40 + 3003, ""}, Case{"1-3", 0, 90000 * 64, ""},
+                          Case{"3", 90000 * 40 + 3003, 90000 * 64, ""}, Case{"2-4", 0, 0, "has 3 chapter(s), not 4"}}) {
+        const ConverterOptions o = Parse({"--chapters", c.chapters, "a"}, problem);
+        ASSERT_EQ(problem, "") << c.chapters;
+        RangeChoice choice = ChoiceFromOptions(o);
+        const bool ok = ChapterRange(o, starts, 90000 * 64, choice, problem);
+        EXPECT_EQ(ok, *c.problem == 0) << c.chapters;
+        if (!ok) {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+            continue;
+        }
+        EXPECT_EQ(choice.mode, 1);
+        EXPECT_EQ(choice.start90k, c.start90k) << c.chapters;
+        EXPECT_EQ(choice.end90k, c.end90k) << c.chapters;
+        EXPECT_EQ(HmsfSeconds(choice.start), c.start90k / 90000);
+        EXPECT_EQ(HmsfSeconds(choice.end), (c.end90k + 89999) / 90000);
     }
 }
 

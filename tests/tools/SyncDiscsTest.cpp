@@ -89,6 +89,42 @@ TEST_F(SyncDiscs, SoundStaysOnThePicturesOverWholeTitles)
     }
 }
 
+// A range of chapters holds exactly their pictures, to the frame: from the first one's start to
+// the next one's after the last (the title's end after its last), as the chapter marks of the
+// whole title place them; the sound on the pictures, the range's own chapter marks in the file.
+TEST_F(SyncDiscs, ChapterRangesHoldExactlyTheirChaptersPictures)
+{
+    const Run whole = Convert("cells-ntsc", {"--title", "1", "--profile", "mkv_h264"});
+    ASSERT_EQ(whole.exitCode, 0) << whole.errors;
+    const test::ProbedFile title = test::Probe(whole.file);
+    ASSERT_EQ(title.chapters.size(), 10u);
+    const double rate = 30000.0 / 1001;
+    auto frameAt = [&](double seconds) { return static_cast<int>(std::lround(seconds * rate)); };
+    struct Case {
+        int first, last;
+    };
+    for (const Case c : {Case{1, 1}, Case{3, 4}, Case{10, 10}, Case{2, 10}}) {
+        SCOPED_TRACE("chapters " + std::to_string(c.first) + "-" + std::to_string(c.last));
+        const Run run = Convert("cells-ntsc", {"--title", "1", "--profile", "mkv_h264", "--chapters",
+                                               QString::number(c.first) + "-" + QString::number(c.last)});
+        ASSERT_EQ(run.exitCode, 0) << run.errors;
+        const test::ProbedFile file = test::Probe(run.file);
+        ASSERT_TRUE(file.ok && file.Video());
+        const int from = frameAt(title.chapters[static_cast<size_t>(c.first - 1)].startS);
+        const int to = c.last < 10 ? frameAt(title.chapters[static_cast<size_t>(c.last)].startS) : 600;
+        ExpectEveryPictureOnce(file.Video()->frameCodes, from, to - 1);
+        EXPECT_EQ(file.chapters.size(), static_cast<size_t>(c.last - c.first + 1));
+        for (const test::SyncMark& mark : test::SyncMarks(file, 30, 15)) {
+            EXPECT_LE(std::fabs(mark.offsetMs), 20.0) << "at picture " << mark.frameCode;
+        }
+    }
+    for (const char* bad : {"11", "4-3", "0", "x"}) {
+        const Run run = Convert("cells-ntsc", {"--title", "1", "--chapters", bad});
+        EXPECT_EQ(run.exitCode, 2) << bad;
+        EXPECT_EQ(run.file, "") << bad;
+    }
+}
+
 // A range holds exactly the pictures shown from its start time to before its end time: the
 // first is the one shown at the start (frame ceil(start x rate)), none comes from elsewhere in
 // the title, also when the range starts at a cell's first VOBU or across cells, and the
