@@ -219,10 +219,14 @@ int List(const Options& options)
                                              {"forced", s.forced}});
             }
         }
+        // Where each chapter starts, for --chapters: seconds from the title's start, to the millisecond.
+        QJsonArray chapterStarts;
+        for (int64_t start : title->chapterStarts90k) chapterStarts.append(std::round(static_cast<double>(start) / 90.0) / 1000.0);
         titles.append(QJsonObject{{"number", t},
                                   {"duration_seconds", title ? std::round(Seconds(*title) * 10) / 10 : 0.0},
                                   {"length", QString::fromStdString(Length(*title))},
                                   {"chapters", title ? title->chapters : 0},
+                                  {"chapter_starts_seconds", chapterStarts},
                                   {"audio", audio},
                                   {"subtitles", subtitles}});
     }

@@ -98,6 +98,14 @@ TEST_F(SyncDiscs, ChapterRangesHoldExactlyTheirChaptersPictures)
     ASSERT_EQ(whole.exitCode, 0) << whole.errors;
     const test::ProbedFile title = test::Probe(whole.file);
     ASSERT_EQ(title.chapters.size(), 10u);
+    // The listing says where they start, as the marks do.
+    QProcess list;
+    list.start(QUARN_CONVERT, {"--list", "--json", QString::fromStdString(test::DiscPath("cells-ntsc"))});
+    ASSERT_TRUE(list.waitForFinished(60000));
+    const QJsonArray starts = QJsonDocument::fromJson(list.readAllStandardOutput())
+                                  .object()["titles"].toArray()[0].toObject()["chapter_starts_seconds"].toArray();
+    ASSERT_EQ(starts.size(), 10);
+    for (int c = 0; c < 10; ++c) EXPECT_NEAR(starts[c].toDouble(), title.chapters[static_cast<size_t>(c)].startS, 0.002) << c;
     const double rate = 30000.0 / 1001;
     auto frameAt = [&](double seconds) { return static_cast<int>(std::lround(seconds * rate)); };
     struct Case {
