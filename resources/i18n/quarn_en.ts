@@ -4,7 +4,7 @@
 <context>
     <name>CDvdMpcCore</name>
     <message>
-        <location filename="../../player/CDvdMpcCore.cpp" line="+483"/>
+        <location filename="../../player/CDvdMpcCore.cpp" line="+490"/>
         <source>无</source>
         <translation>None</translation>
     </message>
@@ -33,7 +33,7 @@ no program on this computer opens %1.</translation>
 <context>
     <name>ConversionRun</name>
     <message>
-        <location filename="../../conversion/ConversionRun.cpp" line="+193"/>
+        <location filename="../../conversion/ConversionRun.cpp" line="+213"/>
         <source>所选的音轨和字幕无法写入输出文件, 转换没有开始:
 
 %1</source>
@@ -42,12 +42,13 @@ no program on this computer opens %1.</translation>
 %1</translation>
     </message>
     <message>
-        <location line="-26"/>
+        <location line="-32"/>
+        <location line="+19"/>
         <source>请先播放要转换的标题, 然后再开始转换。</source>
         <translation>Play the title you want to convert first, then start the conversion.</translation>
     </message>
     <message>
-        <location line="-18"/>
+        <location line="-37"/>
         <source>错误</source>
         <translation>Error</translation>
     </message>
@@ -84,7 +85,7 @@ then click the Start button.</translation>
 </translation>
     </message>
     <message>
-        <location line="+69"/>
+        <location line="+73"/>
         <source>DVD不接受所选的音轨 (%1), 转换没有开始。</source>
         <translation>The DVD refused the chosen audio track (%1); the conversion did not start.</translation>
     </message>
@@ -94,7 +95,7 @@ then click the Start button.</translation>
         <translation>The DVD refused the chosen subtitle; the conversion did not start.</translation>
     </message>
     <message>
-        <location line="+145"/>
+        <location line="+153"/>
         <source>输出文件未能完成。</source>
         <translation>The output file could not be finished.</translation>
     </message>
@@ -480,7 +481,7 @@ Output file: </translation>
 <context>
     <name>quarn-convert</name>
     <message>
-        <location filename="../../tools/quarn-convert.cpp" line="+468"/>
+        <location filename="../../tools/quarn-convert.cpp" line="+477"/>
         <source>警告</source>
         <translation>Warning</translation>
     </message>
@@ -919,17 +920,17 @@ Output file: </translation>
     </message>
     <message>
         <location line="+0"/>
-        <location line="+182"/>
+        <location line="+183"/>
         <source>消息</source>
         <translation>Message</translation>
     </message>
     <message>
-        <location line="-85"/>
+        <location line="-86"/>
         <source>错误</source>
         <translation>Error</translation>
     </message>
     <message>
-        <location line="+17"/>
+        <location line="+18"/>
         <source>正在转换中，确定真的要停止转换吗?</source>
         <translation>A conversion is running. Do you really want to stop it?</translation>
     </message>
