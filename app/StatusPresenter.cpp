@@ -67,11 +67,8 @@ void StatusPresenter::ShowOutputName(const QString& name)
 void StatusPresenter::ShowKeptTracks(const TrackPlan& tracks)
 {
     if (tracks.tracks.empty()) return;  // the settings' one sound track, as the line says already
-    int kept = 0;
-    int subtitles = 0;
-    for (const EncoderTrack& t : tracks.tracks) (t.kind == EncoderTrack::kAudio ? kept : subtitles) += 1;
-    const int sound = kept + (tracks.encodeSound ? 1 : 0);
-    Line(kOutputAudioLine, tr("音轨 %1 条 (原样 %2 条), 字幕 %3 条").arg(sound).arg(kept).arg(subtitles));
+    const TrackCounts counts = CountTracks(tracks);
+    Line(kOutputAudioLine, tr("音轨 %1 条 (原样 %2 条), 字幕 %3 条").arg(counts.sound).arg(counts.asOnDisc).arg(counts.subtitles));
 }
 
 void StatusPresenter::ShowTitle(int title, int titles, int chapter, int chapters)

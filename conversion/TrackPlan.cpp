@@ -137,6 +137,21 @@ std::vector<uint32_t> PaletteRgb(const uint32_t (&palette)[16])
     return rgb;
 }
 
+TrackCounts CountTracks(const TrackPlan& plan)
+{
+    TrackCounts counts;
+    counts.sound = plan.encodeSound ? 1 : 0;
+    for (const EncoderTrack& t : plan.tracks) {
+        if (t.kind == EncoderTrack::kSubtitle) {
+            ++counts.subtitles;
+            continue;
+        }
+        ++counts.sound;
+        if (t.writtenAs == "copy" || t.writtenAs == "flac") ++counts.asOnDisc;
+    }
+    return counts;
+}
+
 TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const DvdTitleSetFacts& set, int playingAudio,
                      const ContainerRow* container)
 {

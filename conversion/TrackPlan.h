@@ -27,6 +27,15 @@ struct TrackPlan {
     std::string problem;               // why the choice cannot be written ("" when it can)
 };
 
+// What a plan writes, counted: every sound track, those as the disc holds them (copied, or
+// lossless), and the subtitle tracks.
+struct TrackCounts {
+    int sound = 0;
+    int asOnDisc = 0;
+    int subtitles = 0;
+};
+TrackCounts CountTracks(const TrackPlan& plan);
+
 // playingAudio: the sound stream the disc plays now (its pre-commands' choice). container: the
 // file's row (nullptr: a device format).
 TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const DvdTitleSetFacts& set, int playingAudio,

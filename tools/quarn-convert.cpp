@@ -314,11 +314,9 @@ std::string ChooseTracks(const Options& options, const DvdTitleFacts& title, con
     const TrackPlan plan = PlanTracks(job, title, set, title.defaultAudio, container);
     if (!plan.problem.empty()) return plan.problem;
     if (!options.quiet && !plan.tracks.empty()) {
-        int sound = 0;
-        int subtitles = 0;
-        for (const EncoderTrack& t : plan.tracks) (t.kind == EncoderTrack::kAudio ? sound : subtitles) += 1;
-        std::fprintf(stderr, "Tracks: %d sound as on the disc%s, %d subtitle%s\n", sound, plan.encodeSound ? " and 1 encoded" : "",
-                     subtitles, subtitles == 1 ? "" : "s");
+        const TrackCounts counts = CountTracks(plan);
+        std::fprintf(stderr, "Tracks: %d sound (%d as on the disc), %d subtitle%s\n", counts.sound, counts.asOnDisc,
+                     counts.subtitles, counts.subtitles == 1 ? "" : "s");
     }
     return {};
 }

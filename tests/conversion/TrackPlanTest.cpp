@@ -120,6 +120,10 @@ TEST(TrackPlanTest, AnMkvKeepsEveryCarriedTrackAndSaysWhatEachIs)
     EXPECT_EQ(plan.tapped[1].logical, 1);
     EXPECT_EQ(plan.tapped[3].kind, TappedStream::kSubpicture);
     EXPECT_EQ(plan.tapped[3].track, 3);
+    const TrackCounts counts = CountTracks(plan);
+    EXPECT_EQ(counts.sound, 2);
+    EXPECT_EQ(counts.asOnDisc, 2);
+    EXPECT_EQ(counts.subtitles, 2);
 }
 
 // The container decides what a kept stream becomes; one stream at most is encoded, one
