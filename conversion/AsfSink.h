@@ -1,7 +1,7 @@
 #pragma once
 
-// The ASF writer as a run's output: one record, filled from the job's output settings and the
-// first items when the worker opens it, then reused for every write and the close.
+// The ASF writer as a run's output: opened from the job's output settings and the first items
+// when the worker opens it; every picture and sound block goes with those first items' sizes.
 
 #include <string>
 
@@ -18,7 +18,7 @@ struct AsfSource {
     double frameRate = 0;
     int32_t aspectX = 0, aspectY = 0;
     int aspectMode = 0;      // how the picture is fitted, as the range dialog chose
-    std::string outputPath;  // held here: the record points into it
+    std::string outputPath;
     OutputSettingsRecord settings;
 };
 
@@ -34,11 +34,9 @@ public:
     std::string Error() override;
 
 private:
-    bool Write(int command, int64_t time100ns, const uint8_t* data, int32_t size);
-
     IMediaLibrary& media_;
     AsfSource source_;
-    FFASF_CmdPara_t record_{};
+    SinkStart start_;  // the first items' sizes
 };
 
 }  // namespace quarn

@@ -31,8 +31,12 @@ public:
     virtual bool StartConvert(const EncoderOptions& options) = 0;
     virtual std::string EncoderError() = 0;
 
-    // ASF writer: commands kAsfOpen .. kAsfClose on one reused record.
-    virtual bool AsfCommand(int command, FFASF_CmdPara_t& record) = 0;
+    // The ASF writer: open, write pictures and sound from the conversion worker, close once.
+    virtual bool AsfOpen(const AsfOutput& output) = 0;
+    virtual bool AsfWriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size) = 0;
+    virtual bool AsfWriteAudio(int32_t channels, int32_t sampleRate, int64_t time100ns, const uint8_t* data,
+                               int32_t size) = 0;
+    virtual bool AsfClose() = 0;
     virtual std::string AsfError() = 0;
 };
 

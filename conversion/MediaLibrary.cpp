@@ -61,9 +61,24 @@ std::string MediaLibrary::EncoderError()
     return encoderError_;
 }
 
-bool MediaLibrary::AsfCommand(int command, FFASF_CmdPara_t& record)
+bool MediaLibrary::AsfOpen(const AsfOutput& output)
 {
-    return asf_.Command(command, record);
+    return asf_.Open(output);
+}
+
+bool MediaLibrary::AsfWriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size)
+{
+    return asf_.WriteVideo(width, height, time100ns, picture, size);
+}
+
+bool MediaLibrary::AsfWriteAudio(int32_t channels, int32_t sampleRate, int64_t time100ns, const uint8_t* data, int32_t size)
+{
+    return asf_.WriteAudio(channels, sampleRate, time100ns, data, size);
+}
+
+bool MediaLibrary::AsfClose()
+{
+    return asf_.Close();
 }
 
 std::string MediaLibrary::AsfError()

@@ -21,7 +21,10 @@ public:
     bool StopEncoder() override;
     bool StartConvert(const EncoderOptions& options) override;
     std::string EncoderError() override;
-    bool AsfCommand(int command, FFASF_CmdPara_t& record) override;
+    bool AsfOpen(const AsfOutput& output) override;
+    bool AsfWriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size) override;
+    bool AsfWriteAudio(int32_t channels, int32_t sampleRate, int64_t time100ns, const uint8_t* data, int32_t size) override;
+    bool AsfClose() override;
     std::string AsfError() override;
 
 private:

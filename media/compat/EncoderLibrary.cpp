@@ -99,10 +99,11 @@ const char* fnEncoderLastError()
 int FFASFCMD(int command, FFASF_CmdPara_t* p)
 {
     if (!p) return Report(asfError, false, "no command record");
-    const bool ok = asfWriter.Command(command, *p);
+    std::string error;
+    const bool ok = quarn::RunAsfCommand(asfWriter, command, *p, error);
     // A write that worked leaves the last reason alone, as the encoder's feeding calls do.
     if (ok && (command == kAsfVideo || command == kAsfAudio)) return 1;
-    return Report(asfError, ok, asfWriter.Error());
+    return Report(asfError, ok, error);
 }
 
 const char* FFASFLastError()

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "media/encoder/AsfWriter.h"
+#include "media/compat/AsfCommands.h"
 
 extern "C" {
 

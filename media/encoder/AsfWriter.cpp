@@ -6,7 +6,7 @@
 
 namespace quarn {
 
-EncoderOptions AsfWriter::OptionsFor(const FFASF_CmdPara_t& p)
+EncoderOptions AsfWriter::OptionsFor(const AsfOutput& p)
 {
     EncoderOptions o;
     o.input = "ffencoder";
@@ -29,7 +29,7 @@ EncoderOptions AsfWriter::OptionsFor(const FFASF_CmdPara_t& p)
     o.sampleRate = p.outputSampleRate > 0 ? p.outputSampleRate : 44100;
     if (p.audioBitrate > 0) o.audioBitrate = KbitToBits(p.audioBitrate / 1024.0);
     o.format = "asf";
-    o.output = p.outputPath ? p.outputPath : "";
+    o.output = p.outputPath;
     return o;
 }
 
@@ -40,27 +40,30 @@ bool AsfWriter::Fail(std::string reason)
     return false;
 }
 
-bool AsfWriter::Command(int command, const FFASF_CmdPara_t& p)
+bool AsfWriter::Open(const AsfOutput& output)
 {
-    bool ok = false;
-    switch (command) {
-    case kAsfOpen:
-        if (!p.outputPath) return Fail("no output path");
-        ok = job_.Start(OptionsFor(p));
-        break;
-    case kAsfVideo:
-        ok = job_.AddVideo(p.inputWidth, p.inputHeight, p.time, static_cast<const uint8_t*>(p.data), p.size);
-        break;
-    case kAsfAudio:
-        ok = job_.AddAudio(p.inputChannels, p.inputSampleRate, p.time, static_cast<const uint8_t*>(p.data), p.size);
-        break;
-    case kAsfClose:
-        if (!job_.Running()) return Fail("the ASF writer has no open file");
-        ok = job_.Stop();
-        break;
-    default:
-        return Fail("unknown ASF writer command " + std::to_string(command));
-    }
+    if (output.outputPath.empty()) return Fail("no output path");
+    return Done(job_.Start(OptionsFor(output)));
+}
+
+bool AsfWriter::WriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size)
+{
+    return Done(job_.AddVideo(width, height, time100ns, picture, size));
+}
+
+bool AsfWriter::WriteAudio(int32_t channels, int32_t sampleRate, int64_t time100ns, const uint8_t* data, int32_t size)
+{
+    return Done(job_.AddAudio(channels, sampleRate, time100ns, data, size));
+}
+
+bool AsfWriter::Close()
+{
+    if (!job_.Running()) return Fail("the ASF writer has no open file");
+    return Done(job_.Stop());
+}
+
+bool AsfWriter::Done(bool ok)
+{
     if (!ok) return Fail(job_.Error());
     std::lock_guard lock(errorMutex_);
     error_.clear();

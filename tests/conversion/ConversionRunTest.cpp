@@ -376,11 +376,15 @@ TEST_F(ConversionRunTest, WindowsMediaGoesThroughTheAsfWriter)
     Picture(1100000);
     LeaveTitle();
     ASSERT_TRUE(WaitForEnd());
-    std::vector<int> commands;
-    for (const auto& call : Calls("AsfCommand")) commands.push_back(call.a);
-    ASSERT_GE(commands.size(), 2u);
-    EXPECT_EQ(commands.front(), kAsfOpen);
-    EXPECT_EQ(commands.back(), kAsfClose);
+    std::vector<std::string> calls;
+    for (const auto& call : media.Calls()) {
+        if (call.name.starts_with("Asf")) calls.push_back(call.name);
+    }
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls.front(), "AsfOpen");
+    EXPECT_EQ(calls.back(), "AsfClose");
+    EXPECT_EQ(Calls("AsfWriteVideo").size(), 1u);
+    EXPECT_EQ(Calls("AsfWriteAudio").size(), 1u);
     EXPECT_TRUE(Calls("StopEncoder").empty());
 }
 

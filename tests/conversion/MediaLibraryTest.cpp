@@ -30,8 +30,7 @@ TEST(MediaLibraryTest, PassesReasonsThrough)
     EXPECT_FALSE(library.StartConvert(thumbnail));
     EXPECT_NE(library.EncoderError().find("no_such_movie.mp4"), std::string::npos);
 
-    FFASF_CmdPara_t record{};
-    EXPECT_FALSE(library.AsfCommand(kAsfClose, record));
+    EXPECT_FALSE(library.AsfClose());
     EXPECT_EQ(library.AsfError(), "the ASF writer has no open file");
 }
 

@@ -30,22 +30,21 @@ bool Encode(MediaLibrary& library, const SourcePicture& source, const OutputPlan
     const std::vector<uint8_t> picture(static_cast<size_t>(source.width) * source.height * 3 / 2, 128);
     const std::vector<int16_t> sound(1920 * 2, 2000);
     const bool asf = plan.asf;
-    FFASF_CmdPara_t record{};
     if (asf) {
-        record.inputWidth = source.width;
-        record.inputHeight = source.height;
-        record.inputChannels = 2;
-        record.inputSampleRate = 48000;
-        record.bitsPerSample = 16;
-        record.outputWidth = OutputSettings.width;
-        record.outputHeight = OutputSettings.height;
-        record.videoBitrate = OutputSettings.videoBitrate * 1024;
-        record.outputFrameRate = OutputSettings.frameRate;
-        record.outputChannels = OutputSettings.audioChannels;
-        record.outputSampleRate = OutputSettings.sampleRate;
-        record.audioBitrate = static_cast<int32_t>(OutputSettings.audioBitrate * 1024);
-        record.outputPath = plan.path.c_str();
-        if (!library.AsfCommand(kAsfOpen, record)) return false;
+        AsfOutput output;
+        output.inputWidth = source.width;
+        output.inputHeight = source.height;
+        output.inputChannels = 2;
+        output.inputSampleRate = 48000;
+        output.outputWidth = OutputSettings.width;
+        output.outputHeight = OutputSettings.height;
+        output.videoBitrate = OutputSettings.videoBitrate * 1024;
+        output.outputFrameRate = OutputSettings.frameRate;
+        output.outputChannels = OutputSettings.audioChannels;
+        output.outputSampleRate = OutputSettings.sampleRate;
+        output.audioBitrate = static_cast<int32_t>(OutputSettings.audioBitrate * 1024);
+        output.outputPath = plan.path;
+        if (!library.AsfOpen(output)) return false;
     } else if (!library.StartEncoder(plan.encoder)) {
         return false;
     }
@@ -53,13 +52,9 @@ bool Encode(MediaLibrary& library, const SourcePicture& source, const OutputPlan
         const int64_t t = i * 333667LL;
         bool ok = true;
         if (asf) {
-            record.time = t;
-            record.data = picture.data();
-            record.size = static_cast<int32_t>(picture.size());
-            ok = library.AsfCommand(kAsfVideo, record);
-            record.data = sound.data();
-            record.size = static_cast<int32_t>(sound.size() * 2);
-            ok = ok && library.AsfCommand(kAsfAudio, record);
+            ok = library.AsfWriteVideo(source.width, source.height, t, picture.data(), static_cast<int32_t>(picture.size())) &&
+                 library.AsfWriteAudio(2, 48000, t, reinterpret_cast<const uint8_t*>(sound.data()),
+                                       static_cast<int32_t>(sound.size() * 2));
         } else {
             ok = library.EncodeVideo(source.width, source.height, t, picture.data(),
                                      static_cast<int>(picture.size())) &&
@@ -68,7 +63,7 @@ bool Encode(MediaLibrary& library, const SourcePicture& source, const OutputPlan
         }
         if (!ok) return false;
     }
-    return asf ? library.AsfCommand(kAsfClose, record) : library.StopEncoder();
+    return asf ? library.AsfClose() : library.StopEncoder();
 }
 
 TEST(ShippedProfilesEncodeTest, EveryProfileOfEveryEditionEncodes)

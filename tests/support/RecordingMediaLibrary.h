@@ -17,7 +17,7 @@ public:
         std::string name;                    // "StartEncoder", "EncodeVideo", ...
         std::vector<std::string> arguments;  // the options as their vector, for the starts
         int64_t time100ns = 0;
-        int a = 0, b = 0;                    // width/height, channels/rate, command
+        int a = 0, b = 0;                    // width/height, channels/rate
         int size = 0;
     };
 
@@ -49,9 +49,21 @@ public:
         return Record({"StartConvert", FormatEncoderOptions(options)});
     }
     std::string EncoderError() override { return failing.empty() ? "" : "failed on purpose"; }
-    bool AsfCommand(int command, FFASF_CmdPara_t& record) override
+    bool AsfOpen(const AsfOutput& output) override
     {
-        return Record({"AsfCommand", {}, record.time, command, 0, record.size});
+        return Record({"AsfOpen", {output.outputPath}, 0, output.inputWidth, output.inputHeight, 0});
+    }
+    bool AsfWriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t*, int32_t size) override
+    {
+        return Record({"AsfWriteVideo", {}, time100ns, width, height, size});
+    }
+    bool AsfWriteAudio(int32_t channels, int32_t sampleRate, int64_t time100ns, const uint8_t*, int32_t size) override
+    {
+        return Record({"AsfWriteAudio", {}, time100ns, channels, sampleRate, size});
+    }
+    bool AsfClose() override
+    {
+        return Record({"AsfClose", {}});
     }
     std::string AsfError() override { return EncoderError(); }
 
