@@ -1,10 +1,9 @@
 #include "app/dialogs/CRecordDlg.h"
 
-#include "media/encoder/ContainerTable.h"
-
 #include <algorithm>
 
 #include "base/Settings.h"
+#include "media/encoder/ContainerTable.h"
 #include "media/encoder/ScaleOptions.h"
 #include "player/CDvdMpcCore.h"
 #include "ui/CButtonST.h"

@@ -208,7 +208,8 @@ private:
     int spuPhysical_ = -1;
     int tapRoute_[256];                  // track by stream id, see TappedTrack
     uint64_t tapVersion_ = ~uint64_t{0};  // of the tap's streams routed
-    int tapTitle_ = -1;                  // the title they were routed for
+    int tapTitle_ = -1;                  // the title and domain they were routed for
+    int tapDomain_ = -1;
     int readerDomain_ = 0, readerTitle_ = 0, readerChapter_ = 0, readerTitleSet_ = 0, readerCell_ = 1;
     int readerAudio_ = -1, readerSpu_ = -1;
     bool readerSpuOn_ = false;

@@ -104,6 +104,7 @@ void DvdReader::RouteTappedStreams()
 {
     std::fill(std::begin(tapRoute_), std::end(tapRoute_), -1);
     tapTitle_ = readerTitle_;
+    tapDomain_ = readerDomain_;
     const std::vector<TappedStream> streams = context_.tap.Streams(tapVersion_);
     const DvdTitleFacts* title = ReaderTitle();
     const DvdTitleSetFacts* set = context_.disc.TitleSet(readerTitleSet_);
@@ -130,7 +131,7 @@ void DvdReader::RouteTappedStreams()
 
 int DvdReader::TappedTrack(int id)
 {
-    if (context_.tap.Version() != tapVersion_ || readerTitle_ != tapTitle_) RouteTappedStreams();
+    if (context_.tap.Version() != tapVersion_ || readerTitle_ != tapTitle_ || readerDomain_ != tapDomain_) RouteTappedStreams();
     return id >= 0 && id < 256 && readerDomain_ == DVD_DOMAIN_Title ? tapRoute_[id] : -1;
 }
 

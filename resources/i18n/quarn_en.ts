@@ -465,7 +465,7 @@ Output file: </translation>
     <message>
         <location filename="../../app/StatusPresenter.cpp" line="+74"/>
         <source>音轨 %1 条 (原样 %2 条), 字幕 %3 条</source>
-        <translation>%1 sound tracks (%2 as on the disc), %3 subtitle tracks</translation>
+        <translation>%1 sound (%2 as is), %3 subtitles</translation>
     </message>
     <message>
         <location line="+5"/>
