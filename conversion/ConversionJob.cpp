@@ -1,5 +1,8 @@
 #include "conversion/ConversionJob.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "base/Settings.h"
 
 namespace quarn {
@@ -17,6 +20,27 @@ ConversionJob JobFromSettings(const std::string& source, const std::string& disc
     job.pspFileNumber = pspFileNumber;
     job.shutDownWhenDone = shutDownWhenDone == 1;
     return job;
+}
+
+int TakePspNumber(int fallback)
+{
+    int taken = fallback;
+    TakeStoredNumber("\\Output", "PSP File Number", fallback, [&](int stored) -> std::optional<int> {
+        taken = stored < 0 ? 10001 : stored;
+        return taken < INT_MAX ? taken + 1 : taken;
+    });
+    pspFileNumber = taken < INT_MAX ? taken + 1 : taken;
+    return taken;
+}
+
+void StorePspNumber(int next)
+{
+    int stored = next;
+    TakeStoredNumber("\\Output", "PSP File Number", next, [&](int current) -> std::optional<int> {
+        stored = std::max(current, next);
+        return stored;
+    });
+    pspFileNumber = stored;
 }
 
 }  // namespace quarn

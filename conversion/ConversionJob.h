@@ -27,6 +27,14 @@ struct ConversionJob {
     bool shutDownWhenDone = false;  // power off after a run of more than half an hour
 };
 
+// The PSP movies' counter, shared by every run of the program's processes. Before a run: takes
+// the stored number (fallback when none is stored) and stores the next under one lock, so runs
+// started together never take the same number. After it: stores the number after the one the
+// run took (it skips files that exist), never lowering what another run stored meanwhile. Each
+// puts the next number in force. GUI thread.
+int TakePspNumber(int fallback);
+void StorePspNumber(int next);
+
 // A job with the settings in force: the output settings (the edition's defaults when none were
 // applied), folder, PSP counter and shut-down choice. GUI thread.
 ConversionJob JobFromSettings(const std::string& source, const std::string& discName, const RangeChoice& choice);

@@ -11,7 +11,6 @@
 
 #include "base/Edition.h"
 #include "base/Log.h"
-#include "base/Settings.h"
 #include "base/ThreadName.h"
 #include "conversion/AsfSink.h"
 #include "conversion/CompletionActions.h"
@@ -134,20 +133,6 @@ void ConversionRun::ResetQueues()
     videoEnded_ = false;
     audioEnded_ = false;
     stopRequested = 0;
-}
-
-OutputPathResult ConversionRun::PlanTheOutput(int title, const SourcePicture& source)
-{
-    if (!WritesPspMovie(job_.edition, job_.output.format)) return PlanOutput(job_, title, source, plan_);
-    OutputPathResult named{false, "no PSP number could be taken"};
-    TakeStoredNumber("\\Output", "PSP File Number", job_.pspFileNumber, [&](int stored) -> std::optional<int> {
-        ConversionJob numbered = job_;
-        numbered.pspFileNumber = stored < 0 ? 10001 : stored;
-        named = PlanOutput(numbered, title, source, plan_);
-        if (!named.ok || plan_.pspNumber <= 0) return std::nullopt;
-        return plan_.pspNumber < INT_MAX ? plan_.pspNumber + 1 : plan_.pspNumber;
-    });
-    return named;
 }
 
 RunMessage ConversionRun::AbandonStart(const std::string& text)
@@ -311,7 +296,7 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
     }
     const SourcePicture source{static_cast<int>(status.videoWidth), static_cast<int>(status.videoHeight),
                                static_cast<int>(status.aspectX), static_cast<int>(status.aspectY)};
-    if (OutputPathResult named = PlanTheOutput(static_cast<int>(status.title), source); !named.ok) {
+    if (OutputPathResult named = PlanOutput(job_, static_cast<int>(status.title), source, plan_); !named.ok) {
         stopRequested = 1;
         owner_.HoldDelivery(false);
         return AbandonStart(named.error);
@@ -378,8 +363,6 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
         NameThisThread("convert");
         Worker();
     });
-    // The next movie takes the next number (stored when it was taken); the window shows it.
-    if (plan_.pspNumber > 0) pspFileNumber = plan_.pspNumber < INT_MAX ? plan_.pspNumber + 1 : plan_.pspNumber;
     screenSave_ = std::make_unique<CDisableScreenSave>();
     qCInfo(lcConversion).noquote() << "run started:" << QString::fromStdString(job_.source) << "title" << status.title
                                    << "from" << conversionStart << "s to" << conversionEnd.load() << "s, mode"
@@ -429,6 +412,7 @@ void ConversionRun::EndRun()
 void ConversionRun::Report(RunOutcome outcome)
 {
     RunResult result{outcome, plan_.path, {}};
+    if (plan_.pspNumber > 0) result.nextPspNumber = plan_.pspNumber < INT_MAX ? plan_.pspNumber + 1 : plan_.pspNumber;
     if (lcConversion().isInfoEnabled()) {
         const DVD_READ_DAMAGE read = ReadDamage();
         qCInfo(lcConversion).noquote() << "run ended:" << static_cast<int>(outcome) << encodedItems_ << "items written;"

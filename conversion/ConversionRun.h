@@ -126,9 +126,6 @@ private:
     void EndRun();
     void Report(RunOutcome outcome);
     RunMessage AbandonStart(const std::string& text);
-    // Names and reserves the output; a PSP movie's number is taken from the stored counter and
-    // the next stored under one lock, so runs started together never take the same number.
-    OutputPathResult PlanTheOutput(int title, const SourcePicture& source);
     RunMessage Refusal(const std::string& text, uint32_t type);
     std::optional<RunMessage> ApplyChoice();
     DVD_READ_DAMAGE ReadDamage() const;

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "base/Log.h"
+#include "conversion/EditionPolicy.h"
 #include "conversion/OutputNaming.h"
 #include "player/CDvdMpcCore.h"
 #include "media/clock/CVirtualClock.h"
@@ -122,7 +123,10 @@ bool ConversionSession::PlayTitleHeld(int title, const std::function<bool()>& in
 bool ConversionSession::StartRun(const ConversionJob& job)
 {
     result.reset();
-    if (const auto refusal = run_->StartConversion(job); refusal && !refusal->text.empty()) {
+    // The run takes the number it is given and stores nothing.
+    ConversionJob numbered = job;
+    if (WritesPspMovie(job.edition, job.output.format)) numbered.pspFileNumber = TakePspNumber(job.pspFileNumber);
+    if (const auto refusal = run_->StartConversion(numbered); refusal && !refusal->text.empty()) {
         ShowMessage(refusal->text, refusal->title, refusal->type);
     }
     HoldDelivery(false);
@@ -182,6 +186,7 @@ int ConversionSession::ShowMessage(const std::string& text, const std::string& t
 void ConversionSession::ConversionEnded(const RunResult& ended)
 {
     result = ended;
+    if (ended.nextPspNumber > 0) StorePspNumber(ended.nextPspNumber);
     if (view_) view_->ConversionEnded(ended);
 }
 

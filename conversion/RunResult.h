@@ -17,6 +17,8 @@ struct RunResult {
     // Failed: why (may be empty). Completed: what of the range the disc could not give, empty
     // when everything was read. Stopped: empty.
     std::string reason;
+    // A PSP movie's number was taken: the next one to give, for the caller to store (0: none).
+    int nextPspNumber = 0;
 };
 
 // A message box: its text, title and type (the MB_ flags of IConversionOwner.h).

@@ -168,11 +168,18 @@ void FillOptionList(const std::string& group, const std::string& optionKey, ILis
 
 bool StoreOutputSettings(const OptionChoice& choice)
 {
+    OutputSettingsRecord record = OutputSettings;
+    if (!OutputSettingsFor(choice, record)) return false;
+    storedChoice = choice;
+    OutputSettings = record;
+    return true;
+}
+
+bool OutputSettingsFor(const OptionChoice& choice, OutputSettingsRecord& s)
+{
     if (choice.profileRow < 0 || static_cast<std::size_t>(choice.profileRow) >= profileFormats.size()) {
         return false;
     }
-    storedChoice = choice;
-    OutputSettingsRecord& s = OutputSettings;
     ResetOutputSettings(s);
     const auto& t = choice.texts;
     s.format = profileFormats[static_cast<std::size_t>(choice.profileRow)];

@@ -13,6 +13,7 @@
 
 #include "profiles/DOMReader.h"
 #include "profiles/IListControl.h"
+#include "profiles/OutputSettings.h"
 
 namespace quarn {
 
@@ -57,6 +58,10 @@ struct OptionChoice {
     std::array<std::string, kOptionCount> texts;  // each list's selected text, "" when none
     int channelsRow = -1;                         // selected row of the channels list
 };
+
+// The record the choices make: resets settings and fills it from them (applied is left alone).
+// False when profileRow is not a row of the profile list.
+bool OutputSettingsFor(const OptionChoice& choice, OutputSettingsRecord& settings);
 
 // Resets OutputSettings and stores the choices into it, and keeps them as storedChoice.
 // Returns false, storing nothing, when profileRow is not a row of the profile list.

@@ -19,27 +19,35 @@ std::vector<ProfileEntry> ProfileEntries(int edition)
     return entries;
 }
 
-bool ChooseProfile(int edition, const std::string& nameOrKey)
+std::optional<OutputSettingsRecord> ProfileSettings(int edition, const std::string& nameOrKey)
 {
     MemoryList profiles;
     FillProfileList(edition, profiles, nullptr);
     for (int row = 0; row < profiles.RowCount(); ++row) {
         const size_t r = static_cast<size_t>(row);
         if (profiles.rows[r] != nameOrKey && (r >= profileDatalists.size() || profileDatalists[r] != nameOrKey)) continue;
-        profiles.Select(row);
         std::array<MemoryList, kOptionCount> options;
         OptionChoice choice;
         choice.profileRow = row;
         for (int k = 0; k < kOptionCount; ++k) {
-            FillOptionList(profileDatalists[static_cast<size_t>(row)], kOptionKeys[k], options[k]);
+            FillOptionList(profileDatalists[r], kOptionKeys[k], options[k]);
             choice.texts[k] = options[k].SelectedText();
         }
         choice.channelsRow = options[kAudioChannels].selected;
-        if (!StoreOutputSettings(choice)) return false;
-        OutputSettings.applied = 1;
-        return true;
+        OutputSettingsRecord settings;
+        if (!OutputSettingsFor(choice, settings)) return std::nullopt;
+        settings.applied = 1;
+        return settings;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool ChooseProfile(int edition, const std::string& nameOrKey)
+{
+    const std::optional<OutputSettingsRecord> settings = ProfileSettings(edition, nameOrKey);
+    if (!settings) return false;
+    OutputSettings = *settings;
+    return true;
 }
 
 }  // namespace quarn

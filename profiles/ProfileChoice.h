@@ -3,8 +3,11 @@
 // Choosing an output profile by its name, with each option at its group's default, the way a
 // user who confirms the output settings dialog without changing a list would.
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "profiles/OutputSettings.h"
 
 namespace quarn {
 
@@ -15,6 +18,10 @@ struct ProfileEntry {
     std::string name;
 };
 std::vector<ProfileEntry> ProfileEntries(int edition);
+
+// The output settings of the edition's profile of that name or key (marked applied); none when
+// the edition has no such profile. Stores nothing.
+std::optional<OutputSettingsRecord> ProfileSettings(int edition, const std::string& nameOrKey);
 
 // Stores the edition's profile of that name or key into OutputSettings (and marks it applied).
 // False, storing nothing, when the edition has no such profile.

@@ -277,12 +277,21 @@ bool ChapterRange(const ConverterOptions& options, const std::vector<int64_t>& c
     return true;
 }
 
-void ApplyConverterOptions(const ConverterOptions& options)
+ConversionJob JobFromOptions(const ConverterOptions& options, const std::string& discName, const RangeChoice& choice,
+                             const std::optional<OutputSettingsRecord>& profile)
 {
-    editionIndex = options.edition;
-    if (!options.output.empty()) outputFolder = options.output;
-    shutDownWhenDone = options.shutdown ? 1 : 0;
-    if (options.deinterlace >= 0) deinterlaceMode = options.deinterlace;
+    ConversionJob job;
+    job.source = options.source;
+    job.discName = discName;
+    job.title = options.title;
+    job.choice = choice;
+    job.edition = options.edition;
+    job.output = profile ? *profile : OutputSettings;
+    if (job.output.applied == 0) ApplyEditionDefaults(job.output, job.edition);
+    job.folder = options.output.empty() ? outputFolder : options.output;
+    job.pspFileNumber = pspFileNumber;
+    job.shutDownWhenDone = options.shutdown;
+    return job;
 }
 
 }  // namespace quarn

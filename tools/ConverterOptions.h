@@ -1,12 +1,14 @@
 #pragma once
 
-// The command-line converter's options: what it was asked, parsed from its arguments, and
-// the settings it takes from them instead of from the window's stored ones.
+// The command-line converter's options: what it was asked, parsed from its arguments, and the
+// job they make.
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/Edition.h"
+#include "conversion/ConversionJob.h"
 #include "conversion/RangeChoice.h"
 #include "media/encoder/ScaleOptions.h"
 
@@ -60,9 +62,13 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
 // "HH:MM:SS" (hours may have one digit) to seconds; -1 when malformed.
 int ParseClockTime(const std::string& text);
 
-// After the stored settings are loaded: the edition, the output folder, the deinterlacing and
-// the shut-down switch come from the options (none of them stored). The window's "ShutDown" option never reaches a batch run.
-void ApplyConverterOptions(const ConverterOptions& options);
+// The job the options ask for, built once and stored nowhere: the edition, the title, the range
+// and the shut-down switch are the options'; the output settings are the profile's, else the
+// window's stored ones (the edition's defaults when none were stored); the folder is --output's,
+// else the stored one; a PSP movie starts at the stored counter. The window's "ShutDown"
+// option never reaches a batch run. The edition's stored settings must be loaded.
+ConversionJob JobFromOptions(const ConverterOptions& options, const std::string& discName, const RangeChoice& choice,
+                             const std::optional<OutputSettingsRecord>& profile);
 
 // The streams of the title a selection names, in the title's order: by number, then those of
 // each language asked for; problem says a number the title lacks or a language it has none of.

@@ -370,7 +370,7 @@ private:
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-int Convert(const Options& options)
+int Convert(const Options& options, const std::optional<OutputSettingsRecord>& profile)
 {
     DvdDisc disc;
     if (!disc.Open(options.source) || disc.UsableTitleCount() == 0) {
@@ -393,6 +393,7 @@ int Convert(const Options& options)
         return kExitUsage;
     }
     CDvdMpcCore& core = *session.Core();
+    if (options.deinterlace >= 0) core.SetDeinterlace(options.deinterlace);
     auto nothingWritten = [] {
         std::fprintf(stderr, "quarn-convert: interrupted; nothing was written\n");
         return kExitInterrupted;
@@ -439,7 +440,7 @@ int Convert(const Options& options)
         std::string problem;
         if (!ChapterRange(options, facts->chapterStarts90k, facts->duration90k, choice, problem)) return Usage(problem);
     }
-    ConversionJob job = session.JobFor(choice);
+    ConversionJob job = JobFromOptions(options, session.DiscName(), choice, profile);
     job.title = title;
     if (const std::string problem = ChooseTracks(options, *facts, *set, job); !problem.empty()) return Usage(problem);
 
@@ -548,15 +549,17 @@ int main(int argc, char** argv)
     RouteFFmpegLog();
     if (options.verbose) LogVerbose();
     InitAppFolder();
+    // The edition's stored settings: what the options leave open (see JobFromOptions).
     editionIndex = options.edition;
     LoadSettings();
-    ApplyConverterOptions(options);
     if (options.list) return List(options);
 
     profileFolder = DataFolder();
     LoadCatalogue();
     if (options.listProfiles) return ListProfiles();
-    if (!options.profile.empty() && !ChooseProfile(editionIndex, ProfileNamed(editionIndex, options.profile))) {
+    std::optional<OutputSettingsRecord> profile;
+    if (!options.profile.empty()) profile = ProfileSettings(options.edition, ProfileNamed(options.edition, options.profile));
+    if (!options.profile.empty() && !profile) {
         const std::vector<ProfileEntry> profiles = ProfileEntries(editionIndex);
         if (profiles.empty()) {
             return Usage("the edition has no profiles: " + NoProfilesProblem());
@@ -569,13 +572,13 @@ int main(int argc, char** argv)
     }
     // The file's path is the last line of standard output: a folder whose name breaks lines
     // would make it name another file.
-    if (outputFolder.find_first_of("\n\r") != std::string::npos) {
+    if ((options.output.empty() ? outputFolder : options.output).find_first_of("\n\r") != std::string::npos) {
         return Usage("the output folder's name holds a line break; choose another folder");
     }
     // Settings from profile data (chosen now or stored by the window) that give no playable
     // video are refused: a file of sound alone is no conversion.
-    if (OutputSettings.applied != 0) {
-        if (const std::string why = UnusableVideo(OutputSettings); !why.empty()) {
+    if (const OutputSettingsRecord& chosen = profile ? *profile : OutputSettings; chosen.applied != 0) {
+        if (const std::string why = UnusableVideo(chosen); !why.empty()) {
             std::fprintf(stderr,
                          "quarn-convert: the output settings give no playable video (%s): check the profile data in "
                          "%s, or choose a profile in the window's output settings\n",
@@ -583,5 +586,5 @@ int main(int argc, char** argv)
             return kExitUsage;
         }
     }
-    return Convert(options);
+    return Convert(options, profile);
 }

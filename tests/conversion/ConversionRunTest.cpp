@@ -388,20 +388,23 @@ TEST_F(ConversionRunTest, WindowsMediaGoesThroughTheAsfWriter)
     EXPECT_TRUE(Calls("StopEncoder").empty());
 }
 
+// The run writes no setting: the next number comes back in its result, for its caller to store.
 TEST_F(ConversionRunTest, APspMovieGetsItsThumbnailAndTheNextNumber)
 {
     editionIndex = 3;
     Start();
     ASSERT_EQ(run.converting, 1);
     EXPECT_EQ(run.Plan().path, outputFolder + "MAQ10001.MP4");
-    EXPECT_EQ(pspFileNumber, 10002);
+    EXPECT_EQ(pspFileNumber, 10001);
     run.StopConversion();
+    ASSERT_TRUE(owner.result.has_value());
+    EXPECT_EQ(owner.result->nextPspNumber, 10002);
     ASSERT_EQ(Calls("StartConvert").size(), 1u);
     EXPECT_EQ(Calls("StartConvert")[0].arguments,
               (std::vector<std::string>{"-i", outputFolder + "MAQ10001.MP4", "-an", "-s", "160x120", "-f", "image2",
                                         "-vframes", "1", "-ss", "1", outputFolder + "MAQ10001.THM"}));
     LoadSettings();
-    EXPECT_EQ(pspFileNumber, 10002) << "stored";
+    EXPECT_EQ(pspFileNumber, 10001) << "nothing stored by the run";
 }
 
 TEST_F(ConversionRunTest, OnlyACompletedRunOfMoreThanHalfAnHourShutsDown)

@@ -8,6 +8,9 @@
 
 #include "base/Settings.h"
 #include "conversion/ConversionJob.h"
+#include "profiles/OutputSettings.h"
+#include "profiles/ProfileCatalogue.h"
+#include "profiles/ProfileChoice.h"
 #include "media/graph/DvdTypes.h"
 #include "tests/support/TempHome.h"
 #include "tools/ConverterOptions.h"
@@ -141,60 +144,38 @@ TEST(ConverterOptionsTest, ChaptersBecomeARangeToTheFrame)
     }
 }
 
-TEST(ConverterOptionsTest, TheWindowsShutDownSettingNeverReachesABatchRun)
-{
-    test::TempHome home;
-    shutDownWhenDone = 1;  // as the options dialog stores it
-    std::string problem;
-    ApplyConverterOptions(Parse({"a"}, problem));
-    EXPECT_EQ(shutDownWhenDone, 0);
-    ApplyConverterOptions(Parse({"--shutdown", "a"}, problem));
-    EXPECT_EQ(shutDownWhenDone, 1);
-    shutDownWhenDone = 0;
-}
-
-// --deinterlace overrides the stored setting for the run; without it the stored one holds.
-TEST(ConverterOptionsTest, DeinterlacingComesFromTheOptionOrTheSetting)
-{
-    test::TempHome home;
-    struct Case {
-        std::vector<std::string> args;
-        int mode;
-    };
-    for (const Case& c : {Case{{"a"}, 2}, Case{{"--deinterlace", "auto", "a"}, 0}, Case{{"--deinterlace", "on", "a"}, 1},
-                          Case{{"--deinterlace", "off", "a"}, 2}}) {
-        deinterlaceMode = 2;  // as the output settings dialog stores "never"
-        std::string problem;
-        ApplyConverterOptions(Parse(c.args, problem));
-        ASSERT_EQ(problem, "");
-        EXPECT_EQ(deinterlaceMode, c.mode);
-    }
-    deinterlaceMode = 0;
-}
-
-// What the converter hands its run: the job built from its options over the stored settings.
-TEST(ConverterOptionsTest, TheJobComesFromTheOptionsAndTheSettingsInForce)
+// What the converter hands its run: the job built from its options, over the stored settings
+// only where the options leave a choice open, and nothing stored or changed on the way.
+TEST(ConverterOptionsTest, TheJobComesFromTheOptionsAndTheSettingsLeaveOnlyWhatTheyLeaveOpen)
 {
     test::TempHome home;
     editionIndex = kBuildEditionIndex;
     LoadSettings();
+    profileFolder = QUARN_SHIPPED_PROFILES;
+    LoadCatalogue();
     outputFolder = "/stored/folder/";
     pspFileNumber = 10042;
+    shutDownWhenDone = 1;  // the window's option
+    deinterlaceMode = 2;
+    ASSERT_TRUE(ChooseProfile(kBuildEditionIndex, "mp4_h264"));  // as the window stored it
+    const OutputSettingsRecord stored = OutputSettings;
     std::string problem;
     const ConverterOptions options = Parse({"--edition", "3", "--output", "/tmp/out", "--aspect", "crop", "--audio", "1",
                                             "--subtitle", "0", "--from", "00:01:05", "--to", "1:02:03", "--shutdown",
-                                            "/media/dvd"},
+                                            "--deinterlace", "on", "--title", "4", "/media/dvd"},
                                            problem);
     ASSERT_EQ(problem, "");
-    ApplyConverterOptions(options);
-    const ConversionJob job = JobFromSettings(options.source, "DISC", ChoiceFromOptions(options));
+    const std::optional<OutputSettingsRecord> psp = ProfileSettings(3, "psp_mpeg4");
+    ASSERT_TRUE(psp.has_value());
+    const ConversionJob job = JobFromOptions(options, "DISC", ChoiceFromOptions(options), psp);
     EXPECT_EQ(job.source, "/media/dvd");
     EXPECT_EQ(job.discName, "DISC");
+    EXPECT_EQ(job.title, 4);
     EXPECT_EQ(job.edition, 3);
     EXPECT_EQ(job.folder, "/tmp/out/");
     EXPECT_EQ(job.pspFileNumber, 10042) << "the stored counter";
     EXPECT_TRUE(job.shutDownWhenDone);
-    EXPECT_EQ(job.output.videoCodec, "libx264") << "no profile chosen: the edition's defaults";
+    EXPECT_EQ(job.output.videoCodec, "libxvid") << "the profile asked for";
     EXPECT_EQ(job.output.format, "psp");
     EXPECT_EQ(job.choice.mode, 1);
     EXPECT_EQ(job.choice.start, PackHmsf(0, 1, 5, 10));
@@ -202,15 +183,55 @@ TEST(ConverterOptionsTest, TheJobComesFromTheOptionsAndTheSettingsInForce)
     EXPECT_EQ(job.choice.aspect, kAspectCrop);
     EXPECT_EQ(job.choice.audio, 1);
     EXPECT_EQ(job.choice.subtitle, 0);
+    // Nothing of the options went into the settings.
+    EXPECT_EQ(outputFolder, "/stored/folder/");
+    EXPECT_EQ(shutDownWhenDone, 1);
+    EXPECT_EQ(deinterlaceMode, 2);
+    EXPECT_EQ(editionIndex, kBuildEditionIndex);
+    EXPECT_EQ(OutputSettings.format, stored.format);
+    EXPECT_EQ(OutputSettings.videoCodec, stored.videoCodec);
+
+    // What the options leave open: the window's output settings and folder; never its shut-down.
+    const ConverterOptions bare = Parse({"/media/dvd"}, problem);
+    const ConversionJob fallback = JobFromOptions(bare, "DISC", ChoiceFromOptions(bare), std::nullopt);
+    EXPECT_EQ(fallback.folder, "/stored/folder/");
+    EXPECT_EQ(fallback.output.format, "mp4");
+    EXPECT_EQ(fallback.output.videoCodec, "libx264");
+    EXPECT_FALSE(fallback.shutDownWhenDone);
+    EXPECT_EQ(bare.deinterlace, -1) << "the core keeps the stored deinterlacing";
+    OutputSettings.applied = 0;
+    const ConversionJob defaults = JobFromOptions(bare, "DISC", ChoiceFromOptions(bare), std::nullopt);
+    OutputSettingsRecord editionDefaults;
+    ApplyEditionDefaults(editionDefaults, kBuildEditionIndex);
+    EXPECT_EQ(defaults.output.format, editionDefaults.format) << "nothing stored: the edition's defaults";
+    EXPECT_EQ(defaults.output.videoCodec, editionDefaults.videoCodec);
 
     // Without a range: the whole title from its start; without streams: the disc's audio, no subtitles.
-    const RangeChoice whole = ChoiceFromOptions(Parse({"/media/dvd"}, problem));
+    const RangeChoice whole = ChoiceFromOptions(bare);
     EXPECT_EQ(whole.mode, 2);
     EXPECT_EQ(whole.audio, -1);
     EXPECT_EQ(whole.subtitle, -1);
     EXPECT_EQ(whole.aspect, kAspectStretch);
     shutDownWhenDone = 0;
+    deinterlaceMode = 0;
     editionIndex = kBuildEditionIndex;
+}
+
+// --deinterlace is the run's alone (the converter sets it on its core); without it the stored
+// choice holds.
+TEST(ConverterOptionsTest, DeinterlacingIsTheOptionsOrLeftOpen)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int mode;
+    };
+    for (const Case& c : {Case{{"a"}, -1}, Case{{"--deinterlace", "auto", "a"}, 0}, Case{{"--deinterlace", "on", "a"}, 1},
+                          Case{{"--deinterlace", "off", "a"}, 2}}) {
+        std::string problem;
+        const ConverterOptions options = Parse(c.args, problem);
+        ASSERT_EQ(problem, "");
+        EXPECT_EQ(options.deinterlace, c.mode);
+    }
 }
 
 }  // namespace
