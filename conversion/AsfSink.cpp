@@ -27,14 +27,16 @@ bool AsfSink::Open(const SinkStart& start)
     return media_.AsfOpen(output);
 }
 
-bool AsfSink::WriteVideo(int32_t, int32_t, int64_t time100ns, const uint8_t* picture, int32_t size)
+bool AsfSink::Write(const SinkItem& item)
 {
-    return media_.AsfWriteVideo(start_.width, start_.height, time100ns, picture, size);
-}
-
-bool AsfSink::WriteAudio(int32_t, int32_t, int64_t time100ns, const uint8_t* data, int32_t size)
-{
-    return media_.AsfWriteAudio(start_.channels, start_.sampleRate, time100ns, data, size);
+    switch (item.kind) {
+    case StreamKind::Picture:
+        return media_.AsfWriteVideo(start_.width, start_.height, item.time100ns, item.data, item.size);
+    case StreamKind::Sound:
+        return media_.AsfWriteAudio(start_.channels, start_.sampleRate, item.time100ns, item.data, item.size);
+    case StreamKind::Packets: break;
+    }
+    return false;
 }
 
 bool AsfSink::Close()

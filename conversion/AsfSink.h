@@ -27,9 +27,8 @@ public:
     AsfSink(IMediaLibrary& media, AsfSource source) : media_(media), source_(std::move(source)) {}
 
     bool Open(const SinkStart& start) override;
-    bool WriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size) override;
-    bool WriteAudio(int32_t channels, int32_t sampleRate, int64_t time100ns, const uint8_t* data,
-                    int32_t size) override;
+    // Pictures and sound; it writes no track from the disc's packets.
+    bool Write(const SinkItem& item) override;
     bool Close() override;
     std::string Error() override;
 

@@ -47,9 +47,23 @@ bool HmsfLater(uint32_t a, uint32_t b)
 }  // namespace
 
 ConversionRun::ConversionRun(IConversionOwner& owner, IMediaLibrary& media, IPowerControl& power)
-    : videoQueue(kVideoSlots, kVideoSlotBytes), audioQueue(kAudioSlots, kAudioSlotBytes), owner_(owner),
-      media_(media), power_(power)
+    : owner_(owner), media_(media), power_(power)
 {
+    streams_.push_back(std::make_unique<RunStream>(StreamKind::Picture, 0, kVideoSlots, kVideoSlotBytes));
+    streams_.push_back(std::make_unique<RunStream>(StreamKind::Sound, 0, kAudioSlots, kAudioSlotBytes));
+}
+
+int32_t ConversionRun::QueuedItems() const
+{
+    int32_t count = 0;
+    for (const auto& stream : streams_) count += stream->queue->Count();
+    return count;
+}
+
+RunStream* ConversionRun::PacketStream(int track)
+{
+    const size_t at = static_cast<size_t>(track) + 2;
+    return track >= 0 && at < streams_.size() ? streams_[at].get() : nullptr;
 }
 
 bool ConversionRun::Precise() const
@@ -127,11 +141,10 @@ void ConversionRun::ShowProgress()
 
 void ConversionRun::ResetQueues()
 {
-    videoQueue.Reset();
-    audioQueue.Reset();
-    for (auto& queue : packetQueues) queue->Reset();
-    videoEnded_ = false;
-    audioEnded_ = false;
+    for (auto& stream : streams_) {
+        stream->queue->Reset();
+        stream->ended = false;
+    }
     stopRequested = 0;
 }
 
@@ -201,11 +214,13 @@ std::optional<RunMessage> ConversionRun::PlanTheTracks()
                        MB_ICONERROR);
     }
     job_.choice = tracks_.choice;
-    // A queue a kept track, made anew when the count changes (mapped, not touched, until used).
-    if (packetQueues.size() != tracks_.tracks.size()) {
-        packetQueues.clear();
+    // A stream a kept track, made anew when the count changes (mapped, not touched, until used).
+    if (streams_.size() != tracks_.tracks.size() + 2) {
+        streams_.resize(2);
         for (size_t t = 0; t < tracks_.tracks.size(); ++t) {
-            packetQueues.push_back(std::make_unique<MediaQueue>(kPacketSlots, kPacketSlotBytes));
+            streams_.push_back(std::make_unique<RunStream>(StreamKind::Packets, static_cast<int32_t>(t), kPacketSlots,
+                                                           kPacketSlotBytes));
+            streams_.back()->waitedFor = false;
         }
     }
     return std::nullopt;
@@ -303,6 +318,7 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
     }
     core_ = core;
     expectAudio_ = status.audioStreamCount > 0 && tracks_.encodeSound;
+    Sound().waitedFor = expectAudio_;
     if (plan_.asf) {
         sink_ = std::make_unique<AsfSink>(media_, AsfSource{static_cast<double>(status.frameRate),
                                                            static_cast<int32_t>(status.aspectX),
@@ -385,9 +401,7 @@ void ConversionRun::StopConversion()
 void ConversionRun::EndRun()
 {
     stopRequested = 1;
-    videoQueue.Interrupt();
-    audioQueue.Interrupt();
-    for (auto& queue : packetQueues) queue->Interrupt();
+    for (auto& stream : streams_) stream->queue->Interrupt();
     WakeWorker();
     if (worker_.joinable()) worker_.join();
     EndTap();
@@ -559,22 +573,29 @@ void ConversionRun::OnVideoEnd()
 {
     if (stopRequested) return;
     rangeDone_ = true;
-    EndStream(videoQueue, videoEnded_);
+    EndStream(Pictures());
 }
 
 void ConversionRun::OnAudioEnd()
 {
     if (stopRequested) return;
-    EndStream(audioQueue, audioEnded_);
+    EndStream(Sound());
+}
+
+// Reader thread: the title was left; a kept stream's last packet has come.
+void ConversionRun::OnStreamEnd(int track)
+{
+    if (stopRequested) return;
+    if (RunStream* stream = PacketStream(track)) EndStream(*stream);
 }
 
 // The end goes behind the stream's last item, once: from the stream's own thread, or from the
 // video thread when a picture shows the title was jumped away from (nothing of the title's
 // sound comes after that).
-void ConversionRun::EndStream(MediaQueue& queue, std::atomic<bool>& ended)
+void ConversionRun::EndStream(RunStream& stream)
 {
-    if (ended.exchange(true)) return;
-    queue.End();
+    if (stream.ended.exchange(true)) return;
+    stream.queue->End();
     WakeWorker();
 }
 
@@ -582,15 +603,17 @@ void ConversionRun::OnVideoFrame(int32_t width, int32_t height, int64_t, int64_t
 {
     if (width <= 0 || height <= 0 || second == 0 || stopRequested) return;
     if (picture.width != width || picture.height != height) return;
-    if (videoEnded_) return;
+    RunStream& pictures = Pictures();
+    if (pictures.ended) return;
     if (!PictureInRange(second, picture.titleTime90k)) {
         // The first picture past the range ends the run's pictures. One of another title or a
         // menu comes after a jump away (the title's own sound went with it, and the place jumped
         // to may have none): it ends the sound as well.
-        EndStream(videoQueue, videoEnded_);
-        if (PictureLeftStartTitle(picture.titleTime90k)) EndStream(audioQueue, audioEnded_);
+        EndStream(pictures);
+        if (PictureLeftStartTitle(picture.titleTime90k)) EndStream(Sound());
         return;
     }
+    MediaQueue& videoQueue = *pictures.queue;
     if (!Accept(videoQueue, second)) return;
     const int32_t wantedWidth = pictureWidth_;
     const int32_t wantedHeight = pictureHeight_;
@@ -616,11 +639,13 @@ SoundUse ConversionRun::OnAudioBlock(int32_t channels, int32_t sampleRate, int32
 {
     if (channels <= 0 || sampleRate <= 0 || samples <= 0 || time == 0 || !data) return SoundUse::Taken;
     if (!converting) return owner_.SeekingMainMovie() ? SoundUse::Silent : SoundUse::Play;
-    if (stopRequested || audioEnded_) return SoundUse::Taken;
+    RunStream& sound = Sound();
+    if (stopRequested || sound.ended) return SoundUse::Taken;
     if (!AudioInRange(time)) {
-        EndStream(audioQueue, audioEnded_);
+        EndStream(sound);
         return SoundUse::Taken;
     }
+    MediaQueue& audioQueue = *sound.queue;
     if (!tracks_.encodeSound) return SoundUse::Taken;  // every sound track is kept as it is
     if (!Accept(audioQueue, time)) return SoundUse::Taken;
     const size_t size = static_cast<size_t>(channels) * samples * 2;
@@ -634,8 +659,9 @@ SoundUse ConversionRun::OnAudioBlock(int32_t channels, int32_t sampleRate, int32
 // before it (a subtitle unit's later packets, the tail of a sound frame).
 void ConversionRun::OnStreamPacket(int track, int64_t time, int32_t unitOffset, const uint8_t* data, int32_t size)
 {
-    if (stopRequested || track < 0 || static_cast<size_t>(track) >= packetQueues.size() || size <= 0) return;
-    MediaQueue& queue = *packetQueues[static_cast<size_t>(track)];
+    RunStream* stream = PacketStream(track);
+    if (stopRequested || !stream || stream->ended || size <= 0) return;
+    MediaQueue& queue = *stream->queue;
     if (time >= 0) queue.lastTime = time;
     const int64_t at = queue.lastTime;  // an untimed packet past the end is past it too
     if (at >= rangeEnd100ns_ || (rangeDone_ && at >= videoEnd100ns_)) return;
@@ -670,37 +696,39 @@ uint64_t ConversionRun::Arrivals()
 
 void ConversionRun::Worker()
 {
-    const bool expectAudio = expectAudio_;
-    // Wait for the first picture and, when the title has sound, the first audio block (or the
-    // streams' ends). A full queue on one side means the other stream has a gap there: the
-    // run starts with what it has.
+    // The streams the merge orders (the pictures and the sound) and those that come ahead of
+    // them (the kept tracks' packets).
+    std::vector<RunStream*> paced, leading;
+    for (auto& stream : streams_) (stream->kind == StreamKind::Packets ? leading : paced).push_back(stream.get());
+    // Wait for the first item of every stream waited for (or its end). A full queue means
+    // another stream has a gap there: the run starts with what it has.
     for (;;) {
         if (stopRequested) break;
         const uint64_t seen = Arrivals();
-        if (videoQueue.Front() && (audioQueue.Front() || !expectAudio)) break;
-        if (videoQueue.BackedUp() || audioQueue.BackedUp()) break;
-        // The reader waits for a kept stream's queue: the pictures behind it cannot come.
-        if (std::any_of(packetQueues.begin(), packetQueues.end(), [](const auto& q) { return q->BackedUp(); })) break;
+        if (std::all_of(paced.begin(), paced.end(), [](RunStream* s) { return !s->waitedFor || s->queue->Front(); })) break;
+        // The reader waits for a kept stream's queue too: nothing behind it can come.
+        if (std::any_of(streams_.begin(), streams_.end(), [](const auto& s) { return s->queue->BackedUp(); })) break;
         WaitForWork(seen);
     }
-    auto dataAt = [](MediaQueue& queue) {
-        MediaSlot* item = queue.Front();
+    auto dataAt = [](const RunStream& stream) {
+        MediaSlot* item = stream.queue->Front();
         return item && item->kind == MediaSlot::kData ? item : nullptr;
     };
-    auto endAt = [](MediaQueue& queue) {
-        MediaSlot* item = queue.Front();
-        return item && item->kind == MediaSlot::kEnd;
+    // Its end is next, or it is not waited for and has nothing now.
+    auto over = [&](const RunStream& stream) {
+        MediaSlot* item = stream.queue->Front();
+        return item ? item->kind == MediaSlot::kEnd : !stream.waitedFor;
     };
     // The range starts with its first picture: sound before it is not encoded, and sound that
     // starts later is preceded by silence (the encoder fills the gap), so no picture is lost.
     int64_t skip = 0;
     SinkStart start;
-    if (MediaSlot* picture = dataAt(videoQueue)) {
+    if (MediaSlot* picture = dataAt(Pictures())) {
         skip = picture->time;
         start.width = picture->first;
         start.height = picture->second;
     }
-    if (MediaSlot* sound = dataAt(audioQueue)) {
+    if (MediaSlot* sound = dataAt(Sound())) {
         if (skip == 0) skip = sound->time;
         start.channels = sound->first;
         start.sampleRate = sound->second;
@@ -710,95 +738,83 @@ void ConversionRun::Worker()
     encodedItems_ = 0;
     if (!sink_->Open(start)) error = sink_->Error();
 
-    auto take = [&](MediaQueue& queue, bool isAudio) {
-        MediaSlot& item = *queue.Front();
-        int64_t time = item.time;
-        uint8_t* data = item.data;
-        int32_t size = item.size;
-        if (isAudio && time < skip && item.first > 0 && item.second > 0) {
-            // A block that begins before the first picture and ends after it: its part from
-            // the picture on is kept.
-            const int32_t frameBytes = item.first * 2;
-            const int64_t drop = (skip - time) * item.second / 10000000;
-            if (drop * frameBytes < size) {
-                data += drop * frameBytes;
-                size -= static_cast<int32_t>(drop * frameBytes);
-                time = skip;
+    // Writes the stream's next item when it belongs to the range, and lets it go.
+    auto take = [&](RunStream& stream) {
+        const MediaSlot& slot = *stream.queue->Front();
+        SinkItem item{stream.kind, stream.track, slot.first, slot.second, slot.time, slot.data, slot.size};
+        bool wanted = item.time100ns >= skip;
+        switch (stream.kind) {
+        case StreamKind::Picture: break;
+        case StreamKind::Sound:
+            if (item.time100ns < skip && item.first > 0 && item.second > 0) {
+                // A block that begins before the first picture and ends after it: its part
+                // from the picture on is kept.
+                const int32_t frameBytes = item.first * 2;
+                const int64_t drop = (skip - item.time100ns) * item.second / 10000000;
+                if (drop * frameBytes < item.size) {
+                    item.data += drop * frameBytes;
+                    item.size -= static_cast<int32_t>(drop * frameBytes);
+                    item.time100ns = skip;
+                    wanted = true;
+                }
             }
+            // Sound queued before the pictures' end was known may lie past it.
+            if (rangeDone_ && item.time100ns >= videoEnd100ns_) wanted = false;
+            break;
+        case StreamKind::Packets:
+            // A packet's frames may run past its time into the range: the encoder leaves out
+            // those that start before it. Past the range's end (known from its first picture
+            // on) or the last picture's, it is left out.
+            wanted = item.time100ns >= skip - kPacketLead100ns && item.time100ns < rangeEnd100ns_ &&
+                     !(rangeDone_ && item.time100ns >= videoEnd100ns_);
+            break;
         }
-        // Sound queued before the pictures' end was known may lie past it.
-        const bool pastEnd = isAudio && rangeDone_ && time >= videoEnd100ns_;
-        if (time >= skip && !pastEnd && error.empty()) {
-            const bool ok = isAudio ? sink_->WriteAudio(item.first, item.second, time, data, size)
-                                    : sink_->WriteVideo(item.first, item.second, time, data, size);
-            if (ok) ++encodedItems_;
+        if (wanted && error.empty()) {
+            if (sink_->Write(item)) ++encodedItems_;
             else error = sink_->Error();
         }
-        queue.Pop();
-    };
-
-    // A kept stream's packet: written when it belongs to the range.
-    auto takePacket = [&](size_t track) {
-        MediaQueue& queue = *packetQueues[track];
-        MediaSlot& item = *queue.Front();
-        // Past the range's end (known from its first picture on) or the last picture's.
-        const bool pastEnd = item.time >= rangeEnd100ns_ || (rangeDone_ && item.time >= videoEnd100ns_);
-        // A packet's frames may run past its time into the range: the encoder leaves out those
-        // that start before it.
-        if (item.time >= skip - kPacketLead100ns && !pastEnd && error.empty()) {
-            if (sink_->WritePacket(static_cast<int32_t>(track), item.first ? item.time : -1, item.second, item.data, item.size)) {
-                ++encodedItems_;
-            } else {
-                error = sink_->Error();
-            }
-        }
-        queue.Pop();
+        stream.queue->Pop();
     };
     // The kept streams' packets up to upTo go first (the muxer interleaves them with the rest);
     // a full queue goes on whatever its times, or the reader waiting for it would stall the others.
-    auto takePackets = [&](int64_t upTo) {
-        for (size_t t = 0; t < packetQueues.size() && error.empty(); ++t) {
-            while (MediaSlot* item = dataAt(*packetQueues[t])) {
-                if (item->time > upTo && !packetQueues[t]->BackedUp()) break;
-                takePacket(t);
-                if (!error.empty()) break;
+    auto takeLeading = [&](int64_t upTo) {
+        for (RunStream* stream : leading) {
+            while (MediaSlot* item = dataAt(*stream)) {
+                if (item->time > upTo && !stream->queue->BackedUp()) break;
+                take(*stream);
+                if (!error.empty()) return;
             }
         }
     };
 
-    // Every item of the range is encoded, in time order across the two streams, until both
-    // have reached their end. One stream empty with the other's queue full is a gap in the
-    // empty one: the full one goes on.
+    // Every item of the range is written, in time order across the streams, until the pictures
+    // and the sound have reached their end. One stream empty with another's queue full is a gap
+    // in the empty one: the full one goes on.
     while (!stopRequested && error.empty()) {
         const uint64_t seen = Arrivals();
-        MediaSlot* picture = dataAt(videoQueue);
-        MediaSlot* sound = dataAt(audioQueue);
-        const bool videoOver = endAt(videoQueue);
-        const bool audioOver = endAt(audioQueue) || (!expectAudio && !sound);
-        if (videoOver && audioOver) {
+        RunStream* next = nullptr;  // the paced stream with the earliest item
+        bool allOver = true;
+        for (RunStream* stream : paced) {
+            if (over(*stream)) continue;
+            allOver = false;
+            MediaSlot* item = dataAt(*stream);
+            if (item && (!next || item->time < dataAt(*next)->time)) next = stream;
+        }
+        if (allOver) {
             // What the reader gave of the kept streams before the pictures ended.
-            takePackets(INT64_MAX);
+            takeLeading(INT64_MAX);
             break;
         }
-        if (!packetQueues.empty()) {
-            int64_t next = INT64_MAX;
-            if (picture) next = picture->time;
-            if (sound) next = std::min(next, sound->time);
+        if (!leading.empty()) {
             const int64_t before = encodedItems_;
-            takePackets(next == INT64_MAX ? INT64_MIN : next);
+            takeLeading(next ? dataAt(*next)->time : INT64_MIN);
             if (encodedItems_ != before || !error.empty()) continue;
         }
-        if (picture && sound) {
-            if (sound->time < picture->time) take(audioQueue, true);
-            else take(videoQueue, false);
-            continue;
-        }
-        if (picture && (audioOver || (!audioQueue.Front() && videoQueue.BackedUp()))) {
-            take(videoQueue, false);
-            continue;
-        }
-        if (sound && (videoOver || (!videoQueue.Front() && audioQueue.BackedUp()))) {
-            take(audioQueue, true);
+        if (next && std::all_of(paced.begin(), paced.end(), [&](RunStream* other) {
+                return other == next || over(*other) || dataAt(*other) ||
+                       (!other->queue->Front() && next->queue->BackedUp());
+            })) {
+            take(*next);
             continue;
         }
         WaitForWork(seen);
@@ -806,9 +822,7 @@ void ConversionRun::Worker()
     workerError_ = error;
     // A producer waiting for room must not wait for the GUI thread: the graph's flush waits for
     // a delivery in progress, and the GUI thread may be waiting for a flush.
-    videoQueue.Close();
-    audioQueue.Close();
-    for (auto& queue : packetQueues) queue->Close();
+    for (auto& stream : streams_) stream->queue->Close();
     const bool natural = !stopRequested;
     workerStopped = 1;
     if (natural) QMetaObject::invokeMethod(this, [this] { FinishRun(); }, Qt::QueuedConnection);

@@ -1,11 +1,12 @@
 #pragma once
 
 // One conversion at a time: plays the chosen title through the playback graph as fast as the
-// run takes its output, catches every decoded picture and audio block in two bounded queues, and
-// feeds them in time order to the encoder or the ASF writer on a worker thread. Each stream's
-// end travels through its queue behind its last item: a picture or sound past the range, or the
-// graph leaving the title (for another, a menu or the stop). The run ends when both ends have
-// been taken, when the user stops it, or when the encoder fails.
+// run takes its output, catches every decoded picture and audio block and every packet of the
+// tracks kept as the disc holds them in a bounded queue a stream (RunStream), and feeds them in
+// time order across the streams to the encoder or the ASF writer on a worker thread. Each
+// stream's end travels through its queue behind its last item: a picture or sound past the
+// range, or the graph leaving the title (for another, a menu or the stop). The run ends when the
+// pictures and the sound have ended, when the user stops it, or when the encoder fails.
 //
 // Threads: StartConversion, StopConversion, UpdateProgress and the owner's calls run on the GUI
 // thread; OnVideoFrame and OnAudioBlock (the run is the graph's data feed) on the graph's two
@@ -31,6 +32,7 @@
 #include "conversion/IOutputSink.h"
 #include "conversion/MediaQueue.h"
 #include "conversion/OutputPlan.h"
+#include "conversion/RunStream.h"
 #include "media/graph/DvdPicture.h"
 #include "media/graph/DvdTypes.h"
 #include "media/graph/IDataFeed.h"
@@ -60,6 +62,7 @@ public:
     void OnAudioEnd() override;
     // The packets of the streams written as the disc holds them (the reader thread).
     void OnStreamPacket(int track, int64_t time, int32_t unitOffset, const uint8_t* data, int32_t size) override;
+    void OnStreamEnd(int track) override;
 
     // Why a run cannot start now, for the user; none when it can (a DVD open, a title playing,
     // not fast-forwarding, the output folder there or made). Without a DVD or while a run goes
@@ -87,6 +90,9 @@ public:
     void ComputeConversionRange();
     void ResetQueues();
 
+    // The data items in the streams' queues.
+    int32_t QueuedItems() const;
+
     // Elapsed share of the range, in percent (0 while the range is empty).
     double Percent() const;
 
@@ -101,17 +107,17 @@ public:
     std::atomic<int32_t> stopRequested{1};  // no queueing before the first run
     std::atomic<int32_t> workerStopped{1};
     std::atomic<int32_t> converting{0};
-    MediaQueue videoQueue;
-    MediaQueue audioQueue;
-    // One a track written from the disc's packets, made for each run (the reader is the producer).
-    std::vector<std::unique_ptr<MediaQueue>> packetQueues;
 
 private:
     bool Accept(MediaQueue& queue, int64_t time);
     void WakeWorker();
     uint64_t Arrivals();
     void WaitForWork(uint64_t seen);
-    void EndStream(MediaQueue& queue, std::atomic<bool>& ended);
+    void EndStream(RunStream& stream);
+    RunStream& Pictures() { return *streams_[0]; }
+    RunStream& Sound() { return *streams_[1]; }
+    // The stream of one of the sink's tracks written from packets; null when there is none.
+    RunStream* PacketStream(int track);
     // A picture's title time tells it is in a title while the graph's state still says none.
     bool PictureLeftStartTitle(int64_t titleTime90k) const;
     bool PictureInRange(int64_t time, int64_t titleTime90k);
@@ -146,10 +152,11 @@ private:
     std::mutex workMutex_;  // guards arrivals_
     std::condition_variable workArrived_;
     uint64_t arrivals_ = 0;  // items pushed, ends, and stops: the worker sleeps until it changes
-    // The stream's end is queued (each set by its own stream's thread; reset at the start).
-    std::atomic<bool> videoEnded_{false}, audioEnded_{false};
+    // The pictures, the sound, then one stream a track written from the disc's packets (those
+    // made anew for each run, before its tap is set).
+    std::vector<std::unique_ptr<RunStream>> streams_;
     std::unique_ptr<IOutputSink> sink_;  // the encoder or the ASF writer, for this run
-    bool expectAudio_ = true;        // the title has audio streams
+    bool expectAudio_ = true;        // the title has audio streams, and the sink encodes sound
     bool fromTitleStart_ = false;    // the run takes the whole title from its start (mode 2)
     std::string workerError_;        // written by the worker before workerStopped is set
     int64_t encodedItems_ = 0;       // the worker's; read after it has been joined

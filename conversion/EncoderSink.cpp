@@ -12,20 +12,15 @@ PictureSize EncoderSink::WantedPictureSize()
     return {width, height};
 }
 
-bool EncoderSink::WriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size)
+bool EncoderSink::Write(const SinkItem& item)
 {
-    return media_.EncodeVideo(width, height, time100ns, picture, size);
-}
-
-bool EncoderSink::WriteAudio(int32_t channels, int32_t sampleRate, int64_t time100ns, const uint8_t* data,
-                             int32_t size)
-{
-    return media_.EncodeAudio(channels, sampleRate, time100ns, data, size);
-}
-
-bool EncoderSink::WritePacket(int32_t track, int64_t time100ns, int32_t unitOffset, const uint8_t* data, int32_t size)
-{
-    return media_.EncodePacket(track, time100ns, unitOffset, data, size);
+    switch (item.kind) {
+    case StreamKind::Picture: return media_.EncodeVideo(item.first, item.second, item.time100ns, item.data, item.size);
+    case StreamKind::Sound: return media_.EncodeAudio(item.first, item.second, item.time100ns, item.data, item.size);
+    case StreamKind::Packets:
+        return media_.EncodePacket(item.track, item.first ? item.time100ns : -1, item.second, item.data, item.size);
+    }
+    return false;
 }
 
 bool EncoderSink::Close()

@@ -15,10 +15,7 @@ public:
 
     PictureSize WantedPictureSize() override;
     bool Open(const SinkStart&) override { return true; }
-    bool WriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size) override;
-    bool WriteAudio(int32_t channels, int32_t sampleRate, int64_t time100ns, const uint8_t* data,
-                    int32_t size) override;
-    bool WritePacket(int32_t track, int64_t time100ns, int32_t unitOffset, const uint8_t* data, int32_t size) override;
+    bool Write(const SinkItem& item) override;
     bool Close() override;
     std::string Error() override;
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Where a run's pictures and sound go: the encoder library or the ASF writer. The worker feeds
-// whichever the run chose through this one interface.
+// Where a run's streams go: the encoder library or the ASF writer. The worker feeds whichever
+// the run chose through this one interface, item by item in time order across the streams.
 //
 // Threads: WantedPictureSize on the GUI thread before the worker starts; Open and Write on the
 // conversion worker; Close on the GUI thread after the worker has been joined.
@@ -21,6 +21,22 @@ struct PictureSize {
     int32_t width = 0, height = 0;  // 0 x 0: as delivered
 };
 
+// The kinds of stream a run writes: what the graph decodes (the pictures, the sound the sink
+// encodes) and the streams written from the disc's own packets.
+enum class StreamKind { Picture, Sound, Packets };
+
+// One item of a run's stream, lent for the call.
+struct SinkItem {
+    StreamKind kind = StreamKind::Picture;
+    int32_t track = 0;   // Packets: its place in the encoder's tracks
+    int32_t first = 0;   // Picture: width; Sound: channels; Packets: 1 when it carries its time
+    int32_t second = 0;  // Picture: height; Sound: sample rate; Packets: where the frame its time
+                         // belongs to starts in data (-1: unsaid)
+    int64_t time100ns = 0;
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+};
+
 class IOutputSink {
 public:
     virtual ~IOutputSink() = default;
@@ -31,16 +47,9 @@ public:
     virtual PictureSize WantedPictureSize() { return {}; }
 
     virtual bool Open(const SinkStart& start) = 0;
-    virtual bool WriteVideo(int32_t width, int32_t height, int64_t time100ns, const uint8_t* picture, int32_t size) = 0;
-    virtual bool WriteAudio(int32_t channels, int32_t sampleRate, int64_t time100ns, const uint8_t* data,
-                            int32_t size) = 0;
-    // A packet of one of the streams written as the disc holds them (track: its place in the
-    // encoder's tracks); time100ns -1 when it carries none. Sinks that take none refuse it.
-    virtual bool WritePacket(int32_t track, int64_t time100ns, int32_t unitOffset, const uint8_t* data, int32_t size)
-    {
-        (void)track, (void)time100ns, (void)unitOffset, (void)data, (void)size;
-        return false;
-    }
+    // One item, of any of the run's streams; false when the sink cannot take it (a kind it
+    // does not write, or a failure: see Error).
+    virtual bool Write(const SinkItem& item) = 0;
     // Finishes the file; false when it could not be finished.
     virtual bool Close() = 0;
     // Why the last call failed.

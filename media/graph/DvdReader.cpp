@@ -180,6 +180,7 @@ void DvdReader::PushStreamEnds()
     end.kind = DvdItem::kEnd;
     videoQueue_.PushNow(end);
     audioQueue_.PushNow(end);
+    EndTappedStreams();
 }
 
 bool DvdReader::PushVideo(DvdItem item)

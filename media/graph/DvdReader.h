@@ -121,6 +121,8 @@ private:
     int TappedTrack(int id);
     void RouteTappedStreams();
     void DeliverTapped(int track, int64_t pts, const uint8_t* payload, int size);
+    // The title read ends: so does each tapped stream routed for it.
+    void EndTappedStreams();
     // The user's streams held over the disc's commands; see HoldStreams.
     void KeepHeldStreams();
     // A navigation packet that is not the one at its place (sector): the VOBU's packets are

@@ -129,6 +129,20 @@ void DvdReader::RouteTappedStreams()
     }
 }
 
+void DvdReader::EndTappedStreams()
+{
+    // Routes of an earlier tap belong to a feed that is gone.
+    if (tapVersion_ == context_.tap.Version()) {
+        std::vector<int> ended;
+        for (int track : tapRoute_) {
+            if (track >= 0 && std::find(ended.begin(), ended.end(), track) == ended.end()) ended.push_back(track);
+        }
+        for (int track : ended) context_.tap.End(track);
+    }
+    std::fill(std::begin(tapRoute_), std::end(tapRoute_), -1);
+    tapTitle_ = tapDomain_ = -1;  // routed again at the next packet
+}
+
 int DvdReader::TappedTrack(int id)
 {
     if (context_.tap.Version() != tapVersion_ || readerTitle_ != tapTitle_ || readerDomain_ != tapDomain_) RouteTappedStreams();

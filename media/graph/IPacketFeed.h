@@ -24,6 +24,9 @@ public:
     // to starts in data (-1: unsaid). Sound: AC-3 and DTS without their 4 header bytes, LPCM
     // with its 3, MPEG whole; subpictures without their stream number.
     virtual void OnStreamPacket(int track, int64_t time, int32_t unitOffset, const uint8_t* data, int32_t size) = 0;
+    // The title being read was left (for another title, a menu or the stop): every packet of
+    // track the reader had of it has been handed over.
+    virtual void OnStreamEnd(int track) { (void)track; }
 };
 
 }  // namespace quarn

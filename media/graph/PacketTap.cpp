@@ -25,4 +25,11 @@ void PacketTap::Deliver(int track, int64_t time100ns, int32_t unitOffset, const 
     if (feed_) feed_->OnStreamPacket(track, time100ns, unitOffset, data, size);
 }
 
+void PacketTap::End(int track)
+{
+    if (armed_) return;
+    std::lock_guard lock(mutex_);
+    if (feed_) feed_->OnStreamEnd(track);
+}
+
 }  // namespace quarn

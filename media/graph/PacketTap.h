@@ -28,6 +28,8 @@ public:
     std::vector<TappedStream> Streams(uint64_t& version);
     // Reader thread: hands one packet to the feed; nothing when none is set.
     void Deliver(int track, int64_t time100ns, int32_t unitOffset, const uint8_t* data, int32_t size);
+    // Reader thread: track's last packet of the title was handed over.
+    void End(int track);
 
 private:
     std::mutex mutex_;  // guards feed_, streams_; held while the feed is called

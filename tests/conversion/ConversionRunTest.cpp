@@ -206,9 +206,9 @@ TEST_F(ConversionRunTest, ItemsReachTheEncoderInTimeOrderAndTheTitleChangeComple
     EXPECT_EQ(owner.clockModes.back(), kClockNormal);
     EXPECT_TRUE(owner.startShown);
     EXPECT_EQ(run.converting, 0);
-    const int32_t left = run.videoQueue.Count();
+    const int32_t left = run.QueuedItems();
     Picture(4000000);
-    EXPECT_EQ(run.videoQueue.Count(), left) << "after a run nothing is queued";
+    EXPECT_EQ(run.QueuedItems(), left) << "after a run nothing is queued";
 }
 
 TEST_F(ConversionRunTest, PicturesAreQueuedAtTheSizeTheEncoderScalesTo)

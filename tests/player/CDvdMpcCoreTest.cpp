@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +22,7 @@
 
 #include "app/VideoAreaInput.h"
 #include "base/Translation.h"
+#include "media/graph/IPacketFeed.h"
 #include "player/CDvdMpcCore.h"
 #include "media/clock/CVirtualClock.h"
 #include "tests/support/TestDiscs.h"
@@ -210,6 +213,50 @@ TEST_F(CoreTest, FirstPlayReachesTheMenuAndTheEventsFillTheFields)
 }
 
 // A title set declares two audio and two subtitle streams; its titles carry two, one and none.
+// What a run keeping streams as they are sees of the reader: each chosen stream's packets from
+// the jump on, and each stream's end once, after its last packet, when the title is left.
+struct TapRecorder : IPacketFeed {
+    void OnStreamPacket(int track, int64_t, int32_t, const uint8_t*, int32_t size) override
+    {
+        std::lock_guard lock(mutex);
+        ++packets[track];
+        bytes[track] += size;
+        if (ends.count(track)) ++afterEnd;
+    }
+    void OnStreamEnd(int track) override
+    {
+        std::lock_guard lock(mutex);
+        ++ends[track];
+    }
+    std::mutex mutex;
+    std::map<int, int> packets, ends;
+    std::map<int, int64_t> bytes;
+    int afterEnd = 0;
+};
+
+TEST_F(CoreTest, TheTapHandsOverTheChosenStreamsAndEndsEachWhenTheTitleIsLeft)
+{
+    ToTitle2();
+    TapRecorder feed;
+    core->SetPacketTap(&feed, {{TappedStream::kAudio, 0, 0}, {TappedStream::kAudio, 1, 1}, {TappedStream::kSubpicture, 1, 2}});
+    ASSERT_TRUE(core->PlayAtTime90k(53 * 90000));
+    // The title's post command returns to the menu.
+    ASSERT_TRUE(WaitFor([&] { return core->Status().domain == DVD_DOMAIN_VideoManagerMenu; }, 20s));
+    ASSERT_TRUE(WaitFor([&] {
+        std::lock_guard lock(feed.mutex);
+        return feed.ends.size() == 3;
+    }));
+    core->SetPacketTap(nullptr, {});
+    std::lock_guard lock(feed.mutex);
+    // Seven seconds of 192 kbit/s AC-3 and MPEG audio, and one subtitle cue.
+    EXPECT_GT(feed.bytes[0], 100000);
+    EXPECT_GT(feed.bytes[1], 100000);
+    EXPECT_GE(feed.packets[2], 1);
+    EXPECT_EQ(feed.packets.size(), 3u) << "only the streams asked for";
+    for (int track : {0, 1, 2}) EXPECT_EQ(feed.ends[track], 1) << track;
+    EXPECT_EQ(feed.afterEnd, 0);
+}
+
 TEST_F(CoreTest, EachTitleCountsAndOffersOnlyTheStreamsItCarries)
 {
     core->SetDvdPath(test::DiscPath("streams-ntsc"));
