@@ -1,13 +1,15 @@
 #pragma once
 
 // One encoding job of the encoder library: decoded DVD pictures (I420) and audio (s16,
-// interleaved) in, a file out; beside them, the streams written from the disc's own packets
-// (TrackWriter: sound copied or made FLAC, subtitles as VobSub), and one Muxer that interleaves
-// every stream by time. The output is opened once the first data shows what the input is (a
-// short wait for the other stream, so a title without audio gives video-only output). Crop,
-// scale, pad, frame rate and volume run in libavfilter; AMR-NB goes through libopencore-amrnb. Any failure makes every later call fail with a reason, and a failed job
-// removes its partial file when stopped. Calls may come from different threads (start on the
-// GUI thread, feeding on the conversion worker); one lock serialises them.
+// interleaved) in, a file out. Its streams each have a writer: the VideoEncoder (pictures fitted
+// and encoded), the AudioEncoder (sound mixed, resampled and encoded, AMR-NB included), and a
+// TrackWriter a stream written from the disc's own packets (sound copied or made FLAC or AAC,
+// subtitles as VobSub); one Muxer interleaves them by time. The output is opened once the first
+// data shows what the input is (a short wait for the other stream, so a title without audio
+// gives video-only output). Any failure makes every later call fail with a reason, and a failed
+// job removes its partial file when stopped. Calls may come from different threads (start on
+// the GUI thread, feeding on the conversion worker); one lock serialises them, and the sound is
+// encoded on a lane of its own.
 
 #include <cstdint>
 #include <memory>
