@@ -607,7 +607,7 @@ void CQuarnMediaDlg::StartConversion()
     if (now.domain != DVD_DOMAIN_Title || static_cast<int>(now.title) != title) {
         // The title ended (or the disc went on) behind the dialog: the title plays again from its
         // start for the run. "From the current time" has no current time left: the whole title.
-        if (choice.mode == 0) choice.mode = 2;
+        if (choice.mode == RangeMode::FromHere) choice.mode = RangeMode::WholeTitle;
         if (!session_->PlayTitleHeld(title, [] { return false; })) {
             ::quarn::ShowMessage(tr("标题 %1 无法再次播放, 转换没有开始。").arg(title), tr("错误"), kMbIconError, this);
             return;

@@ -68,7 +68,7 @@ RunStream* ConversionRun::PacketStream(int track)
 
 bool ConversionRun::Precise() const
 {
-    return job_.choice.mode == 1 && job_.choice.start90k >= 0 && job_.choice.end90k > job_.choice.start90k;
+    return job_.choice.mode == RangeMode::Between && job_.choice.start90k >= 0 && job_.choice.end90k > job_.choice.start90k;
 }
 
 int64_t ConversionRun::TitleLength90k(const DvdStatus& status) const
@@ -97,7 +97,7 @@ void ConversionRun::ComputeConversionRange()
 {
     CDvdMpcCore* core = owner_.Core();
     const DvdStatus status = core->Status();
-    if (job_.choice.mode != 1) {
+    if (job_.choice.mode != RangeMode::Between) {
         rangeStartTime = fromTitleStart_ ? PackHmsf(0, 0, 0, 0) : status.currentTime;
         rangeEndTime = status.totalTime;
     } else {
@@ -249,26 +249,30 @@ std::optional<RunMessage> ConversionRun::ApplyChoice()
     // still be the one a search left when the title's restart has not been presented yet.
     // The range dialog stores its mode; the run stores nothing (a script's run leaves the
     // window's choices alone).
-    fromTitleStart_ = choice.mode == 2;
-    if (choice.mode == 1) {
+    fromTitleStart_ = choice.mode == RangeMode::WholeTitle;
+    if (choice.mode == RangeMode::Between) {
         rangeStartTime = choice.start;
         rangeEndTime = choice.end;
     }
     // A stream the disc refuses ends the start: converting another one would pass it off as
     // the one chosen.
-    if (choice.audio >= 0 && !core->SelectAudioStream(static_cast<uint32_t>(choice.audio))) {
-        return Refusal(tr("DVD不接受所选的音轨 (%1), 转换没有开始。").arg(choice.audio).toStdString(), MB_ICONERROR);
+    if (choice.audio && !core->SelectAudioStream(static_cast<uint32_t>(*choice.audio))) {
+        return Refusal(tr("DVD不接受所选的音轨 (%1), 转换没有开始。").arg(*choice.audio).toStdString(), MB_ICONERROR);
     }
     bool subtitles = true;
-    if (choice.subtitle == -1) {
+    if (choice.subtitle.kind == SubtitleShown::Off) {
         subtitles = core->SetSubpictureState(false);
-    } else if (choice.subtitle >= 0) {
-        subtitles = core->SetSubpictureState(true) && core->SelectSubpictureStream(static_cast<uint32_t>(choice.subtitle));
+    } else if (choice.subtitle.kind == SubtitleShown::Stream) {
+        subtitles = core->SetSubpictureState(true) && core->SelectSubpictureStream(static_cast<uint32_t>(choice.subtitle.stream));
     }
     if (!subtitles) return Refusal(tr("DVD不接受所选的字幕, 转换没有开始。").toStdString(), MB_ICONERROR);
     // The jump to the range's start runs the title's pre-commands again, and the disc may
     // switch streams later: what the user chose stays in force for the run.
-    core->HoldStreams(choice.audio, choice.subtitle);
+    // The core's own terms: -1 for the disc's sound; -2 the disc's subtitle, -1 none.
+    const int heldSubtitle = choice.subtitle.kind == SubtitleShown::Stream ? choice.subtitle.stream
+                             : choice.subtitle.kind == SubtitleShown::Off  ? -1
+                                                                           : -2;
+    core->HoldStreams(choice.audio.value_or(-1), heldSubtitle);
     return std::nullopt;
 }
 
@@ -336,7 +340,7 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
         if (!tracks_.encodeSound) plan_.encoder.audio = false;
     }
     workerError_.clear();
-    const bool toTitleEnd = job_.choice.mode != 1 || HmsfSeconds(rangeEndTime) >= HmsfSeconds(status.totalTime) ||
+    const bool toTitleEnd = job_.choice.mode != RangeMode::Between || HmsfSeconds(rangeEndTime) >= HmsfSeconds(status.totalTime) ||
                             (Precise() && job_.choice.end90k >= TitleLength90k(status));
     const int64_t rangeStart90k = Precise() ? job_.choice.start90k : static_cast<int64_t>(conversionStart) * 90000;
     if (job_.output.chapters && startsEncoder) {
@@ -382,7 +386,11 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
     screenSave_ = std::make_unique<CDisableScreenSave>();
     qCInfo(lcConversion).noquote() << "run started:" << QString::fromStdString(job_.source) << "title" << status.title
                                    << "from" << conversionStart << "s to" << conversionEnd.load() << "s, mode"
-                                   << job_.choice.mode << "audio" << job_.choice.audio << "subtitle" << job_.choice.subtitle
+                                   << static_cast<int>(job_.choice.mode) << "audio" << job_.choice.audio.value_or(-1)
+                                   << "subtitle"
+                                   << (job_.choice.subtitle.kind == SubtitleShown::Stream
+                                           ? QString::number(job_.choice.subtitle.stream)
+                                           : QString::fromLatin1(job_.choice.subtitle.kind == SubtitleShown::Off ? "off" : "the disc's"))
                                    << "aspect" << job_.choice.aspect << "edition" << job_.edition << "->"
                                    << QString::fromStdString(plan_.path) << (plan_.asf ? "(ASF writer)" : "");
     owner_.HoldDelivery(false);

@@ -213,7 +213,7 @@ TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const
         if (encoded >= 0) plan.choice.audio = encoded;
     }
     if (plan.encodeSound) {
-        const int stream = plan.choice.audio >= 0 ? plan.choice.audio : playingAudio;
+        const int stream = plan.choice.audio.value_or(playingAudio);
         if (const DVD_AudioAttributes* a = audioAttributes(stream)) {
             plan.soundLanguage = LanguageCode639_2(a->Language);
             plan.soundTitle = EncodedTitle(job, *a);
@@ -227,7 +227,7 @@ TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const
             playingTrack = static_cast<int>(t);
         }
     }
-    const int encodedStream = plan.choice.audio >= 0 ? plan.choice.audio : playingAudio;
+    const int encodedStream = plan.choice.audio.value_or(playingAudio);
     if (plan.encodeSound && (encodedStream == playingAudio || playingTrack < 0)) {
         plan.soundDefault = true;
     } else if (playingTrack >= 0) {
@@ -256,7 +256,7 @@ TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const
                 return plan;
             }
             burned = true;
-            plan.choice.subtitle = track.stream;
+            plan.choice.subtitle = SubtitleShown::Of(track.stream);
             continue;
         }
         if (!(container && container->softSubtitles)) {
@@ -281,7 +281,9 @@ TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const
     // A library's file, or one with subtitle tracks, burns in nothing it was not asked to.
     const bool softTracks = std::any_of(plan.tracks.begin(), plan.tracks.end(),
                                         [](const EncoderTrack& t) { return t.kind == EncoderTrack::kSubtitle; });
-    if ((library || softTracks) && !burned && plan.choice.subtitle < 0) plan.choice.subtitle = -1;
+    if ((library || softTracks) && !burned && plan.choice.subtitle.kind != SubtitleShown::Stream) {
+        plan.choice.subtitle = SubtitleShown::None();
+    }
     return plan;
 }
 

@@ -236,14 +236,14 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
 RangeChoice ChoiceFromOptions(const ConverterOptions& options)
 {
     RangeChoice choice;
-    choice.mode = 2;  // the whole title, from its start
+    choice.mode = RangeMode::WholeTitle;
     choice.aspect = options.aspect;
-    choice.audio = options.audio;
-    choice.subtitle = options.subtitle;
+    if (options.audio >= 0) choice.audio = options.audio;
+    choice.subtitle = options.subtitle >= 0 ? SubtitleShown::Of(options.subtitle) : SubtitleShown::None();
     if (!options.from.empty()) {
         const int from = ParseClockTime(options.from);
         const int to = ParseClockTime(options.to);
-        choice.mode = 1;
+        choice.mode = RangeMode::Between;
         // Frame byte 10, as the range dialog builds its times.
         choice.start = PackHmsf(from / 3600, from % 3600 / 60, from % 60, 10);
         choice.end = PackHmsf(to / 3600, to % 3600 / 60, to % 60, 10);
@@ -266,7 +266,7 @@ bool ChapterRange(const ConverterOptions& options, const std::vector<int64_t>& c
                   " hold no time";
         return false;
     }
-    choice.mode = 1;
+    choice.mode = RangeMode::Between;
     choice.start90k = start;
     choice.end90k = end;
     // The whole seconds they fall in, for what shows the range in seconds.

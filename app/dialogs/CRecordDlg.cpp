@@ -244,10 +244,10 @@ void CRecordDlg::ApplySubtitle()
 void CRecordDlg::OnOk()
 {
     RangeChoice choice;
-    choice.mode = wholeBox_->IsChecked() ? 0 : 1;
-    recordMode = choice.mode;
+    choice.mode = wholeBox_->IsChecked() ? RangeMode::FromHere : RangeMode::Between;
+    recordMode = static_cast<int>(choice.mode);
     WriteSetting("\\Output", "Record Mode", std::to_string(recordMode));
-    if (choice.mode == 1) {
+    if (choice.mode == RangeMode::Between) {
         TypedRange range;
         if (!ReadRange(range)) return;  // a field left empty: stays open
         if (!range.problem.isEmpty()) {
@@ -263,9 +263,13 @@ void CRecordDlg::OnOk()
     ApplySubtitle();
     const bool everyAudio = audio_->GetCurSel() == everyAudioRow_ && everyAudioRow_ >= 0;
     const bool everySubtitle = subtitles_->GetCurSel() == everySubtitleRow_ && everySubtitleRow_ >= 0;
-    choice.audio = hasAudio_ && !everyAudio ? ChosenAudio() : -1;
+    if (hasAudio_ && !everyAudio && ChosenAudio() >= 0) choice.audio = ChosenAudio();
     const int subtitle = subtitles_->GetCurSel();
-    choice.subtitle = subtitle == 0 || everySubtitle ? -1 : (core_.Status().subpictureStreamCount > 0 ? subtitle - 1 : -2);
+    if (subtitle == 0 || everySubtitle) {
+        choice.subtitle = SubtitleShown::None();
+    } else if (core_.Status().subpictureStreamCount > 0) {
+        choice.subtitle = SubtitleShown::Of(subtitle - 1);
+    }
     // The tracks: every one where that row is chosen; else a library's file keeps the one chosen
     // as it is and no subtitle track, and the other files encode the sound chosen as before.
     tracks_ = TrackChoice{};

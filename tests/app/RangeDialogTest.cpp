@@ -112,7 +112,7 @@ TEST_F(RangeDialog, AFileOfSeveralTracksOffersEveryTrack)
         ASSERT_TRUE(dialog.Tracks().audio && dialog.Tracks().subtitles);
         EXPECT_EQ(*dialog.Tracks().audio, (std::vector<AudioTrack>{{0, SoundHandling::Keep}, {1, SoundHandling::Keep}}));
         EXPECT_EQ(dialog.Tracks().subtitles->size(), 2u);
-        EXPECT_EQ(dialog.Choice().subtitle, -1) << "nothing burned in";
+        EXPECT_EQ(dialog.Choice().subtitle, SubtitleShown::None()) << "nothing burned in";
     }
     {
         CRecordDlg dialog(*core, nullptr, ContainerNamed("mkv"));
@@ -208,7 +208,7 @@ TEST_F(RangeDialog, TypingAndTheSliderStayInStepAndBadTimesAreSaidInTheDialog)
     EXPECT_TRUE(ok->isEnabled());
     dialog.OnOk();
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.Choice().mode, 1);
+    EXPECT_EQ(dialog.Choice().mode, RangeMode::Between);
     EXPECT_EQ(dialog.Choice().start, PackHmsf(0, 0, 20, 10));
     EXPECT_EQ(dialog.Choice().end, PackHmsf(0, 0, 45, 10));
     EXPECT_EQ(recordMode, 1);
@@ -297,9 +297,9 @@ TEST_F(RangeDialog, HidingSubtitlesReachesTheDvdAtOnceEvenWhenCancelled)
     again.show();
     again.AspectList()->SetCurSel(2);
     again.OnOk();
-    EXPECT_EQ(again.Choice().mode, 0);
+    EXPECT_EQ(again.Choice().mode, RangeMode::FromHere);
     EXPECT_EQ(again.Choice().aspect, 2);
-    EXPECT_EQ(again.Choice().subtitle, -1);
+    EXPECT_EQ(again.Choice().subtitle, SubtitleShown::None());
 }
 
 // A title that declares an audio stream the disc holds no sound of: the list leaves it out, and

@@ -131,11 +131,11 @@ TEST_F(ConversionEndToEnd, ARangeWithFrenchAudioAndSubtitlesGivesTheirToneAndWor
 
     PlayTitle("menu-ntsc", 2);
     RangeChoice plain;
-    plain.mode = 1;
+    plain.mode = RangeMode::Between;
     plain.start = Hmsf(0, 0, 10);
     plain.end = Hmsf(0, 0, 30);
     plain.audio = 0;
-    plain.subtitle = -1;
+    plain.subtitle = SubtitleShown::None();
     ASSERT_TRUE(Start(plain));
     ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);
     const std::string plainPath = session->Run().Plan().path;
@@ -144,7 +144,7 @@ TEST_F(ConversionEndToEnd, ARangeWithFrenchAudioAndSubtitlesGivesTheirToneAndWor
     RangeChoice french = plain;
     french.end = Hmsf(0, 0, 16);
     french.audio = 1;
-    french.subtitle = 1;
+    french.subtitle = SubtitleShown::Of(1);
     ASSERT_TRUE(Start(french));
     ASSERT_EQ(WaitForEnd(), RunOutcome::Completed);
     const std::string frenchPath = session->Run().Plan().path;
@@ -164,7 +164,8 @@ TEST_F(ConversionEndToEnd, ARangeWithFrenchAudioAndSubtitlesGivesTheirToneAndWor
 TEST_F(ConversionEndToEnd, AStreamTheDiscRefusesStopsTheStartWithAMessage)
 {
     // Title 2 of the streams disc carries one audio stream and no subtitles.
-    for (const RangeChoice& choice : {RangeChoice{0, 0, 0, 0, 1, -1}, RangeChoice{0, 0, 0, 0, 0, 1}}) {
+    for (const RangeChoice& choice : {RangeChoice{.audio = 1, .subtitle = SubtitleShown::None()},
+                                      RangeChoice{.audio = 0, .subtitle = SubtitleShown::Of(1)}}) {
         session = std::make_unique<ConversionSession>(media, power);
         PlayTitle("streams-ntsc", 2);
         EXPECT_FALSE(Start(choice));

@@ -2,6 +2,8 @@
 // from the disc's facts, the encoder's tracks reading back from their argument vector, and the
 // timing a subpicture unit's commands give.
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "conversion/OutputPlan.h"
@@ -85,8 +87,6 @@ ConversionJob JobOf(const char* format)
     job.output.audioCodec = "libfaac";
     job.output.audioChannels = 2;
     job.output.audioBitrate = 160;
-    job.choice.audio = -1;
-    job.choice.subtitle = -2;
     return job;
 }
 
@@ -97,7 +97,7 @@ TEST(TrackPlanTest, AnMkvKeepsEveryCarriedTrackAndSaysWhatEachIs)
     const TrackPlan plan = PlanTracks(job, t.facts, t.set, 1, WrittenContainer(job));
     ASSERT_EQ(plan.problem, "");
     EXPECT_FALSE(plan.encodeSound) << "every sound track kept as it is";
-    EXPECT_EQ(plan.choice.subtitle, -1) << "nothing burned in that was not asked for";
+    EXPECT_EQ(plan.choice.subtitle, SubtitleShown::None()) << "nothing burned in that was not asked for";
     ASSERT_EQ(plan.tracks.size(), 4u) << "the LPCM stream no packet carries is left out";
     EXPECT_EQ(plan.tracks[0].codec, "ac3");
     EXPECT_EQ(plan.tracks[0].writtenAs, "copy");
@@ -137,25 +137,25 @@ TEST(TrackPlanTest, ChoicesAndWhatEachContainerMakesOfThem)
         std::vector<SubtitleTrack> subtitles;
         const char* problem;     // "" when it plans
         bool encodeSound;
-        int audioChoice;         // the stream the graph plays for the encoder
-        int burned;              // the subtitle burned in
+        std::optional<int> audioChoice;  // the stream the graph plays for the encoder
+        SubtitleShown burned;    // the subtitle burned in
         std::vector<std::string> written;  // each track: "codec/as"
     };
     const auto keep = SoundHandling::Keep;
     const auto encode = SoundHandling::Encode;
     const Case cases[] = {
-        {"mp4", {{0, keep}, {1, keep}}, {}, "", true, 1, -2, {"ac3/copy"}},  // MP4 copies AC-3, encodes MPEG
-        {"mp4", {{0, keep}, {0, encode}}, {}, "", true, 0, -2, {"ac3/copy"}},  // a 5.1 copy beside stereo AAC
-        {"mkv", {{1, encode}}, {{0, SubtitleHandling::Burn}}, "", true, 1, 0, {}},
-        {"mkv", {{0, keep}}, {{1, SubtitleHandling::Soft, true}}, "", false, -1, -1, {"ac3/copy", "dvd_subtitle/copy"}},
-        {"mp4", {}, {{0, SubtitleHandling::Soft}}, "", true, -1, -1, {"dvd_subtitle/copy"}},  // soft: nothing burned
+        {"mp4", {{0, keep}, {1, keep}}, {}, "", true, 1, {}, {"ac3/copy"}},  // MP4 copies AC-3, encodes MPEG
+        {"mp4", {{0, keep}, {0, encode}}, {}, "", true, 0, {}, {"ac3/copy"}},  // a 5.1 copy beside stereo AAC
+        {"mkv", {{1, encode}}, {{0, SubtitleHandling::Burn}}, "", true, 1, SubtitleShown::Of(0), {}},
+        {"mkv", {{0, keep}}, {{1, SubtitleHandling::Soft, true}}, "", false, std::nullopt, SubtitleShown::None(), {"ac3/copy", "dvd_subtitle/copy"}},
+        {"mp4", {}, {{0, SubtitleHandling::Soft}}, "", true, std::nullopt, SubtitleShown::None(), {"dvd_subtitle/copy"}},  // soft: nothing burned
         // The graph encodes the first; the others are encoded from their packets with the profile's codec.
-        {"mp4", {{0, encode}, {1, encode}}, {}, "", true, 0, -2, {"mp2/aac"}},
-        {"mp4", {{0, keep}, {1, keep}, {2, keep}}, {}, "", true, 1, -2, {"ac3/copy", "pcm_dvd/aac"}},
-        {"avi", {{0, keep}, {1, keep}}, {}, "holds one sound track", true, 0, -2, {}},
-        {"avi", {}, {{0, SubtitleHandling::Soft}}, "holds no subtitle tracks", true, 0, -2, {}},
-        {"mkv", {}, {{0, SubtitleHandling::Burn}, {1, SubtitleHandling::Burn}}, "only one subtitle stream", true, 0, -2, {}},
-        {"mkv", {{5, keep}}, {}, "no sound stream 5", true, 0, -2, {}},
+        {"mp4", {{0, encode}, {1, encode}}, {}, "", true, 0, {}, {"mp2/aac"}},
+        {"mp4", {{0, keep}, {1, keep}, {2, keep}}, {}, "", true, 1, {}, {"ac3/copy", "pcm_dvd/aac"}},
+        {"avi", {{0, keep}, {1, keep}}, {}, "holds one sound track", true, 0, {}, {}},
+        {"avi", {}, {{0, SubtitleHandling::Soft}}, "holds no subtitle tracks", true, 0, {}, {}},
+        {"mkv", {}, {{0, SubtitleHandling::Burn}, {1, SubtitleHandling::Burn}}, "only one subtitle stream", true, 0, {}, {}},
+        {"mkv", {{5, keep}}, {}, "no sound stream 5", true, 0, {}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + c.problem);

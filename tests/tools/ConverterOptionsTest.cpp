@@ -136,7 +136,7 @@ TEST(ConverterOptionsTest, ChaptersBecomeARangeToTheFrame)
             EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
             continue;
         }
-        EXPECT_EQ(choice.mode, 1);
+        EXPECT_EQ(choice.mode, RangeMode::Between);
         EXPECT_EQ(choice.start90k, c.start90k) << c.chapters;
         EXPECT_EQ(choice.end90k, c.end90k) << c.chapters;
         EXPECT_EQ(HmsfSeconds(choice.start), c.start90k / 90000);
@@ -177,12 +177,12 @@ TEST(ConverterOptionsTest, TheJobComesFromTheOptionsAndTheSettingsLeaveOnlyWhatT
     EXPECT_TRUE(job.shutDownWhenDone);
     EXPECT_EQ(job.output.videoCodec, "libxvid") << "the profile asked for";
     EXPECT_EQ(job.output.format, "psp");
-    EXPECT_EQ(job.choice.mode, 1);
+    EXPECT_EQ(job.choice.mode, RangeMode::Between);
     EXPECT_EQ(job.choice.start, PackHmsf(0, 1, 5, 10));
     EXPECT_EQ(job.choice.end, PackHmsf(1, 2, 3, 10));
     EXPECT_EQ(job.choice.aspect, kAspectCrop);
     EXPECT_EQ(job.choice.audio, 1);
-    EXPECT_EQ(job.choice.subtitle, 0);
+    EXPECT_EQ(job.choice.subtitle, SubtitleShown::Of(0));
     // Nothing of the options went into the settings.
     EXPECT_EQ(outputFolder, "/stored/folder/");
     EXPECT_EQ(shutDownWhenDone, 1);
@@ -208,9 +208,9 @@ TEST(ConverterOptionsTest, TheJobComesFromTheOptionsAndTheSettingsLeaveOnlyWhatT
 
     // Without a range: the whole title from its start; without streams: the disc's audio, no subtitles.
     const RangeChoice whole = ChoiceFromOptions(bare);
-    EXPECT_EQ(whole.mode, 2);
-    EXPECT_EQ(whole.audio, -1);
-    EXPECT_EQ(whole.subtitle, -1);
+    EXPECT_EQ(whole.mode, RangeMode::WholeTitle);
+    EXPECT_FALSE(whole.audio.has_value()) << "the disc's own sound";
+    EXPECT_EQ(whole.subtitle, SubtitleShown::None());
     EXPECT_EQ(whole.aspect, kAspectStretch);
     shutDownWhenDone = 0;
     deinterlaceMode = 0;
