@@ -220,8 +220,17 @@ std::optional<RunMessage> ConversionRun::PlanTheTracks()
         for (size_t t = 0; t < tracks_.tracks.size(); ++t) {
             streams_.push_back(std::make_unique<RunStream>(StreamKind::Packets, static_cast<int32_t>(t), kPacketSlots,
                                                            kPacketSlotBytes));
-            streams_.back()->waitedFor = false;
         }
+    }
+    // A copy decodes nothing: its picture's and sound's packets are what the merge orders.
+    copying_ = tracks_.copy;
+    copyTrack_ = -1;
+    Pictures().waitedFor = !copying_;
+    for (size_t t = 0; t < tracks_.tracks.size(); ++t) {
+        const EncoderTrack::Kind kind = tracks_.tracks[t].kind;
+        RunStream& stream = *PacketStream(static_cast<int>(t));
+        stream.paced = stream.waitedFor = copying_ && kind != EncoderTrack::kSubtitle;
+        if (copying_ && kind == EncoderTrack::kVideo) copyTrack_ = static_cast<int>(t);
     }
     return std::nullopt;
 }
@@ -299,6 +308,11 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
     videoEnd100ns_ = INT64_MAX;
     rangeDone_ = false;
     audioPassedEnd_ = false;
+    copyStart100ns_ = -1;
+    copyStartTitle90k_ = -1;
+    copyEnd100ns_ = INT64_MAX;
+    rangeKnown_ = false;
+    copyEndPlaced_ = false;
     ResetQueues();
     // The kept streams' packets are taken from the jump to the range's start on, as they are read.
     StartTap();
@@ -338,6 +352,7 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
         plan_.encoder.audioTitle = tracks_.encodeSound && !tracks_.tracks.empty() ? tracks_.soundTitle : std::string();
         plan_.encoder.audioDefault = tracks_.soundDefault;
         if (!tracks_.encodeSound) plan_.encoder.audio = false;
+        if (copying_) plan_.encoder.video = false;
     }
     workerError_.clear();
     const bool toTitleEnd = job_.choice.mode != RangeMode::Between || HmsfSeconds(rangeEndTime) >= HmsfSeconds(status.totalTime) ||
@@ -365,8 +380,11 @@ std::optional<RunMessage> ConversionRun::StartConversion(const ConversionJob& jo
     spanLimit100ns_ = toTitleEnd && titleLeft > 0 ? (2 * titleLeft + 30) * 10000000 : -1;
     overran_ = false;
     picturePeriod100ns_ = status.frameRate == 25 ? 400000 : 333667;
+    rangeKnown_ = true;  // the reader may place a copy's end from here on
     owner_.SetClockMode(kClockConvert);
+    if (CDvdMpcCore* c = core_) c->SetCopying(copying_);
     if (startsEncoder && !media_.StartEncoder(plan_.encoder)) {
+        if (CDvdMpcCore* c = core_) c->SetCopying(false);
         stopRequested = 1;
         owner_.SetClockMode(kClockNormal);
         owner_.HoldDelivery(false);
@@ -415,6 +433,7 @@ void ConversionRun::EndRun()
     EndTap();
     if (CDvdMpcCore* core = core_) {
         core->HoldStreams(-1, -2);
+        core->SetCopying(false);
     }
     owner_.SetClockMode(kClockNormal);
     converting = 0;
@@ -434,6 +453,7 @@ void ConversionRun::EndRun()
 void ConversionRun::Report(RunOutcome outcome)
 {
     RunResult result{outcome, plan_.path, {}};
+    if (copying_ && copyStart100ns_ >= 0) result.copyStart90k = copyStartTitle90k_;
     if (plan_.pspNumber > 0) result.nextPspNumber = plan_.pspNumber < INT_MAX ? plan_.pspNumber + 1 : plan_.pspNumber;
     if (lcConversion().isInfoEnabled()) {
         const DVD_READ_DAMAGE read = ReadDamage();
@@ -663,17 +683,66 @@ SoundUse ConversionRun::OnAudioBlock(int32_t channels, int32_t sampleRate, int32
     return SoundUse::Taken;
 }
 
+namespace {
+
+// A picture packet that starts a group of pictures (its sequence or group header): where a copy
+// can be cut.
+bool StartsGroup(const StreamPacket& packet)
+{
+    for (int32_t i = 0; i + 3 < packet.size; ++i) {
+        const uint8_t* p = packet.data + i;
+        if (p[0] == 0 && p[1] == 0 && p[2] == 1 && (p[3] == 0xB3 || p[3] == 0xB8)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 // Reader thread: a kept stream's packet of the range. One without a time goes with the one
 // before it (a subtitle unit's later packets, the tail of a sound frame).
-void ConversionRun::OnStreamPacket(int track, int64_t time, int32_t unitOffset, const uint8_t* data, int32_t size)
+void ConversionRun::OnStreamPacket(int track, const StreamPacket& packet)
 {
     RunStream* stream = PacketStream(track);
-    if (stopRequested || !stream || stream->ended || size <= 0) return;
+    if (stopRequested || !stream || stream->ended || packet.size <= 0) return;
     MediaQueue& queue = *stream->queue;
-    if (time >= 0) queue.lastTime = time;
+    if (packet.time100ns >= 0) queue.lastTime = packet.time100ns;
     const int64_t at = queue.lastTime;  // an untimed packet past the end is past it too
-    if (at >= rangeEnd100ns_ || (rangeDone_ && at >= videoEnd100ns_)) return;
-    if (!queue.Push(time >= 0 ? 1 : 0, unitOffset, at, data, static_cast<size_t>(size))) return;
+    if (copying_) {
+        if (track == copyTrack_ && packet.time100ns >= 0) {
+            if (copyStart100ns_ < 0) {
+                // The copy's first picture: the group the jump landed in, at or before the
+                // range's start.
+                copyStartTitle90k_ = packet.titleTime90k;
+                copyStart100ns_ = at;
+            }
+            if (!copyEndPlaced_ && rangeKnown_) {
+                // The range's end lies its length after the start's place (the run works the
+                // range out while the first packets come).
+                copyEndPlaced_ = true;
+                if (rangeLength100ns_ >= 0 && copyStartTitle90k_ >= 0) {
+                    const int64_t end90k = rangeStart90k_ + rangeLength100ns_ * 9 / 1000;
+                    rangeEnd100ns_ = copyStart100ns_ + (end90k - copyStartTitle90k_) * 1000 / 9;
+                } else if (spanLimit100ns_ > 0) {
+                    rangeEnd100ns_ = copyStart100ns_ + spanLimit100ns_;
+                }
+            } else if (copyEndPlaced_ && at >= rangeEnd100ns_ && StartsGroup(packet)) {
+                // A copy ends before the first group that shows at the range's end or after.
+                if (rangeLength100ns_ < 0) overran_ = true;
+                copyEnd100ns_ = at;
+                rangeDone_ = true;
+                EndStream(*stream);
+                return;
+            }
+        } else if (track != copyTrack_ && at >= copyEnd100ns_) {
+            if (stream->paced) EndStream(*stream);
+            return;
+        }
+    } else if (at >= rangeEnd100ns_ || (rangeDone_ && at >= videoEnd100ns_)) {
+        return;
+    }
+    if (!queue.Push(packet.time100ns >= 0 ? 1 : 0, packet.unitOffset, at, packet.data, static_cast<size_t>(packet.size))) {
+        return;
+    }
     WakeWorker();
     queue.WaitForRoom(stopRequested);
 }
@@ -707,7 +776,7 @@ void ConversionRun::Worker()
     // The streams the merge orders (the pictures and the sound) and those that come ahead of
     // them (the kept tracks' packets).
     std::vector<RunStream*> paced, leading;
-    for (auto& stream : streams_) (stream->kind == StreamKind::Packets ? leading : paced).push_back(stream.get());
+    for (auto& stream : streams_) (stream->paced ? paced : leading).push_back(stream.get());
     // Wait for the first item of every stream waited for (or its end). A full queue means
     // another stream has a gap there: the run starts with what it has.
     for (;;) {
@@ -741,6 +810,8 @@ void ConversionRun::Worker()
         start.channels = sound->first;
         start.sampleRate = sound->second;
     }
+    // A copy starts with its first picture's group.
+    if (copying_ && copyStart100ns_ >= 0) skip = copyStart100ns_;
 
     std::string error;
     encodedItems_ = 0;
@@ -775,6 +846,9 @@ void ConversionRun::Worker()
             // on) or the last picture's, it is left out.
             wanted = item.time100ns >= skip - kPacketLead100ns && item.time100ns < rangeEnd100ns_ &&
                      !(rangeDone_ && item.time100ns >= videoEnd100ns_);
+            // A copy's picture is cut by its groups (at the reader), the rest at its end.
+            if (copying_) wanted = stream.track == copyTrack_ || (item.time100ns >= skip - kPacketLead100ns &&
+                                                                  item.time100ns < copyEnd100ns_);
             break;
         }
         if (wanted && error.empty()) {

@@ -61,7 +61,7 @@ public:
     void OnVideoEnd() override;
     void OnAudioEnd() override;
     // The packets of the streams written as the disc holds them (the reader thread).
-    void OnStreamPacket(int track, int64_t time, int32_t unitOffset, const uint8_t* data, int32_t size) override;
+    void OnStreamPacket(int track, const StreamPacket& packet) override;
     void OnStreamEnd(int track) override;
 
     // Why a run cannot start now, for the user; none when it can (a DVD open, a title playing,
@@ -173,6 +173,14 @@ private:
     int64_t spanLimit100ns_ = -1;
     std::atomic<bool> overran_{false};             // the title's data ran past that
     std::atomic<bool> audioPassedEnd_{false};      // sound past the pictures' end arrived
+    // A copy: every stream from the disc's packets, the picture's too (copyTrack_), nothing decoded.
+    bool copying_ = false;
+    int copyTrack_ = -1;
+    std::atomic<int64_t> copyStart100ns_{-1};       // its first picture's time
+    std::atomic<int64_t> copyStartTitle90k_{-1};    // and where that lies in the title
+    std::atomic<int64_t> copyEnd100ns_{INT64_MAX};  // where its last group ends (the next one starts)
+    std::atomic<bool> rangeKnown_{false};           // the range's length and place are worked out
+    std::atomic<bool> copyEndPlaced_{false};        // the reader's: the copy's end is on the timeline
     // The sink's picture size, set before the run's first picture; the video thread scales to it.
     std::atomic<int32_t> pictureWidth_{0}, pictureHeight_{0};
     PictureScaler scaler_;  // the video thread's

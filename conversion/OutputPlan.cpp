@@ -20,7 +20,9 @@ EncoderOptions EncoderOptionsFor(const OutputSettingsRecord& s, const SourcePict
 {
     EncoderOptions o;
     o.input = "ffencoder";
-    o.video = !s.videoCodec.empty();
+    // A copy of the disc's streams encodes nothing: its tracks are all written from packets.
+    o.video = !s.videoCodec.empty() && !IsCopy(s);
+    if (IsCopy(s)) o.audio = false;
     o.videoCodec = s.videoCodec;
     const int displayWidth = DisplayWidth(source.width, source.height, source.aspectX, source.aspectY);
     if (s.squarePixels && source.height > 0 && displayWidth > 0) {

@@ -19,6 +19,9 @@ struct RunResult {
     std::string reason;
     // A PSP movie's number was taken: the next one to give, for the caller to store (0: none).
     int nextPspNumber = 0;
+    // A copy of the disc's streams: where its first picture lies in the title (90 kHz; -1: not a
+    // copy, or none came). A copy starts at a key frame, at or before the range's start.
+    int64_t copyStart90k = -1;
 };
 
 // A message box: its text, title and type (the MB_ flags of IConversionOwner.h).

@@ -142,12 +142,13 @@ TrackCounts CountTracks(const TrackPlan& plan)
     TrackCounts counts;
     counts.sound = plan.encodeSound ? 1 : 0;
     for (const EncoderTrack& t : plan.tracks) {
+        if (t.kind == EncoderTrack::kVideo) continue;
         if (t.kind == EncoderTrack::kSubtitle) {
             ++counts.subtitles;
             continue;
         }
         ++counts.sound;
-        if (t.writtenAs == "copy" || t.writtenAs == "flac") ++counts.asOnDisc;
+        if (t.writtenAs == "copy" || t.writtenAs == "flac" || t.writtenAs.starts_with("pcm_")) ++counts.asOnDisc;
     }
     return counts;
 }
@@ -157,8 +158,26 @@ TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const
 {
     TrackPlan plan;
     plan.choice = job.choice;
+    plan.copy = IsCopy(job.output);
     const bool library = container && container->libraryFiles;
     const std::string format = container ? std::string(container->name) : job.output.format;
+    if (plan.copy) {
+        if (!(container && container->severalAudio && container->softSubtitles)) {
+            plan.problem = "a copy of the disc's streams is written as MKV, not \"" + format + "\"";
+            return plan;
+        }
+        // The picture as it is, first.
+        EncoderTrack picture;
+        picture.kind = EncoderTrack::kVideo;
+        picture.codec = "mpeg2video";
+        picture.width = static_cast<int>(set.video.ulSourceResolutionX);
+        picture.height = static_cast<int>(set.video.ulSourceResolutionY);
+        picture.aspectX = static_cast<int>(set.video.ulAspectX);
+        picture.aspectY = static_cast<int>(set.video.ulAspectY);
+        picture.isDefault = true;
+        plan.tapped.push_back({TappedStream::kVideo, 0, 0});
+        plan.tracks.push_back(std::move(picture));
+    }
     auto audioAttributes = [&](int stream) -> const DVD_AudioAttributes* {
         return stream >= 0 && stream < static_cast<int>(set.audio.size()) ? &set.audio[static_cast<size_t>(stream)] : nullptr;
     };
@@ -185,6 +204,10 @@ TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const
                 plan.problem = "the title has no sound stream " + std::to_string(track.stream);
                 return plan;
             }
+            if (plan.copy && track.how != SoundHandling::Keep) {
+                plan.problem = "a copy of the disc's streams encodes no sound: every track is kept as it is";
+                return plan;
+            }
             const KeptSound kept = track.how == SoundHandling::Keep && container ? KeptAs(*container, a->AudioFormat) : KeptSound::Encode;
             // The graph decodes the first stream to encode for the job's own encoder; the others
             // are encoded from their packets with the profile's codec, channels and rate.
@@ -196,6 +219,8 @@ TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const
             t.kind = EncoderTrack::kAudio;
             t.codec = DiscCodec(a->AudioFormat);
             t.writtenAs = kept == KeptSound::Flac ? "flac" : kept == KeptSound::Copy ? "copy" : EncoderNameFor(job.output.audioCodec);
+            // A copy keeps LPCM as PCM, at its own sample size.
+            if (plan.copy && kept == KeptSound::Flac) t.writtenAs = a->bQuantization > 16 ? "pcm_s24le" : "pcm_s16le";
             t.sampleRate = static_cast<int>(a->dwFrequency);
             t.channels = a->bNumberOfChannels;
             t.bits = a->bQuantization;

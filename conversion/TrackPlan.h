@@ -18,6 +18,7 @@ namespace quarn {
 
 struct TrackPlan {
     RangeChoice choice;                // the streams the graph plays: the sound encoded, the subtitle burned
+    bool copy = false;                 // every stream as the disc holds it, the picture first; nothing decoded
     bool encodeSound = true;           // the graph's sound goes to the encoder
     std::string soundLanguage;         // of that sound (ISO 639-2; "" unsaid)
     std::string soundTitle;

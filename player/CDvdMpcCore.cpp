@@ -734,6 +734,11 @@ void CDvdMpcCore::SetConverting(bool converting)
     if (graph_) graph_->SetConverting(converting);
 }
 
+void CDvdMpcCore::SetCopying(bool copying)
+{
+    if (graph_) graph_->SetCopying(copying);
+}
+
 void CDvdMpcCore::HoldDelivery(bool hold)
 {
     if (graph_) graph_->HoldDelivery(hold);

@@ -120,6 +120,8 @@ public:
     // The open disc's facts (nullptr without a graph).
     const DvdDisc* Disc() const;
     void SetConverting(bool converting);
+    // A run copying the disc's streams: nothing is decoded (see DvdGraph::SetCopying).
+    void SetCopying(bool copying);
     void HoldDelivery(bool hold);
 
     // How the core shows the disc's errors and warnings and asks about parental levels. Unset

@@ -30,6 +30,10 @@ struct OutputSettingsRecord {
     std::string audioDescription;  // one-line audio summary shown by the main window
 };
 
+// The disc's streams as they are: the copy profile's video codec, which no encoder has.
+inline constexpr const char* kCopyCodec = "copy";
+inline bool IsCopy(const OutputSettingsRecord& settings) { return settings.videoCodec == kCopyCodec; }
+
 // The one record of the process.
 extern OutputSettingsRecord OutputSettings;
 

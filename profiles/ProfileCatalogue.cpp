@@ -43,6 +43,7 @@ constexpr VideoCodecName kVideoCodecs[] = {
     {"MPEG-4", "libxvid"}, {"XviD", "libxvid"},       {"FLV", "flv"},
     {"WMV", "wmv2"},       {"WMV8", "wmv2"},          {"WMV9", "wmv3"},
     {"MPEG-2", "mpeg2video"}, {"MPEG-1", "mpeg1video"}, {"3GP", "libxvid"},
+    {"MPEG-2 (原样)", kCopyCodec},
     {"3G2", "libxvid"},
 };
 
@@ -203,7 +204,7 @@ bool OutputSettingsFor(const OptionChoice& choice, OutputSettingsRecord& s)
         s.videoBitrate = ReadDecimal(rate);
     }
     // Files of constant quality are for today's players: with chapter marks and names.
-    s.chapters = s.quality > 0;
+    s.chapters = s.quality > 0 || IsCopy(s);
     if (t[kAspect] != "Original") {
         s.aspect = t[kAspect];
     }
@@ -229,6 +230,10 @@ bool OutputSettingsFor(const OptionChoice& choice, OutputSettingsRecord& s)
                                               : "Video: " + std::string(TrimWhiteSpace(t[kVideoCodec])) + " " + size + ", " + rate;
     s.audioDescription = "Audio: " + std::string(TrimWhiteSpace(t[kAudioCodec])) + " " + KbpsText(s.audioBitrate) + " " +
                          std::to_string(s.audioChannels) + (s.audioChannels == 1 ? " channel" : " channels");
+    if (IsCopy(s)) {
+        s.videoDescription = "Video: MPEG-2 as on the disc";
+        s.audioDescription = "Audio: every track as on the disc";
+    }
     return true;
 }
 

@@ -47,11 +47,14 @@ namespace {
     QT_TRANSLATE_NOOP("ProfileData", "MP4 H.265 — 一半大小"),
     QT_TRANSLATE_NOOP("ProfileData", "MKV H.264 — 每种语言"),
     QT_TRANSLATE_NOOP("ProfileData", "MKV H.265 — 每种语言"),
+    QT_TRANSLATE_NOOP("ProfileData", "MKV — 光盘原样 (不重新编码)"),
     // Data2.xml: option values
     QT_TRANSLATE_NOOP("ProfileData", "单声道"),
     QT_TRANSLATE_NOOP("ProfileData", "立体声"),
     QT_TRANSLATE_NOOP("ProfileData", "原始"),
     QT_TRANSLATE_NOOP("ProfileData", "DVD 原尺寸"),
+    QT_TRANSLATE_NOOP("ProfileData", "MPEG-2 (原样)"),
+    QT_TRANSLATE_NOOP("ProfileData", "原样"),
 };
 
 // Texts of the files that the program words otherwise in its own language: the few English

@@ -35,6 +35,8 @@ const char* const kConverterUsage =
     "  --profile NAME        a profile of the edition, by its name (English or Chinese) or its key\n"
     "                        (default: the edition's defaults)\n"
     "  --list-profiles       list each edition's profiles, key and name, then exit\n"
+    "  --copy                the disc as it is, into MKV: the MPEG-2 picture and every track\n"
+    "                        copied, nothing re-encoded (the profile mkv_copy)\n"
     "  --output DIR          output folder (default: the stored output folder)\n"
     "  --deinterlace auto|on|off   mend combed pictures and telecined film (auto, the default),\n"
     "                        deinterlace every picture, or leave them as decoded\n"
@@ -210,6 +212,8 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
             }
         } else if (a == "--profile") {
             if (!value(options.profile)) return fail("--profile needs a name");
+        } else if (a == "--copy") {
+            options.copy = true;
         } else if (a == "--output") {
             if (!value(options.output) || options.output.empty()) return fail("--output needs a folder");
         } else if (!a.empty() && a[0] == '-') {
@@ -223,6 +227,10 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
     if (options.source.empty() && !options.listProfiles) return fail("no SOURCE given");
     if (options.from.empty() != options.to.empty()) return fail("--from and --to go together");
     if (options.firstChapter > 0 && !options.from.empty()) return fail("--chapters or --from and --to, not both");
+    if (options.copy && !options.profile.empty() && options.profile != kCopyProfile) {
+        return fail("--copy is a profile of its own: not with --profile");
+    }
+    if (options.copy) options.profile = kCopyProfile;
     // Paths are taken relative to where the converter was started, before it moves to its folder.
     std::error_code error;
     if (!options.source.empty()) options.source = std::filesystem::absolute(options.source, error).string();

@@ -15,6 +15,8 @@
 namespace quarn {
 
 extern const char* const kConverterUsage;
+// The key of the profile that copies the disc's streams as they are.
+inline constexpr const char* kCopyProfile = "mkv_copy";
 
 // Streams asked for by number or language.
 struct StreamSelection {
@@ -48,6 +50,7 @@ struct ConverterOptions {
     int aspect = kAspectStretch;
     int edition = kBuildEditionIndex;
     std::string profile;
+    bool copy = false;   // --copy: the profile kCopyProfile
     std::string output;  // a folder, with a trailing "/"
     bool quiet = false;
     bool verbose = false;

@@ -471,6 +471,13 @@ int Convert(const Options& options, const std::optional<OutputSettingsRecord>& p
     const bool written = fs::is_regular_file(result.path, error) && fs::file_size(result.path, error) > 0 && !error;
     switch (result.outcome) {
     case RunOutcome::Completed:
+        if (result.copyStart90k >= 0 && choice.mode == RangeMode::Between) {
+            // A copy cannot start between key frames: where it did start.
+            const int64_t ms = (result.copyStart90k + 45) / 90;
+            std::fprintf(stderr, "Copied from %02d:%02d:%02d.%03d, the key frame at or before the range's start\n",
+                         static_cast<int>(ms / 3600000), static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60),
+                         static_cast<int>(ms % 1000));
+        }
         // What the disc could not give is said, and the file is kept.
         if (!result.reason.empty()) {
             std::fprintf(stderr, "\n%s: %s\n", QCoreApplication::translate("quarn-convert", "警告").toUtf8().constData(),

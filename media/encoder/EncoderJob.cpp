@@ -82,6 +82,7 @@ struct EncoderJob::State {
     bool amrAudio = false;
     bool wantVideo = false;
     bool wantAudio = false;
+    bool tracksOnly = false;  // a copy: every stream written from the disc's packets
 
     std::deque<PendingVideo> pendingVideo;
     std::deque<PendingAudio> pendingAudio;
@@ -254,7 +255,8 @@ bool EncoderJob::State::ChooseCodecs()
     }
     wantVideo = videoCodec != nullptr;
     wantAudio = audioCodec != nullptr || amrAudio;
-    if (!wantVideo && !wantAudio) {
+    tracksOnly = !wantVideo && !wantAudio && !trackWriters.empty();
+    if (!wantVideo && !wantAudio && !tracksOnly) {
         return Fail("nothing to encode: no video and no audio encoder for \"" + o.output + "\"");
     }
     const AVCodecID videoId = videoCodec ? videoCodec->id : AV_CODEC_ID_NONE;
@@ -273,6 +275,18 @@ bool EncoderJob::State::ChooseCodecs()
 
 bool EncoderJob::State::ReadyToOpen() const
 {
+    if (tracksOnly) {
+        // A copy: the picture's first timed packet starts the file (or two seconds of the rest,
+        // when it has no picture).
+        const PendingPacket* first = nullptr;
+        for (const PendingPacket& p : pendingPackets) {
+            if (p.time < 0) continue;
+            if (options.tracks[static_cast<size_t>(p.track)].kind == EncoderTrack::kVideo) return true;
+            if (!first) first = &p;
+            else if (p.time - first->time >= kVideoOnlyAfter100ns) return true;
+        }
+        return false;
+    }
     // Without a frame rate of its own the job takes the source's, read from a few pictures.
     const std::size_t picturesNeeded = options.frameRate > 0 ? 1 : 4;
     const bool haveVideo = pendingVideo.size() >= picturesNeeded;
@@ -294,7 +308,20 @@ bool EncoderJob::State::Open()
     // The first picture starts the file at 0: a container without start times (AVI) would
     // otherwise hold it for the sound that came a moment before, and every picture would sit
     // late. Sound from before it is trimmed; sound that starts later is preceded by silence.
-    origin = withVideo ? pendingVideo.front().time : pendingAudio.front().time;
+    if (tracksOnly) {
+        origin = -1;
+        for (const PendingPacket& p : pendingPackets) {
+            if (p.time < 0) continue;
+            if (options.tracks[static_cast<size_t>(p.track)].kind == EncoderTrack::kVideo) {
+                origin = p.time;
+                break;
+            }
+            if (origin < 0) origin = p.time;
+        }
+        if (origin < 0) origin = 0;
+    } else {
+        origin = withVideo ? pendingVideo.front().time : pendingAudio.front().time;
+    }
 
     if (!mux.Create(muxer, options.output)) return Fail(mux.Error());
     AVFormatContext* output = mux.Context();
@@ -391,7 +418,7 @@ bool EncoderJob::State::WriteTrackPacket(size_t track, AVPacket* pkt)
 {
     if (pkt->pts == AV_NOPTS_VALUE || pkt->pts < origin) return true;
     pkt->pts -= origin;
-    pkt->dts = pkt->pts;
+    pkt->dts = pkt->dts == AV_NOPTS_VALUE ? pkt->pts : pkt->dts - origin;
     pkt->stream_index = trackStreams[track]->index;
     av_packet_rescale_ts(pkt, kTime100ns, trackStreams[track]->time_base);
     return Write(pkt);
@@ -400,7 +427,7 @@ bool EncoderJob::State::WriteTrackPacket(size_t track, AVPacket* pkt)
 bool EncoderJob::State::Finish()
 {
     if (!failed && !opened) {
-        if (pendingVideo.empty() && pendingAudio.empty()) {
+        if (pendingVideo.empty() && pendingAudio.empty() && (!tracksOnly || pendingPackets.empty())) {
             return Fail("nothing was encoded: no pictures or sound arrived");
         }
         Open();
@@ -508,7 +535,7 @@ bool EncoderJob::AddPacket(int track, int64_t time100ns, int32_t unitOffset, con
     }
     if (!s->opened) {
         s->pendingPackets.push_back({track, time100ns, unitOffset, std::vector<uint8_t>(data, data + size)});
-        return true;
+        return s->tracksOnly && s->ReadyToOpen() ? s->Open() : true;
     }
     TrackWriter& writer = *s->trackWriters[static_cast<size_t>(track)];
     return writer.Add(time100ns, unitOffset, data, size) || (s->failed ? false : s->Fail(writer.Error()));

@@ -88,13 +88,16 @@ bool NonNegative(std::string_view text, int& value)
 // -track's value: key=value pairs split by ';', the title last (it may hold any character).
 std::string FormatTrack(const EncoderTrack& t)
 {
-    std::string out = std::string("kind=") + (t.kind == EncoderTrack::kAudio ? "audio" : "subtitle");
+    std::string out = std::string("kind=") + (t.kind == EncoderTrack::kAudio      ? "audio"
+                                              : t.kind == EncoderTrack::kSubtitle ? "subtitle"
+                                                                                  : "video");
     out += ";codec=" + t.codec + ";as=" + t.writtenAs;
     if (t.sampleRate > 0) out += ";rate=" + std::to_string(t.sampleRate);
     if (t.channels > 0) out += ";channels=" + std::to_string(t.channels);
     if (t.bits > 0) out += ";bits=" + std::to_string(t.bits);
     if (t.bitRate > 0) out += ";bitrate=" + std::to_string(t.bitRate);
     if (t.width > 0) out += ";size=" + std::to_string(t.width) + "x" + std::to_string(t.height);
+    if (t.aspectX > 0) out += ";dar=" + std::to_string(t.aspectX) + "x" + std::to_string(t.aspectY);
     if (!t.palette.empty()) {
         out += ";palette=";
         for (size_t c = 0; c < t.palette.size(); ++c) {
@@ -126,8 +129,8 @@ bool ParseTrack(std::string_view v, EncoderTrack& t)
         v = semicolon == std::string_view::npos ? std::string_view() : v.substr(semicolon + 1);
         bool ok = true;
         if (key == "kind") {
-            ok = value == "audio" || value == "subtitle";
-            t.kind = value == "audio" ? EncoderTrack::kAudio : EncoderTrack::kSubtitle;
+            ok = value == "audio" || value == "subtitle" || value == "video";
+            t.kind = value == "audio" ? EncoderTrack::kAudio : value == "video" ? EncoderTrack::kVideo : EncoderTrack::kSubtitle;
         } else if (key == "codec") {
             t.codec = value;
         } else if (key == "as") {
@@ -142,6 +145,8 @@ bool ParseTrack(std::string_view v, EncoderTrack& t)
             ok = ParseBitrate(value, t.bitRate);
         } else if (key == "size") {
             ok = ParseSize(value, t.width, t.height);
+        } else if (key == "dar") {
+            ok = ParseSize(value, t.aspectX, t.aspectY);
         } else if (key == "palette") {
             t.palette.clear();
             for (std::string_view rest = value; ok && !rest.empty();) {

@@ -25,15 +25,17 @@ struct EncoderChapter {
 // A stream the job writes from the disc's own packets (fed by the packet calls, by its place in
 // the options' list): copied, or for LPCM made FLAC. Each says what it is to a player.
 struct EncoderTrack {
-    enum Kind { kAudio, kSubtitle };
+    enum Kind { kAudio, kSubtitle, kVideo };
     Kind kind = kAudio;
-    std::string codec;          // the disc's: "ac3", "dts", "mp2", "pcm_dvd" (LPCM), "dvd_subtitle"
-    std::string writtenAs = "copy";  // "copy", or the encoder it becomes ("flac", "aac")
+    // The disc's: "ac3", "dts", "mp2", "pcm_dvd" (LPCM), "dvd_subtitle", "mpeg2video"
+    std::string codec;
+    std::string writtenAs = "copy";  // "copy", or the encoder it becomes ("flac", "aac", "pcm_s16le")
     int sampleRate = 0;         // sound
     int channels = 0;
     int bits = 0;               // LPCM's sample size
     int64_t bitRate = 0;        // an encoded track's bits per second (0: the encoder's own)
-    int width = 0, height = 0;  // subtitles: the picture they are drawn on
+    int width = 0, height = 0;  // the picture: its size; subtitles: the picture they are drawn on
+    int aspectX = 0, aspectY = 0;  // the picture's display shape (4:3, 16:9); 0: unsaid
     std::vector<uint32_t> palette;  // subtitles: the 16 colours, 0xRRGGBB
     std::string language;       // ISO 639-2 ("eng"); empty: unsaid
     std::string title;

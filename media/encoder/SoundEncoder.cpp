@@ -30,7 +30,8 @@ SoundEncoder::SoundEncoder(const EncoderTrack& track, Emit emit) : TrackWriter(t
     const AVCodec* decoder = avcodec_find_decoder(id);
     const AVCodec* encoder = track.writtenAs == "flac" ? avcodec_find_encoder(AV_CODEC_ID_FLAC)
                                                        : avcodec_find_encoder_by_name(track.writtenAs.c_str());
-    if (!decoder || !encoder || (track.writtenAs == "flac" && id != AV_CODEC_ID_PCM_DVD)) {
+    const bool lossless = track.writtenAs == "flac" || track.writtenAs.starts_with("pcm_");
+    if (!decoder || !encoder || (lossless && id != AV_CODEC_ID_PCM_DVD)) {
         Fail("a sound track of " + track.codec + " cannot be written as " + track.writtenAs);
         return;
     }
@@ -68,16 +69,18 @@ bool SoundEncoder::Describe(AVStream* stream)
     if (!error_.empty()) return false;
     // The encoder is opened on the stream as the disc declares it (the header needs its
     // parameters before the first sample); decoded sound is converted to it.
+    // FLAC and PCM keep the disc's LPCM as it is: its rate, channels and sample size.
     const bool flac = track_.writtenAs == "flac";
+    const bool lossless = flac || track_.writtenAs.starts_with("pcm_");
     const int sourceRate = track_.sampleRate > 0 ? track_.sampleRate : 48000;
     const int sourceChannels = track_.channels > 0 ? track_.channels : 2;
-    encoder_->sample_rate = flac ? sourceRate : std::min(sourceRate, kHighestDeviceRate);
-    av_channel_layout_default(&encoder_->ch_layout, flac ? sourceChannels : std::min(sourceChannels, 2));
+    encoder_->sample_rate = lossless ? sourceRate : std::min(sourceRate, kHighestDeviceRate);
+    av_channel_layout_default(&encoder_->ch_layout, lossless ? sourceChannels : std::min(sourceChannels, 2));
     const AVCodec* codec = encoder_->codec;
     encoder_->sample_fmt = flac ? (track_.bits > 16 ? AV_SAMPLE_FMT_S32 : AV_SAMPLE_FMT_S16)
                                 : (codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_FLTP);
     if (flac) encoder_->bits_per_raw_sample = track_.bits > 16 ? 24 : 16;
-    if (!flac && track_.bitRate > 0) encoder_->bit_rate = track_.bitRate;
+    if (!lossless && track_.bitRate > 0) encoder_->bit_rate = track_.bitRate;
     encoder_->time_base = {1, encoder_->sample_rate};
     const int result = avcodec_open2(encoder_, codec, nullptr);
     if (result < 0) return Fail(std::string("cannot open the ") + codec->name + " encoder: " + AvError(result));

@@ -7,6 +7,7 @@ extern "C" {
 #include "media/encoder/SoundCopier.h"
 #include "media/encoder/SubtitleCopier.h"
 #include "media/encoder/SoundEncoder.h"
+#include "media/encoder/VideoCopier.h"
 
 namespace quarn {
 
@@ -35,6 +36,13 @@ int TrackWriter::DiscSoundCodec(const std::string& name)
 
 std::unique_ptr<TrackWriter> TrackWriter::For(const EncoderTrack& track, Emit emit, std::string& error)
 {
+    if (track.kind == EncoderTrack::kVideo) {
+        if (track.codec != "mpeg2video" || track.writtenAs != "copy") {
+            error = "a picture track of " + track.codec + " cannot be written as " + track.writtenAs;
+            return nullptr;
+        }
+        return std::make_unique<VideoCopier>(track, std::move(emit));
+    }
     if (track.kind == EncoderTrack::kSubtitle) {
         if (track.codec != "dvd_subtitle" || track.writtenAs != "copy") {
             error = "a subtitle track of " + track.codec + " cannot be written as " + track.writtenAs;

@@ -138,7 +138,7 @@ void AudioPipeline::Loop()
             context_.DeliverEnd(false, generation);
             continue;
         }
-        if (item.kind != DvdItem::kData) continue;
+        if (item.kind != DvdItem::kData || context_.copying) continue;
         if (item.pts >= 0 && item.titleTime >= 0) {
             titleDelta90k = item.titleTime - item.pts;
             haveTitleDelta = true;

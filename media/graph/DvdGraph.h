@@ -57,6 +57,9 @@ public:
     // A conversion: the decoders run as fast as the feed takes their output (its queues are
     // the pacing), no sound is played and few pictures are shown.
     void SetConverting(bool converting);
+    // A copy of the disc's streams (see GraphContext::copying): only the packet tap's streams
+    // leave the graph.
+    void SetCopying(bool copying) { context_.copying = copying; }
     // Holds every delivery back (a run about to start wants the range's first pictures).
     void HoldDelivery(bool hold);
 

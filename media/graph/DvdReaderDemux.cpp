@@ -87,7 +87,7 @@ void DvdReader::DeliverTapped(int track, int64_t pts, const uint8_t* payload, in
     const int sub = payload[0];
     const int64_t time = pts < 0 ? -1 : pts * 1000 / 9;
     if (sub >= 0x20 && sub <= 0x3F) {
-        if (size > 1) context_.tap.Deliver(track, time, -1, payload + 1, size - 1);
+        if (size > 1) context_.tap.Deliver(track, {time, -1, -1, payload + 1, size - 1});
         return;
     }
     // AC-3, DTS and LPCM: a frame count and where the first frame starts, then the data (LPCM's
@@ -97,7 +97,7 @@ void DvdReader::DeliverTapped(int track, int64_t pts, const uint8_t* payload, in
     const int pointer = (payload[2] << 8) | payload[3];
     if (sub >= 0x80 && sub <= 0x8F && payload[1] > 0 && pointer >= 1 && pointer - 1 < size - 4) unitOffset = pointer - 1;
     if (sub >= 0xA0 && sub <= 0xA7 && payload[1] > 0 && pointer >= 4 && pointer - 1 < size - 4) unitOffset = pointer - 4;
-    context_.tap.Deliver(track, time, unitOffset, payload + 4, size - 4);
+    context_.tap.Deliver(track, {time, -1, unitOffset, payload + 4, size - 4});
 }
 
 void DvdReader::RouteTappedStreams()
@@ -122,6 +122,8 @@ void DvdReader::RouteTappedStreams()
             default: break;
             }
             if (id >= 0) tapRoute_[id] = s.track;
+        } else if (s.kind == TappedStream::kVideo) {
+            tapRoute_[0xE0] = s.track;
         } else if (s.kind == TappedStream::kSubpicture && s.logical >= 0 && s.logical < 32 &&
                    title->subpicturePhysical[s.logical] >= 0) {
             tapRoute_[0x20 + title->subpicturePhysical[s.logical]] = s.track;
@@ -145,6 +147,9 @@ void DvdReader::EndTappedStreams()
 
 int DvdReader::TappedTrack(int id)
 {
+    // After a jump by time, until the place landed on is taken: a landing past the time is
+    // jumped away from again, and its packets are no part of what follows.
+    if (seekCheck_.active) return -1;
     if (context_.tap.Version() != tapVersion_ || readerTitle_ != tapTitle_ || readerDomain_ != tapDomain_) RouteTappedStreams();
     return id >= 0 && id < 256 && readerDomain_ == DVD_DOMAIN_Title ? tapRoute_[id] : -1;
 }
@@ -341,14 +346,18 @@ void DvdReader::Demux(const uint8_t* pack, int32_t length)
                 item.titleTime = std::max<int64_t>(0, vobuTitleTime90k_ + (pts - vobuStartRaw_));
             }
             if (id == 0xE0) {
+                if (const int track = TappedTrack(0xE0); track >= 0) {
+                    context_.tap.Deliver(track, {item.pts < 0 ? -1 : item.pts * 1000 / 9, item.titleTime, -1, pack + payload,
+                                                 next - payload});
+                }
                 videoEnd_.Feed(pack + payload, next - payload, pts);
                 item.streamId = 0xE0;
                 item.data.assign(pack + payload, pack + next);
                 PushVideo(std::move(item));
             } else if (id >= 0xC0) {
                 if (const int track = TappedTrack(id); track >= 0) {
-                    context_.tap.Deliver(track, item.pts < 0 ? -1 : item.pts * 1000 / 9, -1, pack + payload,
-                                         next - payload);
+                    context_.tap.Deliver(track, {item.pts < 0 ? -1 : item.pts * 1000 / 9, -1, -1, pack + payload,
+                                                 next - payload});
                 }
                 if (IsChosenAudio(id)) {
                     item.streamId = id;

@@ -51,6 +51,9 @@ struct GraphContext {
     std::atomic<int> stepsLeft{0};
     std::atomic<DVD_DEINTERLACE> deinterlace{DVD_Deinterlace_Auto};
     std::atomic<double> backwards{0};  // backward scanning speed, 0 when not
+    // A copy of the disc's streams takes them from the reader as they are: the decoders pass
+    // the events, times and ends on and decode nothing (set by the GUI thread).
+    std::atomic<bool> copying{false};
 
     // After a jump to a time: the title time before which pictures (and sound) are not
     // delivered, from the flush of generation seekGeneration on. Guarded by seekMutex.

@@ -18,11 +18,11 @@ std::vector<TappedStream> PacketTap::Streams(uint64_t& version)
     return streams_;
 }
 
-void PacketTap::Deliver(int track, int64_t time100ns, int32_t unitOffset, const uint8_t* data, int32_t size)
+void PacketTap::Deliver(int track, const StreamPacket& packet)
 {
     if (armed_) return;
     std::lock_guard lock(mutex_);
-    if (feed_) feed_->OnStreamPacket(track, time100ns, unitOffset, data, size);
+    if (feed_) feed_->OnStreamPacket(track, packet);
 }
 
 void PacketTap::End(int track)

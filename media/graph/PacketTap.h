@@ -27,7 +27,7 @@ public:
     // Reader thread: the streams with the version they belong to.
     std::vector<TappedStream> Streams(uint64_t& version);
     // Reader thread: hands one packet to the feed; nothing when none is set.
-    void Deliver(int track, int64_t time100ns, int32_t unitOffset, const uint8_t* data, int32_t size);
+    void Deliver(int track, const StreamPacket& packet);
     // Reader thread: track's last packet of the title was handed over.
     void End(int track);
 

@@ -428,6 +428,11 @@ void VideoPipeline::Loop()
             context_.events.Post(EC_DVD_STILL_ON, item.param1, 0);
             break;
         case DvdItem::kData:
+            if (context_.copying) {
+                // Nothing decoded: the title's time goes on with the packets read.
+                if ((item.streamId & 0xFFE0) != 0xBD20) AnnounceTime(item.titleTime);
+                break;
+            }
             if (item.pts >= 0) newestRead = std::max(newestRead, To100ns(item.pts));
             if ((item.streamId & 0xFFE0) == 0xBD20) {
                 subpictures.AddPacket(item.data.data(), static_cast<int>(item.data.size()), item.pts);

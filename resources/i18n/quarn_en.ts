@@ -363,6 +363,18 @@ Please set a smaller PSP file number in the output settings.</translation>
         <translation>MKV H.265 — every language</translation>
     </message>
     <message>
+        <source>MKV — 光盘原样 (不重新编码)</source>
+        <translation>MKV — the disc as it is (no re-encoding)</translation>
+    </message>
+    <message>
+        <source>MPEG-2 (原样)</source>
+        <translation>MPEG-2 (as on the disc)</translation>
+    </message>
+    <message>
+        <source>原样</source>
+        <translation>As on the disc</translation>
+    </message>
+    <message>
         <location line="+4"/>
         <source>原始</source>
         <translation>Original</translation>

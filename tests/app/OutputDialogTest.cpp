@@ -117,11 +117,14 @@ TEST_F(OutputDialog, ReopensOnTheConfirmedProfileAndOptions)
         dialog.show();
         SkComboBox* profiles = dialog.ProfileList();
         ASSERT_GT(profiles->Count(), 2);
-        row = profiles->Count() - 1;
-        profiles->SelectAndNotify(row);
-        QApplication::processEvents();
-        for (int k : {kVideoSize, kVideoBitrate, kAudioBitrate, kSampleRate, kVolume}) {
-            if (dialog.OptionList(k)->Count() > 1) key = k;
+        // The last profile with a choice among its options (the copy's have none).
+        for (row = profiles->Count() - 1; row >= 0 && key < 0; --row) {
+            profiles->SelectAndNotify(row);
+            QApplication::processEvents();
+            for (int k : {kVideoSize, kVideoBitrate, kAudioBitrate, kSampleRate, kVolume}) {
+                if (dialog.OptionList(k)->Count() > 1) key = k;
+            }
+            if (key >= 0) break;
         }
         ASSERT_GE(key, 0) << "an option with a choice";
         SkComboBox* list = dialog.OptionList(key);

@@ -85,6 +85,8 @@ TEST(ShippedProfilesEncodeTest, EveryProfileOfEveryEditionEncodes)
             SCOPED_TRACE(std::to_string(edition) + " " + profiles.rows[static_cast<size_t>(row)]);
             ASSERT_TRUE(ChooseProfile(edition, profiles.rows[static_cast<size_t>(row)]));
             const OutputSettingsRecord promised = OutputSettings;
+            // The copy encodes nothing: it is tested on real discs (DiscCopy).
+            if (IsCopy(promised)) continue;
             ConversionJob job;
             job.edition = edition;
             job.output = OutputSettings;

@@ -221,7 +221,7 @@ TEST(TrackPlanTest, EncoderTracksReadBackFromTheArgumentVector)
     EXPECT_EQ(read.tracks, o.tracks);
     EXPECT_EQ(read.audioLanguage, "eng");
     EXPECT_EQ(read.audioTitle, "English");
-    for (const char* bad : {"kind=video;codec=x;title=", "kind=audio;title=no codec", "kind=subtitle;codec=dvd_subtitle;palette=ffffff;title="}) {
+    for (const char* bad : {"kind=menu;codec=x;title=", "kind=audio;title=no codec", "kind=subtitle;codec=dvd_subtitle;palette=ffffff;title="}) {
         const char* args[] = {nullptr, "-i", "ffencoder", "-track", bad, "/tmp/x.mkv"};
         EXPECT_FALSE(ParseEncoderOptions(6, args, read, error)) << bad;
     }

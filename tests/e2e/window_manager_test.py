@@ -214,8 +214,13 @@ def main():
             if files:
                 probe = run(a.probe, os.path.join(out, files[0]))
                 video = re.search(r"video .* ([\d.]+) s", probe)
-                check(video is not None and abs(float(video.group(1)) - 20.0) < 0.2,
+                # The last profile copies the disc as it is: from the key frame before the start
+                # to the one after the end (groups of 18 pictures here, 0.6 s).
+                copied = "mpeg2video" in probe
+                low, high = (19.8, 21.3) if copied else (19.8, 20.2)
+                check(video is not None and low <= float(video.group(1)) <= high,
                       f"the typed range's 20 s: {video.group(1) if video else probe}")
+                check(copied, f"the last profile copies the disc's own picture: {probe}")
                 if files[0].endswith(".mkv"):
                     # The last profile, a media library's file: the dialog chose every track.
                     tracks = [line.split()[0] for line in probe.splitlines() if line.startswith(("audio ", "subtitle "))]

@@ -216,11 +216,11 @@ TEST_F(CoreTest, FirstPlayReachesTheMenuAndTheEventsFillTheFields)
 // What a run keeping streams as they are sees of the reader: each chosen stream's packets from
 // the jump on, and each stream's end once, after its last packet, when the title is left.
 struct TapRecorder : IPacketFeed {
-    void OnStreamPacket(int track, int64_t, int32_t, const uint8_t*, int32_t size) override
+    void OnStreamPacket(int track, const StreamPacket& packet) override
     {
         std::lock_guard lock(mutex);
         ++packets[track];
-        bytes[track] += size;
+        bytes[track] += packet.size;
         if (ends.count(track)) ++afterEnd;
     }
     void OnStreamEnd(int track) override

@@ -284,6 +284,17 @@ TEST(ShippedProfilesTest, EveryEditionsProfilesGiveUsableSettings)
             }
             ASSERT_TRUE(StoreOutputSettings(dialog.Choice()));
             const OutputSettingsRecord& s = OutputSettings;
+            if (IsCopy(s)) {
+                // The disc as it is: nothing encoded, every stream into MKV, with chapters.
+                EXPECT_EQ(s.format, "mkv");
+                EXPECT_TRUE(s.chapters);
+                EXPECT_EQ(s.audioCodec, "");
+                EXPECT_NE(s.videoDescription, "");
+                const EncoderOptions options = EncoderOptionsFor(s, {720, 480, 4, 3}, kAspectPad, "/out/file");
+                EXPECT_FALSE(options.video || options.audio);
+                EXPECT_EQ(CheckEncoderOptions(options), "");
+                continue;
+            }
             EXPECT_TRUE(videoCodecs.count(s.videoCodec)) << s.videoCodec;
             EXPECT_TRUE(audioCodecs.count(s.audioCodec)) << s.audioCodec;
             EXPECT_TRUE(formats.count(s.format)) << s.format;

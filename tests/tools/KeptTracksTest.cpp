@@ -20,12 +20,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
 #include "base/Edition.h"
 #include "tests/support/ConverterRun.h"
+#include "tests/support/DiscStreams.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PictureNumbers.h"
 #include "tests/support/TestDiscs.h"
@@ -33,37 +30,8 @@ extern "C" {
 namespace quarn {
 namespace {
 
-// The bytes of one stream of a disc's first title set, as its packets hold them (the private
-// stream's sub-id as FFmpeg's demuxer numbers streams: 0x80 the first AC-3 stream).
-std::vector<uint8_t> DiscStreamBytes(const std::string& disc, int id)
-{
-    const std::string folder = test::DiscPath(disc) + "/VIDEO_TS/";
-    std::string url = "concat:";
-    for (int vob = 1; vob <= 9; ++vob) {
-        const std::string path = folder + "VTS_01_" + std::to_string(vob) + ".VOB";
-        if (!QFile::exists(QString::fromStdString(path))) break;
-        url += (vob > 1 ? "|" : "") + path;
-    }
-    std::vector<uint8_t> bytes;
-    av_log_set_level(AV_LOG_ERROR);  // the demuxer's notes on the streams' ends
-    AVFormatContext* input = nullptr;
-    if (avformat_open_input(&input, url.c_str(), nullptr, nullptr) < 0) return bytes;
-    avformat_find_stream_info(input, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    while (av_read_frame(input, packet) >= 0) {
-        if (input->streams[packet->stream_index]->id == id) bytes.insert(bytes.end(), packet->data, packet->data + packet->size);
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&input);
-    return bytes;
-}
-
-// The copy is the disc's stream from some frame on, unbroken.
-bool IsPartOf(const std::vector<uint8_t>& copy, const std::vector<uint8_t>& disc)
-{
-    return !copy.empty() && std::search(disc.begin(), disc.end(), copy.begin(), copy.end()) != disc.end();
-}
+using test::DiscStreamBytes;
+using test::IsPartOf;
 
 // What a process wrote and how it ended.
 struct Ran {

@@ -322,6 +322,16 @@ TEST_P(QuarnConvertEveryProfile, WritesTheStreamsItPromises)
         ASSERT_EQ(file.Video() != nullptr, !soundOnly);
         ASSERT_TRUE(file.Audio());
         EXPECT_GT(file.Audio()->rms, 0.01) << "the title's tone";
+        if (key == "mkv_copy") {
+            // The disc as it is: from the key frame at or before the start to the group that
+            // shows the end (groups of 0.6 s).
+            EXPECT_EQ(file.Video()->codec, "mpeg2video");
+            for (double length : {file.Audio()->durationS, file.Video()->durationS}) {
+                EXPECT_GE(length, 2.95);
+                EXPECT_LE(length, 4.3);
+            }
+            continue;
+        }
         EXPECT_NEAR(file.Audio()->durationS, 3.0, 0.25);
         if (!soundOnly) EXPECT_NEAR(file.Video()->durationS, 3.0, 0.25);
     }
