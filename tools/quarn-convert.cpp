@@ -343,17 +343,26 @@ public:
         const double done = run.currentPosition - run.conversionStart;
         const double speed = elapsed > 0 ? done / elapsed : 0;
         const double left = speed > 0 ? (run.conversionDuration - done) / speed : 0;
+        // A copy is bound by reading: how fast the disc's streams are written says how fast it reads.
+        char rate[32] = "";
+        if (IsCopy(run.Job().output) && elapsed > 0) {
+            std::error_code error;
+            const auto bytes = fs::file_size(run.Plan().path, error);
+            if (!error) std::snprintf(rate, sizeof rate, " %.1f MB/s", static_cast<double>(bytes) / 1e6 / elapsed);
+        }
         if (terminal_) {
             const int width = 30;
             const int filled = static_cast<int>(percent / 100 * width);
-            std::fprintf(stderr, "\r[%s%s] %5.1f%%  %s elapsed  %5.1fx  %s left ",
+            std::fprintf(stderr, "\r[%s%s] %5.1f%%  %s elapsed  %5.1fx%s  %s left ",
                          std::string(static_cast<size_t>(filled), '#').c_str(),
                          std::string(static_cast<size_t>(width - filled), '-').c_str(), percent,
-                         Clock(elapsed).c_str(), speed, Clock(left).c_str());
-        } else if (percent >= nextLine_) {
-            std::fprintf(stderr, "%.1f%% %s elapsed %.1fx %s left\n", percent, Clock(elapsed).c_str(), speed,
+                         Clock(elapsed).c_str(), speed, rate, Clock(left).c_str());
+        } else if (percent >= nextLine_ || (percent >= 100 && lastLine_ < 100)) {
+            // A line every tenth, and the last at 100 % whatever came before it.
+            std::fprintf(stderr, "%.1f%% %s elapsed %.1fx%s %s left\n", percent, Clock(elapsed).c_str(), speed, rate,
                          Clock(left).c_str());
             nextLine_ = percent + 10;
+            lastLine_ = percent;
         }
         // Nobody reads it any more (a pipe closed early): the run goes on without progress.
         if (std::fflush(stderr) != 0 || std::ferror(stderr)) quiet_ = true;
@@ -367,6 +376,7 @@ private:
     bool quiet_;
     bool terminal_;
     double nextLine_ = 0;
+    double lastLine_ = -1;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 

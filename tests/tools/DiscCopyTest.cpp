@@ -3,6 +3,7 @@
 // (their numbers, and each decoded picture's hash), the sound with the disc's frames and with
 // the pictures at every sync mark, across cells encoded apart and VOB file boundaries.
 
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -208,6 +209,43 @@ TEST_F(DiscCopy, ADamagedDiscIsCopiedAsFarAsItCanBeRead)
         ffmpeg.start("ffmpeg", {"-v", "error", "-i", QString::fromStdString(run.file), "-f", "null", "-"});
         ASSERT_TRUE(ffmpeg.waitForFinished(120000));
         EXPECT_EQ(ffmpeg.exitCode(), 0) << "it plays";
+    }
+}
+
+// Ctrl+C in the middle of a copy (from a slow disc, so there is a middle) keeps a file that
+// plays: every picture up to where it stopped, once, and its sound on them (exit 130).
+TEST_F(DiscCopy, AnInterruptKeepsAPlayableCopy)
+{
+    QProcess p;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+    environment.insert("LD_PRELOAD", SLOW_READS);
+    environment.insert("QUARN_SLOW_PATH", QString::fromStdString(test::DiscPath("sync-ntsc")));
+    environment.insert("QUARN_SLOW_READ_MS", "3");
+    environment.insert("ASAN_OPTIONS", "verify_asan_link_order=0");
+    p.setProcessEnvironment(environment);
+    p.start(QUARN_CONVERT, {"--copy", "--title", "1", "--output", home.path() + "/stopped",
+                            QString::fromStdString(test::DiscPath("sync-ntsc"))});
+    ASSERT_TRUE(p.waitForStarted());
+    QByteArray err;
+    while (err.count("elapsed") < 3 && p.state() == QProcess::Running) {
+        p.waitForReadyRead(100);
+        err += p.readAllStandardError();
+    }
+    ASSERT_EQ(p.state(), QProcess::Running) << "the copy ended before it could be stopped: " << err.toStdString();
+    ::kill(static_cast<pid_t>(p.processId()), SIGINT);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 130) << err.toStdString() << p.readAllStandardError().toStdString();
+    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.isEmpty());
+    const test::ProbedFile file = test::Probe(lines.last().toStdString());
+    ASSERT_TRUE(file.ok && file.Video());
+    ASSERT_GT(file.Video()->frames, 30);
+    EXPECT_LT(file.Video()->durationS, 60.0);
+    test::ExpectEveryPictureOnce(file.Video()->frameCodes, 0, file.Video()->frameCodes.back());
+    for (int a = 0; a < 3; ++a) {
+        for (const test::SyncMark& mark : test::SyncMarks(file, 30, 15, a)) EXPECT_LE(std::fabs(mark.offsetMs), 10.0);
     }
 }
 
