@@ -687,6 +687,8 @@ namespace {
 
 // A picture packet that starts a group of pictures (its sequence or group header): where a copy
 // can be cut.
+constexpr int32_t kCopyBatch = 64;
+
 bool StartsGroup(const StreamPacket& packet)
 {
     for (int32_t i = 0; i + 3 < packet.size; ++i) {
@@ -743,7 +745,9 @@ void ConversionRun::OnStreamPacket(int track, const StreamPacket& packet)
     if (!queue.Push(packet.time100ns >= 0 ? 1 : 0, packet.unitOffset, at, packet.data, static_cast<size_t>(packet.size))) {
         return;
     }
-    WakeWorker();
+    // A copy's packets come in thousands a second: the worker is woken for a batch of them (its
+    // ends and a filling queue wake it at once), not for each.
+    if (!copying_ || queue.Count() % kCopyBatch == 0 || queue.Count() > queue.capacity / 4) WakeWorker();
     queue.WaitForRoom(stopRequested);
 }
 

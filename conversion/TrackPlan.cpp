@@ -162,7 +162,8 @@ TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const
     const bool library = container && container->libraryFiles;
     const std::string format = container ? std::string(container->name) : job.output.format;
     if (plan.copy) {
-        if (!(container && container->severalAudio && container->softSubtitles)) {
+        // MKV takes every stream of a disc as it is (the picture, DTS, MPEG audio, PCM).
+        if (!container || std::string_view(container->name) != "mkv") {
             plan.problem = "a copy of the disc's streams is written as MKV, not \"" + format + "\"";
             return plan;
         }
@@ -269,6 +270,17 @@ TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const
     } else if (library) {
         for (int stream : title.subpictureStreams) subtitles.push_back({stream, SubtitleHandling::Soft, false});
     }
+    if (plan.copy) {
+        // A copy leaves the picture as it is: a subtitle asked to be drawn in is kept as a track
+        // of its own instead (and the one chosen to show is the default).
+        const SubtitleShown shown = job.choice.subtitle;
+        for (SubtitleTrack& track : subtitles) track.how = SubtitleHandling::Soft;
+        if (shown.kind == SubtitleShown::Stream &&
+            std::none_of(subtitles.begin(), subtitles.end(), [&](const SubtitleTrack& t) { return t.stream == shown.stream; })) {
+            subtitles.push_back({shown.stream, SubtitleHandling::Soft, false});
+        }
+        plan.choice.subtitle = SubtitleShown::None();
+    }
     bool burned = false;
     for (const SubtitleTrack& track : subtitles) {
         if (!title.HasSubpicture(track.stream) || track.stream >= static_cast<int>(set.subpictures.size())) {
@@ -298,7 +310,8 @@ TrackPlan PlanTracks(const ConversionJob& job, const DvdTitleFacts& title, const
         t.language = LanguageCode639_2(s.Language);
         t.title = SubtitleTitle(s, track.forcedOnly);
         t.forced = s.forced || track.forcedOnly;
-        t.isDefault = t.forced;
+        t.isDefault = t.forced || (plan.copy && job.choice.subtitle.kind == SubtitleShown::Stream &&
+                                   job.choice.subtitle.stream == track.stream);
         t.forcedOnly = track.forcedOnly;
         plan.tapped.push_back({TappedStream::kSubpicture, track.stream, static_cast<int>(plan.tracks.size())});
         plan.tracks.push_back(std::move(t));

@@ -11,7 +11,8 @@
 # today's players is set beside HandBrakeCLI's "Fast 480p30" preset: time, size and SSIM. Between them, the
 # picture filter's cost: a progressive and an interlaced title with the filter (the default)
 # and without (--deinterlace off), the interlaced one beside ffmpeg's bwdif, with SSIM against
-# its progressive source.
+# its progressive source. The last part copies the disc as it is (2- and 30-minute titles) beside
+# ffmpeg's stream copy and the reading floor.
 #   tools/benchmark-convert.sh [BUILD_DIR] [ROUNDS]      (defaults: build, 5)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,10 +31,11 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 discs="$build/bench-discs"
-python3 tests/fixtures/make_test_dvds.py --out "$discs" bench-motion bench-motion-4 bench-interlaced >/dev/null
+python3 tests/fixtures/make_test_dvds.py --out "$discs" bench-motion bench-motion-4 bench-motion-30 bench-interlaced >/dev/null
 disc="$PWD/$discs/bench-motion"
 discI="$PWD/$discs/bench-interlaced"
 disc4="$PWD/$discs/bench-motion-4"
+disc30="$PWD/$discs/bench-motion-30"
 vob="$disc/VIDEO_TS/VTS_01_1.VOB"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -193,5 +195,45 @@ done
 two=$(median two 1); four=$(median four 1)
 awk -v a="$two" -v b="$four" 'BEGIN{printf "  2-minute title %6.2fs = %.2fs per minute\n  4-minute title %6.2fs = %.2fs per minute\n", a, a/2, b, b/4}'
 memory four
+
+# The disc as it is: our copy (--copy), ffmpeg's stream copy of the title set's VOBs, and cat of
+# them to /dev/null, the reading floor. Each run reads from a cold cache where the machine lets
+# us drop it (as root), else from the page cache (said below).
+cold="cold cache"
+drop() { sync; { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null || cold="page cache"; }
+floor() {  # NAME VOB...: times cat of the VOBs into NAME.runs
+  local name=$1; shift
+  drop
+  local start end
+  start=$(date +%s.%N)
+  cat "$@" >/dev/null
+  end=$(date +%s.%N)
+  awk -v a="$start" -v b="$end" 'BEGIN{printf "%.3f 0 0\n", b-a}' >>"$work/$name.runs"
+}
+for length in 120 1800; do
+  source=$disc; [ "$length" -eq 1800 ] && source=$disc30
+  vobs=("$source"/VIDEO_TS/VTS_01_[1-9].VOB)
+  concat="concat:$(IFS='|'; echo "${vobs[*]}")"
+  bytes=$(cat "${vobs[@]}" | wc -c)
+  for _ in $(seq "$rounds"); do
+    drop; timed copy$length "$convert" --quiet --copy --title 1 --output "$work/out" "$source"
+    drop; timed ffcopy$length ffmpeg -nostdin -loglevel error -y -i "$concat" -map 0:v -map 0:a -c copy "$work/out/ffmpeg.mkv"
+    floor cat$length "${vobs[@]}"
+  done
+  echo "The disc as it is: a $((length / 60))-minute title ($((bytes / 1000000)) MB of VOBs), medians of $rounds, $cold:"
+  for name in copy$length ffcopy$length cat$length; do
+    label=ours; [ "$name" = ffcopy$length ] && label="ffmpeg -c copy"; [ "$name" = cat$length ] && label="cat (floor)"
+    awk -v n="$label" -v t="$(median "$name" 1)" -v l="$length" -v b="$bytes" -v m="$(peak "$name")" \
+      'BEGIN{printf "  %-14s %7.2fs (%6.1fx real time, %6.1f MB/s)  peak %4.0f MB\n", n, t, l/t, b/1e6/t, m/1024}'
+  done
+  goal "ours / cat" copy$length cat$length 1.30
+  r=$(awk -v t="$(median copy$length 1)" -v l="$length" 'BEGIN{printf "%.0f", l/t}'); verdict="met"
+  [ "$r" -ge 100 ] || { verdict="NOT MET"; failed=1; }
+  printf "  %-30s %sx   (goal: at least 100x) %s\n" "real time" "$r" "$verdict"
+  verdict="met"; [ "$(peak copy$length)" -lt $((150 * 1024)) ] || { verdict="NOT MET"; failed=1; }
+  printf "  %-30s %d MB   (goal: under 150 MB) %s\n" "peak memory of ours" $(($(peak copy$length) / 1024)) "$verdict"
+  same_pictures copy$length
+done
+awk -v a="$(peak copy120)" -v b="$(peak copy1800)" 'BEGIN{r=b/a; printf "  %-30s %.2f   (goal: at most 1.10, flat with length) %s\n", "peak memory 30 min / 2 min", r, (r<=1.10?"met":"NOT MET"); exit !(r<=1.10)}' || failed=1
 
 [ "$failed" -eq 0 ] && echo "All goals met." || echo "Some goals are not met."

@@ -209,6 +209,7 @@ private:
     int selectedAudio_ = -1;         // the logical audio stream chosen last by a command
     int spuPhysical_ = -1;
     int tapRoute_[256];                  // track by stream id, see TappedTrack
+    int64_t copyTimeSaid90k_ = -1;       // a copy: the title time last passed to the pictures' pipeline
     uint64_t tapVersion_ = ~uint64_t{0};  // of the tap's streams routed
     int tapTitle_ = -1;                  // the title and domain they were routed for
     int tapDomain_ = -1;

@@ -352,14 +352,25 @@ void DvdReader::Demux(const uint8_t* pack, int32_t length)
                 }
                 videoEnd_.Feed(pack + payload, next - payload, pts);
                 item.streamId = 0xE0;
-                item.data.assign(pack + payload, pack + next);
-                PushVideo(std::move(item));
+                if (context_.copying) {
+                    // Nothing is decoded: the pictures' pipeline only passes the title's time on,
+                    // twice a second.
+                    if (item.titleTime < 0 || std::llabs(item.titleTime - copyTimeSaid90k_) < 45000) {
+                        if (readerDomain_ == DVD_DOMAIN_Title) titleRead_ = true;
+                    } else {
+                        copyTimeSaid90k_ = item.titleTime;
+                        PushVideo(std::move(item));
+                    }
+                } else {
+                    item.data.assign(pack + payload, pack + next);
+                    PushVideo(std::move(item));
+                }
             } else if (id >= 0xC0) {
                 if (const int track = TappedTrack(id); track >= 0) {
                     context_.tap.Deliver(track, {item.pts < 0 ? -1 : item.pts * 1000 / 9, -1, -1, pack + payload,
                                                  next - payload});
                 }
-                if (IsChosenAudio(id)) {
+                if (IsChosenAudio(id) && !context_.copying) {
                     item.streamId = id;
                     item.data.assign(pack + payload, pack + next);
                     PushAudio(std::move(item));
@@ -369,8 +380,8 @@ void DvdReader::Demux(const uint8_t* pack, int32_t length)
                 if (const int track = TappedTrack(sub); track >= 0) DeliverTapped(track, item.pts, pack + payload, next - payload);
                 int skip = 0;
                 // AC-3 and DTS lose their 4-byte header; LPCM keeps 3 bytes of its own.
-                if (IsChosenAudio(sub)) skip = 4;
-                if (sub >= 0x20 && sub <= 0x3F && (sub & 0x1f) == spuPhysical_ && payload + 1 < next) {
+                if (IsChosenAudio(sub) && !context_.copying) skip = 4;
+                if (sub >= 0x20 && sub <= 0x3F && (sub & 0x1f) == spuPhysical_ && payload + 1 < next && !context_.copying) {
                     item.streamId = 0xBD00 | sub;
                     item.data.assign(pack + payload + 1, pack + next);
                     item.titleTime = -1;  // subpictures carry no picture timing

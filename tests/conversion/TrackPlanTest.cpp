@@ -126,6 +126,40 @@ TEST(TrackPlanTest, AnMkvKeepsEveryCarriedTrackAndSaysWhatEachIs)
     EXPECT_EQ(counts.subtitles, 2);
 }
 
+// A copy of the disc: the picture first, as the disc holds it; every sound track kept (LPCM as
+// PCM at its own sample size); a subtitle asked to be drawn in kept as a track, the default;
+// nothing it would have to encode, and no container but MKV.
+TEST(TrackPlanTest, ACopyKeepsThePictureAndEveryStreamAsTheyAre)
+{
+    Title t;
+    t.facts.audioCarried[2] = true;
+    t.set.video = {30, 16, 9, 720, 480};
+    ConversionJob job = JobOf("mkv");
+    job.output.videoCodec = kCopyCodec;
+    job.choice.subtitle = SubtitleShown::Of(0);
+    const TrackPlan plan = PlanTracks(job, t.facts, t.set, 0, ContainerNamed("mkv"));
+    ASSERT_EQ(plan.problem, "");
+    EXPECT_TRUE(plan.copy);
+    EXPECT_FALSE(plan.encodeSound);
+    ASSERT_EQ(plan.tracks.size(), 6u);
+    EXPECT_EQ(plan.tracks[0].kind, EncoderTrack::kVideo);
+    EXPECT_EQ(plan.tracks[0].codec, "mpeg2video");
+    EXPECT_EQ(plan.tracks[0].width, 720);
+    EXPECT_EQ(plan.tracks[0].aspectX, 16);
+    EXPECT_EQ(plan.tapped[0].kind, TappedStream::kVideo);
+    EXPECT_EQ(plan.tracks[1].writtenAs, "copy");
+    EXPECT_TRUE(plan.tracks[1].isDefault) << "the stream the disc plays";
+    EXPECT_EQ(plan.tracks[3].writtenAs, "pcm_s24le") << "24-bit LPCM";
+    EXPECT_EQ(plan.tracks[4].kind, EncoderTrack::kSubtitle);
+    EXPECT_TRUE(plan.tracks[4].isDefault) << "the subtitle chosen to show";
+    EXPECT_EQ(plan.choice.subtitle, SubtitleShown::None()) << "nothing drawn into the picture";
+    EXPECT_EQ(CountTracks(plan).sound, 3) << "the picture is no sound track";
+    ConversionJob stereo = job;
+    stereo.tracks.audio = std::vector<AudioTrack>{{0, SoundHandling::Keep}, {0, SoundHandling::Encode}};
+    EXPECT_NE(PlanTracks(stereo, t.facts, t.set, 0, ContainerNamed("mkv")).problem.find("encodes no sound"), std::string::npos);
+    EXPECT_NE(PlanTracks(job, t.facts, t.set, 0, ContainerNamed("mp4")).problem.find("MKV"), std::string::npos);
+}
+
 // The container decides what a kept stream becomes; one stream at most is encoded, one
 // subtitle burned in; what a file cannot hold is said.
 TEST(TrackPlanTest, ChoicesAndWhatEachContainerMakesOfThem)
