@@ -368,7 +368,7 @@ Please set a smaller PSP file number in the output settings.</translation>
     </message>
     <message>
         <source>MPEG-2 (原样)</source>
-        <translation>MPEG-2 (as on the disc)</translation>
+        <translation>MPEG-2 as is</translation>
     </message>
     <message>
         <source>原样</source>
