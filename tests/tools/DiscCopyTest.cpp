@@ -112,6 +112,28 @@ TEST_F(DiscCopy, ATitleOfCellsEncodedApartIsTheDiscsOwnStreams)
         << "the copy's pictures are a run of the disc's";
 }
 
+// Subtitle streams are kept as VobSub tracks, each cue at the disc's times (one every 5 s from
+// 0.5 s, shown for 4 s, as the disc was authored), the forced one flagged.
+TEST_F(DiscCopy, SubtitlesKeepTheDiscsCues)
+{
+    const test::ConverterRun run = Copy("sync-ntsc", {"--title", "3"});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const test::ProbedFile file = test::Probe(run.file);
+    ASSERT_TRUE(file.ok && file.Video());
+    test::ExpectEveryPictureOnce(file.Video()->frameCodes, 0, 599);
+    const auto subtitles = file.OfType("subtitle");
+    ASSERT_EQ(subtitles.size(), 2u);
+    EXPECT_TRUE(subtitles[1]->forced);
+    for (const test::ProbedStream* stream : subtitles) {
+        ASSERT_EQ(stream->cues.size(), 4u);
+        for (size_t c = 0; c < stream->cues.size(); ++c) {
+            EXPECT_NEAR(stream->cues[c].startS, 0.5 + 5.0 * static_cast<double>(c), 0.034);
+            EXPECT_NEAR(stream->cues[c].endS, 4.5 + 5.0 * static_cast<double>(c), 0.034);
+            EXPECT_GT(stream->cues[c].visiblePixels, 500);
+        }
+    }
+}
+
 // A whole title as the disc holds it: the picture decodes to the disc's own pictures, hash for
 // hash, the LPCM as PCM in sync, and the file reads without an error in ffmpeg and mpv.
 TEST_F(DiscCopy, EveryPictureDecodesAsTheDiscsAndThePlayersReadIt)
