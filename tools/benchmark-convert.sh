@@ -199,8 +199,8 @@ memory four
 # The disc as it is: our copy (--copy), ffmpeg's stream copy of the title set's VOBs, and cat of
 # them to /dev/null, the reading floor. Each run reads from a cold cache where the machine lets
 # us drop it (as root), else from the page cache (said below).
-cold="cold cache"
-drop() { sync; { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null || cold="page cache"; }
+cold="caches dropped before each run"
+drop() { sync; { echo 3 >/proc/sys/vm/drop_caches; } 2>/dev/null || cold="from the page cache"; }
 floor() {  # NAME VOB...: times cat of the VOBs into NAME.runs
   local name=$1; shift
   drop
@@ -221,6 +221,7 @@ for length in 120 1800; do
     floor cat$length "${vobs[@]}"
   done
   echo "The disc as it is: a $((length / 60))-minute title ($((bytes / 1000000)) MB of VOBs), medians of $rounds, $cold:"
+  awk -v t="$(median cat$length 1)" -v b="$bytes" 'BEGIN{if (b / 1e6 / t > 1000) print "  (cat reads over 1 GB/s: the VOBs come from memory here, so the floor is memory speed, not a drive'"'"'s)"}' 
   for name in copy$length ffcopy$length cat$length; do
     label=ours; [ "$name" = ffcopy$length ] && label="ffmpeg -c copy"; [ "$name" = cat$length ] && label="cat (floor)"
     awk -v n="$label" -v t="$(median "$name" 1)" -v l="$length" -v b="$bytes" -v m="$(peak "$name")" \
