@@ -6,6 +6,12 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <map>
+
+#include <QCommandLineParser>
+#include <QRegularExpression>
+#include <QStringList>
+
 #include "base/Settings.h"
 #include "conversion/TrackPlan.h"
 #include "media/graph/DvdTypes.h"
@@ -15,24 +21,25 @@ namespace quarn {
 const char* const kConverterUsage =
     "usage: quarn-convert [options] SOURCE\n"
     "SOURCE is a disc device, a folder holding VIDEO_TS, the VIDEO_TS folder or an .iso image.\n"
+    "Options take their value as --option VALUE or --option=VALUE; -- ends the options.\n"
     "  --list                list the titles and their streams, then exit (--json: as JSON)\n"
-    "  --title N             title to convert (default: the main movie)\n"
+    "  -t, --title N         title to convert (default: the main movie)\n"
     "  --from HH:MM:SS       start of the range (with --to; default: the whole title)\n"
     "  --to HH:MM:SS         end of the range\n"
-    "  --chapters A[-B]      the range from chapter A's start to chapter B's end, to the frame\n"
-    "  --audio N             audio stream, from 0 (the one encoded; an MKV file keeps it as it is)\n"
+    "  -c, --chapters A[-B]  the range from chapter A's start to chapter B's end, to the frame\n"
+    "  -a, --audio N         audio stream, from 0 (the one encoded; an MKV file keeps it as it is)\n"
     "  --audio all|LIST      sound tracks to keep, as they are where the container takes them:\n"
     "                        all, or numbers and language codes (0,2 or en,fr); MKV profiles\n"
     "                        keep every track by default\n"
-    "  --subtitle N|off      subtitle stream to burn in, from 0 (default: off)\n"
+    "  -s, --subtitle N|off  subtitle stream to burn in, from 0 (default: off)\n"
     "  --subtitles all|LIST  subtitle streams to keep as tracks of their own (MKV, MP4); MKV\n"
     "                        profiles keep every one by default\n"
     "  --forced-only         of those, only the cues the disc marks as forced\n"
     "  --add-stereo          beside the sound tracks kept as they are, the first one encoded with\n"
     "                        the profile's codec and channels (AAC stereo), for phones\n"
     "  --aspect stretch|pad|crop   how the picture fits the output (default: stretch)\n"
-    "  --edition N           0 AVI, 1 iPod, 2 iPhone, 3 PSP, 4 3GP, 5 Zune, 6 WMV, 7 Pocket PC, 8 FLV\n"
-    "  --profile NAME        a profile of the edition, by its name (English or Chinese) or its key\n"
+    "  -e, --edition N       0 AVI, 1 iPod, 2 iPhone, 3 PSP, 4 3GP, 5 Zune, 6 WMV, 7 Pocket PC, 8 FLV\n"
+    "  -p, --profile NAME    a profile of the edition, by its name (English or Chinese) or its key\n"
     "                        (default: the edition's defaults)\n"
     "  --list-profiles       list each edition's profiles, key and name, then exit\n"
     "  --copy                the disc as it is, into MKV: the MPEG-2 picture and every track\n"
@@ -40,9 +47,11 @@ const char* const kConverterUsage =
     "  --output DIR          output folder (default: the stored output folder)\n"
     "  --deinterlace auto|on|off   mend combed pictures and telecined film (auto, the default),\n"
     "                        deinterlace every picture, or leave them as decoded\n"
-    "  --quiet               no progress\n"
-    "  --verbose             what the converter, the DVD libraries and FFmpeg say, on standard error\n"
-    "  --shutdown            power the computer off after a conversion of over 30 minutes\n";
+    "  -q, --quiet           no progress\n"
+    "  -v, --verbose         what the converter, the DVD libraries and FFmpeg say, on standard error\n"
+    "  --shutdown            power the computer off after a conversion of over 30 minutes\n"
+    "  --version             the program's version, its edition and the libraries it runs on\n"
+    "  -h, --help            this text\n";
 
 
 namespace {
@@ -129,7 +138,91 @@ int ParseClockTime(const std::string& text)
     return h * 3600 + m * 60 + s;
 }
 
-ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std::string& problem)
+namespace {
+
+// The options by their long names, with their short forms; those that take a value.
+struct OptionName {
+    const char* name;
+    const char* shortName;  // "" when none
+    bool takesValue;
+};
+constexpr OptionName kOptionNames[] = {
+    {"help", "h", false},      {"version", "", false},     {"list", "", false},       {"list-profiles", "", false},
+    {"json", "", false},       {"quiet", "q", false},      {"verbose", "v", false},   {"shutdown", "", false},
+    {"copy", "", false},       {"forced-only", "", false}, {"add-stereo", "", false}, {"title", "t", true},
+    {"from", "", true},        {"to", "", true},           {"chapters", "c", true},   {"audio", "a", true},
+    {"subtitle", "s", true},   {"subtitles", "", true},    {"aspect", "", true},      {"deinterlace", "", true},
+    {"edition", "e", true},    {"profile", "p", true},     {"output", "", true},
+};
+
+// The arguments as a standard parser reads them (--opt=value, --opt value, short forms, "--"
+// ending the options), in their order, each option by its long name: "--name", then its value
+// when it takes one; the SOURCE arguments after "--". problem: a parser's complaint.
+std::vector<std::string> NormalizedArguments(const std::vector<std::string>& args, std::string& problem)
+{
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    std::map<QString, const OptionName*> byName;
+    for (const OptionName& o : kOptionNames) {
+        QStringList names{QString::fromLatin1(o.name)};
+        if (*o.shortName) names << QString::fromLatin1(o.shortName);
+        parser.addOption(o.takesValue ? QCommandLineOption(names, QString(), QStringLiteral("value")) : QCommandLineOption(names));
+        for (const QString& n : names) byName[n] = &o;
+    }
+    // Paths are bytes, not always UTF-8 (a Latin-1 folder name): an argument (or an --opt=
+    // value) that is not goes through the parser as a stand-in and comes back as it was.
+    std::vector<std::string> kept;
+    auto standIn = [&](const std::string& bytes) {
+        if (QString::fromStdString(bytes).toStdString() == bytes) return QString::fromStdString(bytes);
+        kept.push_back(bytes);
+        return QStringLiteral("\x01%1").arg(kept.size() - 1);
+    };
+    auto restore = [&](const QString& text) {
+        if (text.startsWith(QChar(1))) return kept.at(text.mid(1).toULong());
+        return text.toStdString();
+    };
+    QStringList list{QStringLiteral("quarn-convert")};
+    for (const std::string& a : args) {
+        const size_t equals = a.find('=');
+        if (a.starts_with("--") && equals != std::string::npos) {
+            list << QString::fromStdString(a.substr(0, equals + 1)) + standIn(a.substr(equals + 1));
+        } else {
+            list << standIn(a);
+        }
+    }
+    std::vector<std::string> out;
+    if (!parser.parse(list)) {
+        const QString error = parser.errorText();
+        if (error.startsWith(QStringLiteral("Unknown option"))) {
+            problem = "unknown option " + error.section('\'', 1, 1).toStdString();
+        } else if (error.startsWith(QStringLiteral("Missing value after"))) {
+            // The option's own check says what it needs.
+            const QString given = error.section('\'', 1, 1);
+            const auto found = byName.find(QString(given).remove(QRegularExpression(QStringLiteral("^-+"))));
+            out.push_back(found != byName.end() ? std::string("--") + found->second->name : given.toStdString());
+            return out;
+        } else {
+            problem = error.toStdString();
+        }
+        return out;
+    }
+    std::map<const OptionName*, int> taken;  // values used of each option
+    for (const QString& name : parser.optionNames()) {
+        const OptionName* o = byName.at(name);
+        out.push_back(std::string("--") + o->name);
+        if (!o->takesValue) continue;
+        const QStringList values = parser.values(QString::fromLatin1(o->name));
+        const int index = taken[o]++;
+        if (index < values.size()) out.push_back(restore(values[index]));
+    }
+    out.push_back("--");
+    for (const QString& source : parser.positionalArguments()) out.push_back(restore(source));
+    return out;
+}
+
+}  // namespace
+
+ConverterOptions ParseConverterOptions(const std::vector<std::string>& given, std::string& problem)
 {
     ConverterOptions options;
     problem.clear();
@@ -137,16 +230,43 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
         problem = what;
         return options;
     };
+    // Asking for help (or the version) wins over whatever else is wrong.
+    for (const std::string& a : given) {
+        if (a == "--") break;
+        if (a == "--help" || a == "-h") {
+            options.help = true;
+            return options;
+        }
+        if (a == "--version") {
+            options.version = true;
+            return options;
+        }
+    }
+    const std::vector<std::string> args = NormalizedArguments(given, problem);
+    if (!problem.empty()) return options;
+    bool sources = false;  // past "--": SOURCE arguments only
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (!sources && a == "--") {
+            sources = true;
+            continue;
+        }
+        if (sources) {
+            if (!options.source.empty()) return fail("only one SOURCE");
+            options.source = a;
+            continue;
+        }
         auto value = [&](std::string& out) {
             if (i + 1 >= args.size()) return false;
             out = args[++i];
             return true;
         };
         std::string v;
-        if (a == "--help" || a == "-h") {
+        if (a == "--help") {
             options.help = true;
+            return options;
+        } else if (a == "--version") {
+            options.version = true;
             return options;
         } else if (a == "--list") {
             options.list = true;
@@ -216,12 +336,8 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std
             options.copy = true;
         } else if (a == "--output") {
             if (!value(options.output) || options.output.empty()) return fail("--output needs a folder");
-        } else if (!a.empty() && a[0] == '-') {
-            return fail("unknown option " + a);
-        } else if (options.source.empty()) {
-            options.source = a;
         } else {
-            return fail("only one SOURCE");
+            return fail("unknown option " + a);
         }
     }
     if (options.source.empty() && !options.listProfiles) return fail("no SOURCE given");

@@ -36,6 +36,7 @@ struct ConverterOptions {
     bool listProfiles = false;  // no SOURCE needed
     bool json = false;
     bool help = false;
+    bool version = false;  // --version: the program's and its libraries' versions
     int title = 0;
     std::string from, to;
     int firstChapter = 0, lastChapter = 0;  // --chapters A-B (0: not given)

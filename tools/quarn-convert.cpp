@@ -39,6 +39,14 @@
 #include "profiles/ProfileTexts.h"
 #include "tools/ConverterOptions.h"
 
+extern "C" {
+#include <dvdnav/dvdnav.h>
+#include <dvdread/version.h>
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+}
+
 namespace {
 
 using namespace quarn;
@@ -540,6 +548,22 @@ std::string ProfileNamed(int edition, const std::string& given)
 
 }  // namespace
 
+// The program's version (the one the window's About box and the update check show), its
+// edition, and the libraries it runs on.
+int PrintVersion(int edition)
+{
+    const EditionRow& row = kEditionRows[static_cast<size_t>(edition)];
+    std::fprintf(results, "quarn-convert %s\n", versionText.c_str());
+    std::fprintf(results, "edition %d %s (%s)\n", edition, std::string(row.edition).c_str(), std::string(row.productName).c_str());
+    const unsigned codec = avcodec_version();
+    const unsigned format = avformat_version();
+    std::fprintf(results, "FFmpeg %s (libavcodec %u.%u.%u, libavformat %u.%u.%u)\n", av_version_info(), codec >> 16,
+                 codec >> 8 & 0xFF, codec & 0xFF, format >> 16, format >> 8 & 0xFF, format & 0xFF);
+    std::fprintf(results, "libdvdnav %s, libdvdread %d.%d.%d\n", dvdnav_version(), DVDREAD_VERSION_MAJOR,
+                 DVDREAD_VERSION_MINOR, DVDREAD_VERSION_MICRO);
+    return kExitOk;
+}
+
 int main(int argc, char** argv)
 {
     // From the first moment: an interrupt during the opening must not be lost. A hang-up or a
@@ -569,6 +593,7 @@ int main(int argc, char** argv)
     // The edition's stored settings: what the options leave open (see JobFromOptions).
     editionIndex = options.edition;
     LoadSettings();
+    if (options.version) return PrintVersion(options.edition);
     if (options.list) return List(options);
 
     profileFolder = DataFolder();

@@ -1,6 +1,7 @@
 // The command-line converter's options as a function: what each argument list means, what
 // it refuses, and which stored settings a batch run does not take over from the window.
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,34 @@ TEST(ConverterOptionsTest, StreamsByNumberAndLanguage)
         EXPECT_EQ(SelectedStreams(selection, streams, languages, "audio", problem), c.chosen) << c.text;
         EXPECT_NE(problem.find(c.problem), std::string::npos) << c.text << ": " << problem;
     }
+}
+
+// The conventional forms a standard parser takes: --option=value, short options, "--" before a
+// SOURCE that looks like an option; each the same option as its long form.
+TEST(ConverterOptionsTest, ConventionalFormsAreTheSameOptions)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int title, audio;
+        std::string profile, source;
+    };
+    for (const Case& c : {Case{{"--title=2", "--audio=1", "--profile=mkv_copy", "d"}, 2, 1, "mkv_copy", "d"},
+                          Case{{"-t", "2", "-a", "1", "-p", "mkv_copy", "d"}, 2, 1, "mkv_copy", "d"},
+                          Case{{"-t", "2", "--", "-odd name"}, 2, -1, "", "-odd name"},
+                          Case{{"--title", "3", "--title=2", "d"}, 2, -1, "", "d"}}) {
+        std::string problem;
+        const ConverterOptions o = Parse(c.args, problem);
+        ASSERT_EQ(problem, "");
+        EXPECT_EQ(o.title, c.title);
+        EXPECT_EQ(o.audio, c.audio);
+        EXPECT_EQ(o.profile, c.profile);
+        EXPECT_EQ(std::filesystem::path(o.source).filename(), c.source);
+    }
+    std::string problem;
+    EXPECT_TRUE(Parse({"--version"}, problem).version);
+    EXPECT_TRUE(Parse({"-h", "--bogus"}, problem).help) << "asking for help wins";
+    Parse({"--title=", "d"}, problem);
+    EXPECT_NE(problem.find("--title"), std::string::npos) << problem;
 }
 
 TEST(ConverterOptionsTest, WrongArgumentsAreRefusedWithTheReason)

@@ -25,6 +25,10 @@
 #include <QThread>
 #include <QTemporaryDir>
 
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
 #include "base/Edition.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PictureNumbers.h"
@@ -101,6 +105,25 @@ protected:
     QProcessEnvironment environment;
     std::string output;
 };
+
+// --version: the program's version (the About box's and the update check's own), its edition,
+// and the FFmpeg and libdvdnav it runs on; the conventional option forms convert as the old ones.
+TEST_F(QuarnConvert, SaysItsVersionAndTakesTheConventionalOptionForms)
+{
+    const Result version = Run({"--version"});
+    ASSERT_EQ(version.exit, 0) << version.err;
+    const QStringList lines = QString::fromStdString(version.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 4) << version.out;
+    EXPECT_EQ(lines[0], "quarn-convert 2009.01.01") << "the version every part of the program shows";
+    EXPECT_TRUE(lines[1].startsWith(QString("edition %1 ").arg(kBuildEditionIndex))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith(QString("FFmpeg ") + av_version_info())) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].startsWith("libdvdnav ")) << lines[3].toStdString();
+    const Result r = Run({"-t", "1", "--from=00:00:01", "--to=00:00:03", "--output=" + Out(), "--", Iso()});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const test::ProbedFile file = test::Probe(r.LastLine());
+    ASSERT_TRUE(file.ok && file.Video());
+    EXPECT_NEAR(file.Video()->durationS, 2.0, 0.1);
+}
 
 TEST_F(QuarnConvert, ListsTitlesAndStreamsAsTextAndJson)
 {
