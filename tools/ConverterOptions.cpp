@@ -23,7 +23,9 @@ const char* const kConverterUsage =
     "SOURCE is a disc device, a folder holding VIDEO_TS, the VIDEO_TS folder or an .iso image.\n"
     "Options take their value as --option VALUE or --option=VALUE; -- ends the options.\n"
     "  --list                list the titles and their streams, then exit (--json: as JSON)\n"
-    "  -t, --title N         title to convert (default: the main movie)\n"
+    "  -t, --title N         title to convert (default: the main movie); a list and ranges\n"
+    "                        (2,3,5-8) or all convert each into a file of its own\n"
+    "  --min-length S        with --title all, the shortest title taken (default: 10 seconds)\n"
     "  --from HH:MM:SS       start of the range (with --to; default: the whole title)\n"
     "  --to HH:MM:SS         end of the range\n"
     "  -c, --chapters A[-B]  the range from chapter A's start to chapter B's end, to the frame\n"
@@ -152,7 +154,7 @@ constexpr OptionName kOptionNames[] = {
     {"copy", "", false},       {"forced-only", "", false}, {"add-stereo", "", false}, {"title", "t", true},
     {"from", "", true},        {"to", "", true},           {"chapters", "c", true},   {"audio", "a", true},
     {"subtitle", "s", true},   {"subtitles", "", true},    {"aspect", "", true},      {"deinterlace", "", true},
-    {"edition", "e", true},    {"profile", "p", true},     {"output", "", true},
+    {"edition", "e", true},    {"profile", "p", true},     {"output", "", true},      {"min-length", "", true},
 };
 
 // The arguments as a standard parser reads them (--opt=value, --opt value, short forms, "--"
@@ -281,7 +283,26 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& given, st
         } else if (a == "--shutdown") {
             options.shutdown = true;
         } else if (a == "--title") {
-            if (!value(v) || !ParseNumber(v, 1, 99, options.title)) return fail("--title needs a number from 1 to 99");
+            // One title, a list of them and ranges (2,3,5-8), or all.
+            options.titles.clear();
+            options.allTitles = value(v) && v == "all";
+            for (size_t from = 0; !options.allTitles && from <= v.size();) {
+                const size_t comma = std::min(v.find(',', from), v.size());
+                const std::string part = v.substr(from, comma - from);
+                const size_t dash = part.find('-');
+                int first = 0, last = 0;
+                if (!ParseNumber(part.substr(0, dash), 1, 99, first) ||
+                    !ParseNumber(dash == std::string::npos ? part : part.substr(dash + 1), 1, 99, last) || last < first) {
+                    return fail("--title needs a number from 1 to 99, a list of them and ranges (2,3,5-8), or all");
+                }
+                for (int t = first; t <= last; ++t) {
+                    if (std::find(options.titles.begin(), options.titles.end(), t) == options.titles.end()) options.titles.push_back(t);
+                }
+                from = comma + 1;
+            }
+            options.title = options.titles.size() == 1 ? options.titles.front() : 0;
+        } else if (a == "--min-length") {
+            if (!value(v) || !ParseNumber(v, 0, 24 * 3600, options.minLength)) return fail("--min-length needs a number of seconds");
         } else if (a == "--from") {
             if (!value(options.from) || ParseClockTime(options.from) < 0) return fail("--from needs HH:MM:SS");
         } else if (a == "--chapters") {

@@ -37,7 +37,10 @@ struct ConverterOptions {
     bool json = false;
     bool help = false;
     bool version = false;  // --version: the program's and its libraries' versions
-    int title = 0;
+    int title = 0;                 // the one title asked for (0: none, or several)
+    std::vector<int> titles;       // every title asked for, in order
+    bool allTitles = false;        // --title all
+    int minLength = 10;            // --min-length: with all, the shortest title in seconds
     std::string from, to;
     int firstChapter = 0, lastChapter = 0;  // --chapters A-B (0: not given)
     int audio = -1;     // one sound stream (--audio N)

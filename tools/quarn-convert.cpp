@@ -388,43 +388,18 @@ private:
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
-int Convert(const Options& options, const std::optional<OutputSettingsRecord>& profile)
+int NothingWritten()
 {
-    DvdDisc disc;
-    if (!disc.Open(options.source) || disc.UsableTitleCount() == 0) {
-        std::fprintf(stderr, "quarn-convert: %s is not a readable DVD\n", options.source.c_str());
-        return kExitUsage;
-    }
-    if (options.title > disc.TitleCount()) {
-        return Usage("the disc has " + std::to_string(disc.TitleCount()) + " title(s), not " + std::to_string(options.title));
-    }
-    if (options.title > 0 && !disc.Title(options.title)->usable) {
-        return Usage("title " + std::to_string(options.title) +
-                     " cannot be read (the disc's title table or the title's cell table is damaged there)");
-    }
-    MediaLibrary media;
-    LogindPowerControl power;
-    ConversionSession session(media, power);
-    session.onMessage = [](const RunMessage& m) { std::fprintf(stderr, "\n%s: %s\n", m.title.c_str(), m.text.c_str()); };
-    if (!session.Open(options.source)) {
-        std::fprintf(stderr, "quarn-convert: %s is not a readable DVD\n", options.source.c_str());
-        return kExitUsage;
-    }
-    CDvdMpcCore& core = *session.Core();
-    if (options.deinterlace >= 0) core.SetDeinterlace(options.deinterlace);
-    auto nothingWritten = [] {
-        std::fprintf(stderr, "quarn-convert: interrupted; nothing was written\n");
-        return kExitInterrupted;
-    };
-    int title = options.title;
-    if (title == 0) {
-        title = FindMainMovie(session, disc.UsableTitleCount());
-        if (title == 0) title = disc.LongestUsableTitle();
-        if (!options.quiet) std::fprintf(stderr, "Main movie: title %d\n", title);
-    } else {
-        core.Play();
-        session.WaitFor([&] { return core.Status().domain != 0; }, 10000);
-    }
+    std::fprintf(stderr, "quarn-convert: interrupted; nothing was written\n");
+    return kExitInterrupted;
+}
+
+// Converts one title of the open disc; its file's path goes on standard output. Returns the
+// exit status a run of it alone has (a title that does not fit the options: kExitUsage).
+int ConvertTitle(ConversionSession& session, const DvdDisc& disc, const Options& options,
+                 const std::optional<OutputSettingsRecord>& profile, int title)
+{
+    auto nothingWritten = NothingWritten;
     const DvdTitleFacts* facts = disc.Title(title);
     const DvdTitleSetFacts* set = facts ? disc.TitleSet(facts->titleSet) : nullptr;
     if (!facts || !set) {
@@ -513,6 +488,96 @@ int Convert(const Options& options, const std::optional<OutputSettingsRecord>& p
         return stopping ? kExitInterrupted : kExitFailed;
     }
     return kExitFailed;
+}
+
+// The titles the options ask for, in order (all: every usable title of at least --min-length
+// seconds); empty when they ask for the main movie.
+std::vector<int> TitlesAsked(const Options& options, const DvdDisc& disc)
+{
+    std::vector<int> titles = options.titles;
+    if (options.allTitles) {
+        for (int t = 1; t <= disc.TitleCount(); ++t) {
+            const DvdTitleFacts* facts = disc.Title(t);
+            if (facts && facts->usable && facts->duration90k >= int64_t{options.minLength} * 90000) titles.push_back(t);
+        }
+    }
+    return titles;
+}
+
+int Convert(const Options& options, const std::optional<OutputSettingsRecord>& profile)
+{
+    DvdDisc disc;
+    if (!disc.Open(options.source) || disc.UsableTitleCount() == 0) {
+        std::fprintf(stderr, "quarn-convert: %s is not a readable DVD\n", options.source.c_str());
+        return kExitUsage;
+    }
+    std::vector<int> titles = TitlesAsked(options, disc);
+    if (options.allTitles && titles.empty()) {
+        return Usage("the disc has no title of at least " + std::to_string(options.minLength) + " seconds");
+    }
+    for (int title : titles) {
+        if (title > disc.TitleCount()) {
+            return Usage("the disc has " + std::to_string(disc.TitleCount()) + " title(s), not " + std::to_string(title));
+        }
+        // One title asked for that cannot be: the options are wrong. One of several: it fails, and
+        // the others are converted.
+        if (!disc.Title(title)->usable && titles.size() == 1) {
+            return Usage("title " + std::to_string(title) +
+                         " cannot be read (the disc's title table or the title's cell table is damaged there)");
+        }
+    }
+    MediaLibrary media;
+    LogindPowerControl power;
+    ConversionSession session(media, power);
+    session.onMessage = [](const RunMessage& m) { std::fprintf(stderr, "\n%s: %s\n", m.title.c_str(), m.text.c_str()); };
+    if (!session.Open(options.source)) {
+        std::fprintf(stderr, "quarn-convert: %s is not a readable DVD\n", options.source.c_str());
+        return kExitUsage;
+    }
+    CDvdMpcCore& core = *session.Core();
+    if (options.deinterlace >= 0) core.SetDeinterlace(options.deinterlace);
+    if (titles.empty()) {
+        int title = FindMainMovie(session, disc.UsableTitleCount());
+        if (title == 0) title = disc.LongestUsableTitle();
+        // Said even when quiet: a script learns what the rule chose.
+        std::fprintf(stderr, "Main movie: title %d\n", title);
+        titles.push_back(title);
+    } else {
+        core.Play();
+        session.WaitFor([&] { return core.Status().domain != 0; }, 10000);
+    }
+    if (titles.size() == 1) return ConvertTitle(session, disc, options, profile, titles.front());
+
+    // Several titles, one file each, the disc opened once: a title that fails leaves the others
+    // to go on; an interrupt keeps the current file and ends the run.
+    std::vector<int> written, failed;
+    bool stopped = false;
+    for (size_t i = 0; i < titles.size() && !stopped; ++i) {
+        if (interrupted) {
+            stopped = true;
+            break;
+        }
+        std::fprintf(stderr, "Title %d (%zu of %zu)\n", titles[i], i + 1, titles.size());
+        if (!disc.Title(titles[i])->usable) {
+            std::fprintf(stderr, "quarn-convert: title %d cannot be read (the disc's title table or the title's cell "
+                                 "table is damaged there)\n", titles[i]);
+            failed.push_back(titles[i]);
+            continue;
+        }
+        const int exit = ConvertTitle(session, disc, options, profile, titles[i]);
+        if (exit == kExitOk) written.push_back(titles[i]);
+        else if (exit == kExitInterrupted) stopped = true;
+        else failed.push_back(titles[i]);
+    }
+    auto list = [](const std::vector<int>& numbers) {
+        std::string text;
+        for (int n : numbers) text += (text.empty() ? "" : ", ") + std::to_string(n);
+        return text.empty() ? std::string("none") : text;
+    };
+    std::fprintf(stderr, "Titles written: %s; failed: %s%s\n", list(written).c_str(), list(failed).c_str(),
+                 stopped ? "; stopped by the user" : "");
+    if (stopped) return kExitInterrupted;
+    return failed.empty() ? kExitOk : kExitFailed;
 }
 
 std::string NoProfilesProblem()

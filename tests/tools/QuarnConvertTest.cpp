@@ -369,6 +369,40 @@ protected:
     QString Disc() const { return QString::fromStdString(test::DiscPath("streams-ntsc")); }
 };
 
+// Several titles in one run, the disc opened once: one file each, on a line each of standard
+// output in the order asked, each the whole of its own title; "all" takes the titles of at
+// least --min-length seconds.
+TEST_F(QuarnConvertStreams, SeveralTitlesInOneRunWriteAFileEach)
+{
+    struct Case {
+        QStringList titles;
+        std::vector<int> written;
+    };
+    for (const Case& c : {Case{{"--title", "3,1"}, {3, 1}}, Case{{"--title", "1-2"}, {1, 2}},
+                          Case{{"--title", "all"}, {1, 2}}, Case{{"--title", "all", "--min-length", "15"}, {1}},
+                          Case{{"--title=all", "--min-length=5"}, {1, 2, 3}}}) {
+        SCOPED_TRACE(c.titles.join(' ').toStdString());
+        fs::remove_all(output);
+        const Result r = Run(c.titles + QStringList{"--quiet", "--output", Out(), Disc()});
+        ASSERT_EQ(r.exit, 0) << r.err;
+        const QStringList files = QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(files.size(), static_cast<qsizetype>(c.written.size())) << r.out;
+        for (size_t i = 0; i < c.written.size(); ++i) {
+            const int title = c.written[i];
+            EXPECT_TRUE(files[static_cast<qsizetype>(i)].endsWith(QString("_Title%1.avi").arg(title, 2, 10, QChar('0'))));
+            const test::ProbedFile file = test::Probe(files[static_cast<qsizetype>(i)].toStdString());
+            ASSERT_TRUE(file.ok && file.Video());
+            const int seconds = title == 1 ? 20 : title == 2 ? 10 : 8;
+            test::ExpectEveryPictureOnce(file.Video()->frameCodes, 0, seconds * 30 - 1);
+            EXPECT_EQ(file.Audio() != nullptr, title != 3) << "title 3 has no sound";
+        }
+        if (c.written.size() > 1) EXPECT_NE(r.err.find("Titles written: "), std::string::npos) << r.err;
+    }
+    const Result bad = Run({"--title", "2-1", Disc()});
+    EXPECT_EQ(bad.exit, 2);
+    EXPECT_NE(bad.err.find("--title"), std::string::npos) << bad.err;
+}
+
 TEST_F(QuarnConvertStreams, EachTitleListsOnlyTheStreamsItCarries)
 {
     const Result r = Run({"--list", "--json", Disc()});
@@ -723,6 +757,16 @@ TEST_F(QuarnConvertDamaged, DamageAtATitlesStartIsReported)
 // aborts the process on such cells, never plays them.
 TEST_F(QuarnConvertDamaged, ATitleWithDamagedCellsIsLeftOutAndNothingAborts)
 {
+    // Among several: that title fails, the others are written, and the run says which (exit 1).
+    {
+        const Result several = Run({"--title", "2,1,3", "--quiet", "--output", Out(),
+                                    QString::fromStdString(test::DiscRoot() + "/damaged/bad-cells")}, 60000);
+        EXPECT_EQ(several.exit, 1) << several.err;
+        const QStringList files = QString::fromStdString(several.out).split('\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(files.size(), 2) << several.out;
+        EXPECT_TRUE(files[0].endsWith("_Title02.avi") && files[1].endsWith("_Title03.avi")) << several.out;
+        EXPECT_NE(several.err.find("Titles written: 2, 3; failed: 1"), std::string::npos) << several.err;
+    }
     const QString disc = QString::fromStdString(test::DiscRoot() + "/damaged/bad-cells");
     const QJsonArray titles = ListedTitles(disc);
     ASSERT_EQ(titles.size(), 2);
