@@ -50,6 +50,9 @@ const char* const kConverterUsage =
     "  --deinterlace auto|on|off   mend combed pictures and telecined film (auto, the default),\n"
     "                        deinterlace every picture, or leave them as decoded\n"
     "  -q, --quiet           no progress\n"
+    "  --progress json|bar   json: the progress as one JSON object a line on standard error, for\n"
+    "                        scripts (state, title, percent, position, speed, left, file; at each\n"
+    "                        title's end its state done, stopped or failed, warning or error)\n"
     "  -v, --verbose         what the converter, the DVD libraries and FFmpeg say, on standard error\n"
     "  --shutdown            power the computer off after a conversion of over 30 minutes\n"
     "  --version             the program's version, its edition and the libraries it runs on\n"
@@ -155,6 +158,7 @@ constexpr OptionName kOptionNames[] = {
     {"from", "", true},        {"to", "", true},           {"chapters", "c", true},   {"audio", "a", true},
     {"subtitle", "s", true},   {"subtitles", "", true},    {"aspect", "", true},      {"deinterlace", "", true},
     {"edition", "e", true},    {"profile", "p", true},     {"output", "", true},      {"min-length", "", true},
+    {"progress", "", true},
 };
 
 // The arguments as a standard parser reads them (--opt=value, --opt value, short forms, "--"
@@ -301,6 +305,9 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& given, st
                 from = comma + 1;
             }
             options.title = options.titles.size() == 1 ? options.titles.front() : 0;
+        } else if (a == "--progress") {
+            if (!value(v) || (v != "json" && v != "bar")) return fail("--progress needs json or bar");
+            options.progressJson = v == "json";
         } else if (a == "--min-length") {
             if (!value(v) || !ParseNumber(v, 0, 24 * 3600, options.minLength)) return fail("--min-length needs a number of seconds");
         } else if (a == "--from") {

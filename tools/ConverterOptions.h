@@ -57,6 +57,7 @@ struct ConverterOptions {
     bool copy = false;   // --copy: the profile kCopyProfile
     std::string output;  // a folder, with a trailing "/"
     bool quiet = false;
+    bool progressJson = false;  // --progress json
     bool verbose = false;
     bool shutdown = false;  // power the computer off after a conversion of over 30 minutes
     int deinterlace = -1;   // -1: the stored setting; else as "Output/Deinterlace" (0 auto, 1 on, 2 off)

@@ -341,7 +341,11 @@ int FindMainMovie(ConversionSession& session, int titleCount)
 
 class Progress {
 public:
-    Progress(bool quiet) : quiet_(quiet), terminal_(::isatty(STDERR_FILENO) == 1) {}
+    // json: one JSON object a line for scripts, at most every half second, whatever quiet says.
+    Progress(bool quiet, bool json, int title)
+        : quiet_(quiet && !json), json_(json), title_(title), terminal_(::isatty(STDERR_FILENO) == 1)
+    {
+    }
 
     void Show(ConversionRun& run)
     {
@@ -351,6 +355,15 @@ public:
         const double done = run.currentPosition - run.conversionStart;
         const double speed = elapsed > 0 ? done / elapsed : 0;
         const double left = speed > 0 ? (run.conversionDuration - done) / speed : 0;
+        if (json_) {
+            if (elapsed < nextJson_ && percent < 100) return;
+            nextJson_ = elapsed + 0.5;
+            QJsonObject line{{"state", "converting"}, {"title", title_},        {"percent", std::round(percent * 10) / 10},
+                             {"position", static_cast<int>(run.currentPosition)}, {"speed", std::round(speed * 10) / 10},
+                             {"left", std::round(left)}, {"file", QString::fromStdString(run.Plan().path)}};
+            Emit(line);
+            return;
+        }
         // A copy is bound by reading: how fast the disc's streams are written says how fast it reads.
         char rate[32] = "";
         if (IsCopy(run.Job().output) && elapsed > 0) {
@@ -377,14 +390,36 @@ public:
     }
     void End()
     {
-        if (!quiet_ && terminal_) std::fputc('\n', stderr);
+        if (!quiet_ && !json_ && terminal_) std::fputc('\n', stderr);
+    }
+
+    // The title's end, for scripts: done, stopped or failed, its file, what the disc could not give.
+    void Ended(const RunResult& result, bool written)
+    {
+        if (!json_) return;
+        const char* state = result.outcome == RunOutcome::Completed ? "done" : result.outcome == RunOutcome::Stopped ? "stopped" : "failed";
+        QJsonObject line{{"state", state}, {"title", title_}};
+        if (written) line["file"] = QString::fromStdString(result.path);
+        if (!result.reason.empty()) {
+            line[result.outcome == RunOutcome::Failed ? "error" : "warning"] = QString::fromStdString(result.reason);
+        }
+        Emit(line);
     }
 
 private:
+    void Emit(const QJsonObject& line)
+    {
+        std::fprintf(stderr, "%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+        if (std::fflush(stderr) != 0 || std::ferror(stderr)) json_ = false, quiet_ = true;
+    }
+
     bool quiet_;
     bool terminal_;
     double nextLine_ = 0;
     double lastLine_ = -1;
+    bool json_;
+    int title_;
+    double nextJson_ = 0;
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
@@ -442,7 +477,7 @@ int ConvertTitle(ConversionSession& session, const DvdDisc& disc, const Options&
         std::fprintf(stderr, "quarn-convert: title %d does not play (nothing of it could be read)\n", title);
         return kExitFailed;
     }
-    Progress progress(options.quiet);
+    Progress progress(options.quiet, options.progressJson, title);
     session.onTime = [&] { progress.Show(session.Run()); };
     endAtOnce = 0;
     if (interrupted) return nothingWritten();
@@ -462,6 +497,7 @@ int ConvertTitle(ConversionSession& session, const DvdDisc& disc, const Options&
     // A path is printed only for a file that holds what was converted.
     std::error_code error;
     const bool written = fs::is_regular_file(result.path, error) && fs::file_size(result.path, error) > 0 && !error;
+    progress.Ended(result, written);
     switch (result.outcome) {
     case RunOutcome::Completed:
         if (result.copyStart90k >= 0 && choice.mode == RangeMode::Between) {
@@ -557,7 +593,13 @@ int Convert(const Options& options, const std::optional<OutputSettingsRecord>& p
             stopped = true;
             break;
         }
-        std::fprintf(stderr, "Title %d (%zu of %zu)\n", titles[i], i + 1, titles.size());
+        if (options.progressJson) {
+            const QJsonObject line{{"state", "title"}, {"title", titles[i]}, {"index", static_cast<int>(i + 1)},
+                                   {"of", static_cast<int>(titles.size())}};
+            std::fprintf(stderr, "%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+        } else {
+            std::fprintf(stderr, "Title %d (%zu of %zu)\n", titles[i], i + 1, titles.size());
+        }
         if (!disc.Title(titles[i])->usable) {
             std::fprintf(stderr, "quarn-convert: title %d cannot be read (the disc's title table or the title's cell "
                                  "table is damaged there)\n", titles[i]);
@@ -574,8 +616,16 @@ int Convert(const Options& options, const std::optional<OutputSettingsRecord>& p
         for (int n : numbers) text += (text.empty() ? "" : ", ") + std::to_string(n);
         return text.empty() ? std::string("none") : text;
     };
-    std::fprintf(stderr, "Titles written: %s; failed: %s%s\n", list(written).c_str(), list(failed).c_str(),
-                 stopped ? "; stopped by the user" : "");
+    if (options.progressJson) {
+        QJsonArray writtenJson, failedJson;
+        for (int t : written) writtenJson.append(t);
+        for (int t : failed) failedJson.append(t);
+        const QJsonObject line{{"state", stopped ? "stopped" : "finished"}, {"written", writtenJson}, {"failed", failedJson}};
+        std::fprintf(stderr, "%s\n", QJsonDocument(line).toJson(QJsonDocument::Compact).constData());
+    } else {
+        std::fprintf(stderr, "Titles written: %s; failed: %s%s\n", list(written).c_str(), list(failed).c_str(),
+                     stopped ? "; stopped by the user" : "");
+    }
     if (stopped) return kExitInterrupted;
     return failed.empty() ? kExitOk : kExitFailed;
 }

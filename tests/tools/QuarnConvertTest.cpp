@@ -403,6 +403,43 @@ TEST_F(QuarnConvertStreams, SeveralTitlesInOneRunWriteAFileEach)
     EXPECT_NE(bad.err.find("--title"), std::string::npos) << bad.err;
 }
 
+// For scripts: --progress json writes one JSON object a line on standard error, even with
+// --quiet; each title's percent only goes up and the title ends with its state and its file;
+// the run ends with the titles written. Standard output keeps its files, a line each.
+TEST_F(QuarnConvertStreams, JsonProgressLinesParseAndEndEachTitleDone)
+{
+    const Result r = Run({"--progress", "json", "--quiet", "--title", "1,2", "--output", Out(), Disc()});
+    ASSERT_EQ(r.exit, 0) << r.err;
+    const QStringList files = QString::fromStdString(r.out).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(files.size(), 2);
+    std::vector<QJsonObject> lines;
+    for (const QString& line : QString::fromStdString(r.err).split('\n', Qt::SkipEmptyParts)) {
+        if (!line.startsWith('{')) continue;
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(line.toUtf8(), &error);
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        lines.push_back(doc.object());
+    }
+    std::map<int, double> percent;
+    std::vector<QString> ends;
+    for (const QJsonObject& o : lines) {
+        const QString state = o["state"].toString();
+        const int title = o["title"].toInt();
+        if (state == "converting") {
+            EXPECT_GE(o["percent"].toDouble(), percent[title]) << "title " << title;
+            percent[title] = o["percent"].toDouble();
+            EXPECT_TRUE(o.contains("speed") && o.contains("left") && o.contains("position"));
+        } else if (state == "done") {
+            ends.push_back(o["file"].toString());
+            EXPECT_EQ(percent[title], 100.0) << "title " << title;
+        }
+    }
+    EXPECT_EQ(ends, (std::vector<QString>{files[0], files[1]}));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back()["state"].toString(), "finished");
+    EXPECT_EQ(lines.back()["written"].toArray().size(), 2);
+}
+
 TEST_F(QuarnConvertStreams, EachTitleListsOnlyTheStreamsItCarries)
 {
     const Result r = Run({"--list", "--json", Disc()});
