@@ -31,7 +31,7 @@ void MainMovieFinder::OnTimeChanged()
     if (status.domain != DVD_DOMAIN_Title) return;
     seen_.insert(status.title);
     const DVD_HMSF_TIMECODE length = UnpackHmsf(status.totalTime);
-    if (length.bHours > 0 || length.bMinutes >= 30) {
+    if (length.bHours > 0 || length.bMinutes >= kMainMovieSeconds / 60) {
         found_ = status.title;
         state_ = State::Found;
         return;

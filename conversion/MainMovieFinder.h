@@ -14,6 +14,9 @@
 
 namespace quarn {
 
+// A main movie lasts this long at least.
+inline constexpr int kMainMovieSeconds = 30 * 60;
+
 class CDvdMpcCore;
 
 class MainMovieFinder {

@@ -186,6 +186,27 @@ const char* SubtitleExtension(int code)
     }
 }
 
+int FindMainMovie(ConversionSession& session, int titleCount);
+
+// The title a run without --title converts: the disc played fast from its start to the first
+// title of half an hour or more, else the longest title.
+int MainMovieOf(const Options& options, const DvdDisc& disc)
+{
+    // With one title of half an hour at most, the search can only end in the longest: no need
+    // to play the disc to know.
+    int longTitles = 0;
+    for (int t = 1; t <= disc.TitleCount(); ++t) {
+        const DvdTitleFacts* facts = disc.Title(t);
+        if (facts && facts->usable && facts->duration90k >= int64_t{kMainMovieSeconds} * 90000) ++longTitles;
+    }
+    if (longTitles <= 1) return disc.LongestUsableTitle();
+    MediaLibrary media;
+    LogindPowerControl power;
+    ConversionSession session(media, power);
+    int title = session.Open(options.source) ? FindMainMovie(session, disc.UsableTitleCount()) : 0;
+    return title > 0 ? title : disc.LongestUsableTitle();
+}
+
 int List(const Options& options)
 {
     DvdDisc disc;
@@ -194,6 +215,7 @@ int List(const Options& options)
         return kExitUsage;
     }
     const std::string discName = DiscNameOf(options.source);
+    const int mainMovie = MainMovieOf(options, disc);
     QJsonArray titles;
     for (int t = 1; t <= disc.TitleCount(); ++t) {
         const DvdTitleFacts* title = disc.Title(t);
@@ -230,7 +252,22 @@ int List(const Options& options)
         // Where each chapter starts, for --chapters: seconds from the title's start, to the millisecond.
         QJsonArray chapterStarts;
         for (int64_t start : title->chapterStarts90k) chapterStarts.append(std::round(static_cast<double>(start) / 90.0) / 1000.0);
+        // The picture: its size, rate and shape from the title set, and what its pictures are
+        // (film, video, or both) from their first seconds.
+        QJsonObject video;
+        if (set) {
+            const DvdDisc::PictureKinds kinds = disc.PictureKindsOf(options.source, t);
+            video = QJsonObject{{"width", static_cast<int>(set->video.ulSourceResolutionX)},
+                                {"height", static_cast<int>(set->video.ulSourceResolutionY)},
+                                {"frame_rate", set->video.ulFrameRate == 25 ? 25.0 : 29.97},
+                                {"display_aspect", QString("%1:%2").arg(set->video.ulAspectX).arg(set->video.ulAspectY)},
+                                {"film", kinds.film},
+                                {"interlaced", kinds.video}};
+        }
         titles.append(QJsonObject{{"number", t},
+                                  {"main_movie", t == mainMovie},
+                                  {"video", video},
+                                  {"angles", title->angles},
                                   {"duration_seconds", title ? std::round(Seconds(*title) * 10) / 10 : 0.0},
                                   {"length", QString::fromStdString(Length(*title))},
                                   {"chapters", title ? title->chapters : 0},
@@ -239,15 +276,17 @@ int List(const Options& options)
                                   {"subtitles", subtitles}});
     }
     if (options.json) {
-        const QJsonObject root{{"disc_name", QString::fromStdString(discName)}, {"titles", titles}};
+        // "version": the shape of this object; a script checks it before it reads on.
+        const QJsonObject root{{"version", 2}, {"disc_name", QString::fromStdString(discName)},
+                               {"main_movie", mainMovie}, {"titles", titles}};
         std::fprintf(results, "%s", QJsonDocument(root).toJson(QJsonDocument::Indented).constData());
         return kExitOk;
     }
     std::fprintf(results, "Disc %s: %d title(s)\n", discName.c_str(), disc.UsableTitleCount());
     for (const QJsonValue& value : titles) {
         const QJsonObject t = value.toObject();
-        std::fprintf(results, "Title %d: %s, %d chapter(s)\n", t["number"].toInt(), t["length"].toString().toStdString().c_str(),
-                    t["chapters"].toInt());
+        std::fprintf(results, "Title %d: %s, %d chapter(s)%s\n", t["number"].toInt(), t["length"].toString().toStdString().c_str(),
+                    t["chapters"].toInt(), t["main_movie"].toBool() ? ", the main movie" : "");
         for (const QJsonValue& a : t["audio"].toArray()) {
             const QJsonObject o = a.toObject();
             std::fprintf(results, "  audio %d: %s %s, %d channel(s)%s\n", o["number"].toInt(),

@@ -354,6 +354,7 @@ bool DvdDisc::Open(const std::string& path)
         facts.titleSet = info.title_set_nr;
         facts.titleInSet = info.vts_ttn;
         facts.chapters = info.nr_of_ptts;
+        facts.angles = info.nr_of_angles > 0 ? info.nr_of_angles : 1;
         // An entry that names a title set the disc does not have is damage, not a title.
         const bool inRange = info.title_set_nr >= 1 && vmg->vmgi_mat &&
                              info.title_set_nr <= vmg->vmgi_mat->vmg_nr_of_title_sets;

@@ -20,6 +20,7 @@ struct DvdTitleFacts {
     int titleInSet = 0;
     int pgcn = 0;  // its first program chain in its title set (0: none usable)
     int chapters = 0;
+    int angles = 1;  // as the title table says
     int64_t duration90k = 0;
     bool pal = false;
     // The entry points at a program chain that is there: a damaged title table lists titles

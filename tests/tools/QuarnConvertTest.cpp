@@ -136,6 +136,9 @@ TEST_F(QuarnConvert, ListsTitlesAndStreamsAsTextAndJson)
     ASSERT_EQ(json.exit, 0) << json.err;
     const QJsonObject root = QJsonDocument::fromJson(QByteArray::fromStdString(json.out)).object();
     EXPECT_EQ(root["disc_name"].toString(), "MENU_NTSC");
+    EXPECT_EQ(root["version"].toInt(), 2) << "the shape a script checks";
+    EXPECT_EQ(root["main_movie"].toInt(), 2) << "the title a run without --title converts";
+    EXPECT_NE(text.out.find("Title 2: 00:01:00.0, 3 chapter(s), the main movie"), std::string::npos) << text.out;
     const QJsonArray titles = root["titles"].toArray();
     const QJsonArray manifest = test::DiscManifest("menu-ntsc")["titles"].toArray();
     ASSERT_EQ(titles.size(), manifest.size());
@@ -143,6 +146,14 @@ TEST_F(QuarnConvert, ListsTitlesAndStreamsAsTextAndJson)
         const QJsonObject t = titles[i].toObject();
         const QJsonObject m = manifest[i].toObject();
         EXPECT_EQ(t["number"].toInt(), i + 1);
+        EXPECT_EQ(t["main_movie"].toBool(), i + 1 == 2);
+        EXPECT_EQ(t["angles"].toInt(), 1);
+        const QJsonObject video = t["video"].toObject();
+        EXPECT_EQ(video["width"].toInt(), 720);
+        EXPECT_EQ(video["height"].toInt(), 480);
+        EXPECT_EQ(video["frame_rate"].toDouble(), 29.97);
+        EXPECT_EQ(video["display_aspect"].toString(), "4:3");
+        EXPECT_TRUE(video.contains("film") && video.contains("interlaced"));
         EXPECT_NEAR(t["duration_seconds"].toDouble(), m["duration_s"].toDouble(), 0.5);
         EXPECT_EQ(t["chapters"].toInt(), m["chapters_s"].toArray().size());
         const QJsonArray audio = t["audio"].toArray();
