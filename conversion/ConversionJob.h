@@ -22,6 +22,7 @@ struct ConversionJob {
     TrackChoice tracks;             // the sound and subtitle tracks beside the choice's
     OutputSettingsRecord output;    // the edition's defaults when the user chose none
     std::string folder;             // where the file goes
+    std::string fileName;           // its name without the extension; empty: the disc's and the title's
     int edition = kBuildEditionIndex;
     int pspFileNumber = 10001;      // the first number a PSP movie may take
     bool shutDownWhenDone = false;  // power off after a run of more than half an hour

@@ -105,7 +105,8 @@ OutputPathResult PlanOutput(const ConversionJob& job, int title, const SourcePic
                                         : FormatFor(job.edition, s.format, s.audioCodec);
         written.format = format.container;
         written.audioCodec = format.audioCodec;
-        result = ReserveOutputPath(job.folder, BaseName(job.discName, title), format.extension, plan.path);
+        const std::string name = job.fileName.empty() ? BaseName(job.discName, title) : job.fileName;
+        result = ReserveOutputPath(job.folder, name, format.extension, plan.path);
     }
     if (!result.ok) return result;
     plan.asf = UsesAsfWriter(s.videoCodec);

@@ -47,6 +47,8 @@ const char* const kConverterUsage =
     "  --copy                the disc as it is, into MKV: the MPEG-2 picture and every track\n"
     "                        copied, nothing re-encoded (the profile mkv_copy)\n"
     "  --output DIR          output folder (default: the stored output folder)\n"
+    "  -o FILE               the file, for one title (the profile's extension; a taken name gets _2)\n"
+    "  --name PATTERN        the files' names: {disc} {title} {title:02} {chapters} {lang} {profile}\n"
     "  --deinterlace auto|on|off   mend combed pictures and telecined film (auto, the default),\n"
     "                        deinterlace every picture, or leave them as decoded\n"
     "  -q, --quiet           no progress\n"
@@ -132,6 +134,37 @@ std::vector<int> SelectedStreams(const StreamSelection& selection, const std::ve
     return chosen;
 }
 
+std::string ExpandName(const std::string& pattern, const NameFields& fields, std::string& problem)
+{
+    std::string name;
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        if (pattern[i] != '{') {
+            name += pattern[i];
+            continue;
+        }
+        const size_t close = pattern.find('}', i);
+        const std::string field = close == std::string::npos ? pattern.substr(i) : pattern.substr(i + 1, close - i - 1);
+        char number[16];
+        if (field == "disc") name += fields.disc;
+        else if (field == "title") name += std::to_string(fields.title);
+        else if (field == "title:02") std::snprintf(number, sizeof number, "%02d", fields.title), name += number;
+        else if (field == "chapters") name += fields.chapters;
+        else if (field == "lang") name += fields.language;
+        else if (field == "profile") name += fields.profile;
+        else {
+            problem = "--name knows {disc}, {title}, {title:02}, {chapters}, {lang} and {profile}, not {" + field + "}";
+            return {};
+        }
+        i = close == std::string::npos ? pattern.size() : close;
+    }
+    if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
+        name.find_first_of("\n\r") != std::string::npos) {
+        problem = "--name makes \"" + name + "\", which is no file's name (no folders, no line breaks)";
+        return {};
+    }
+    return name;
+}
+
 int ParseClockTime(const std::string& text)
 {
     int h = 0, m = 0, s = 0;
@@ -158,6 +191,7 @@ constexpr OptionName kOptionNames[] = {
     {"from", "", true},        {"to", "", true},           {"chapters", "c", true},   {"audio", "a", true},
     {"subtitle", "s", true},   {"subtitles", "", true},    {"aspect", "", true},      {"deinterlace", "", true},
     {"edition", "e", true},    {"profile", "p", true},     {"output", "", true},      {"min-length", "", true},
+    {"output-file", "o", true}, {"name", "", true},
     {"progress", "", true},
 };
 
@@ -305,6 +339,10 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& given, st
                 from = comma + 1;
             }
             options.title = options.titles.size() == 1 ? options.titles.front() : 0;
+        } else if (a == "--output-file") {
+            if (!value(options.outputFile) || options.outputFile.empty()) return fail("-o needs a file");
+        } else if (a == "--name") {
+            if (!value(options.namePattern) || options.namePattern.empty()) return fail("--name needs a pattern");
         } else if (a == "--progress") {
             if (!value(v) || (v != "json" && v != "bar")) return fail("--progress needs json or bar");
             options.progressJson = v == "json";
@@ -375,6 +413,14 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& given, st
         return fail("--copy is a profile of its own: not with --profile");
     }
     if (options.copy) options.profile = kCopyProfile;
+    if (!options.outputFile.empty()) {
+        if (options.allTitles || options.titles.size() > 1) return fail("-o names one file: with several titles, use --name");
+        if (!options.output.empty() || !options.namePattern.empty()) return fail("-o, or --output and --name, not both");
+        std::error_code error;
+        const std::filesystem::path file = std::filesystem::absolute(options.outputFile, error);
+        if (file.filename().empty()) return fail("-o needs a file, not a folder");
+        options.outputFile = file.string();
+    }
     // Paths are taken relative to where the converter was started, before it moves to its folder.
     std::error_code error;
     if (!options.source.empty()) options.source = std::filesystem::absolute(options.source, error).string();

@@ -56,6 +56,8 @@ struct ConverterOptions {
     std::string profile;
     bool copy = false;   // --copy: the profile kCopyProfile
     std::string output;  // a folder, with a trailing "/"
+    std::string outputFile;  // -o: the one file's path (its folder absolute), without a taken name's "_N"
+    std::string namePattern;  // --name: the files' names, {disc} {title} {title:02} {chapters} {lang} {profile}
     bool quiet = false;
     bool progressJson = false;  // --progress json
     bool verbose = false;
@@ -66,6 +68,18 @@ struct ConverterOptions {
 // Parses the arguments (without the program's name); relative paths are made absolute from
 // the current folder. problem: what is wrong, for the user; empty when the arguments are good.
 ConverterOptions ParseConverterOptions(const std::vector<std::string>& args, std::string& problem);
+
+// What a --name pattern's fields stand for, for one title.
+struct NameFields {
+    std::string disc;
+    int title = 0;
+    std::string chapters;  // "3-5", "3", or "" without --chapters
+    std::string language;  // the title's first sound stream's, ISO 639-2; "" when unsaid
+    std::string profile;   // the profile's key, "" for the edition's defaults
+};
+// The pattern with its fields filled in: a file's name (without extension). problem: an unknown
+// field, or a name that is no name (empty, a path, a line break).
+std::string ExpandName(const std::string& pattern, const NameFields& fields, std::string& problem);
 
 // "HH:MM:SS" (hours may have one digit) to seconds; -1 when malformed.
 int ParseClockTime(const std::string& text);

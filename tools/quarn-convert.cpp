@@ -25,6 +25,7 @@
 #include "base/Edition.h"
 #include "base/Settings.h"
 #include "conversion/CompletionActions.h"
+#include "conversion/EditionPolicy.h"
 #include "conversion/ConversionSession.h"
 #include "desktop/LogindPowerControl.h"
 #include "conversion/MediaLibrary.h"
@@ -462,6 +463,45 @@ private:
     std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
 };
 
+// -o FILE and --name PATTERN: the file's folder and name. A PSP movie is named by its number.
+std::string NameTheFile(const Options& options, const DvdTitleFacts& facts, const DvdTitleSetFacts& set, int title,
+                        ConversionJob& job)
+{
+    if (options.outputFile.empty() && options.namePattern.empty()) return {};
+    if (WritesPspMovie(job.edition, job.output.format)) {
+        return "a PSP movie is named by its number (MAQ10001.MP4): -o and --name do not apply";
+    }
+    const ContainerRow* container = WrittenContainer(job);
+    const std::string extension = container ? std::string(container->extension) : job.output.format;
+    if (!options.outputFile.empty()) {
+        const fs::path file(options.outputFile);
+        std::string name = file.filename().string();
+        const fs::path given = file.extension();
+        if (!given.empty() && given.string() != "." + extension) {
+            return "the profile writes ." + extension + " files, not " + given.string() + " (-o " + file.filename().string() + ")";
+        }
+        if (!given.empty()) name = file.stem().string();
+        job.folder = file.parent_path().string() + "/";
+        job.fileName = name;
+        return {};
+    }
+    NameFields fields;
+    fields.disc = job.discName;
+    fields.title = title;
+    if (options.firstChapter > 0) {
+        fields.chapters = options.firstChapter == options.lastChapter
+                              ? std::to_string(options.firstChapter)
+                              : std::to_string(options.firstChapter) + "-" + std::to_string(options.lastChapter);
+    }
+    if (facts.defaultAudio >= 0 && facts.defaultAudio < static_cast<int>(set.audio.size())) {
+        fields.language = LanguageCode639_2(set.audio[static_cast<size_t>(facts.defaultAudio)].Language);
+    }
+    fields.profile = options.profile;
+    std::string problem;
+    job.fileName = ExpandName(options.namePattern, fields, problem);
+    return problem;
+}
+
 int NothingWritten()
 {
     std::fprintf(stderr, "quarn-convert: interrupted; nothing was written\n");
@@ -509,6 +549,7 @@ int ConvertTitle(ConversionSession& session, const DvdDisc& disc, const Options&
     }
     ConversionJob job = JobFromOptions(options, session.DiscName(), choice, profile);
     job.title = title;
+    if (const std::string problem = NameTheFile(options, *facts, *set, title, job); !problem.empty()) return Usage(problem);
     if (const std::string problem = ChooseTracks(options, *facts, *set, job); !problem.empty()) return Usage(problem);
 
     // From the title's start, with delivery held until the run is ready for it.

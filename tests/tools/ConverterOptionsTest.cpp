@@ -114,6 +114,34 @@ TEST(ConverterOptionsTest, ConventionalFormsAreTheSameOptions)
     EXPECT_NE(problem.find("--title"), std::string::npos) << problem;
 }
 
+// --name's fields, and the names it refuses to make.
+TEST(ConverterOptionsTest, NamePatternsFillInTheirFields)
+{
+    const NameFields fields{"SERIES_1", 3, "2-4", "eng", "mkv_h264"};
+    struct Case {
+        const char* pattern;
+        const char* name;     // "" when refused
+        const char* problem;  // part of the reason
+    };
+    for (const Case& c : {Case{"{disc} - {title:02}", "SERIES_1 - 03", ""}, Case{"t{title}_{chapters}", "t3_2-4", ""},
+                          Case{"{lang}.{profile}", "eng.mkv_h264", ""}, Case{"plain", "plain", ""},
+                          Case{"{episode}", "", "{episode}"}, Case{"{disc}/{title}", "", "no file's name"},
+                          Case{"{chapters}", "2-4", ""}, Case{"{nothing", "", "{nothing}"}}) {
+        SCOPED_TRACE(c.pattern);
+        std::string problem;
+        EXPECT_EQ(ExpandName(c.pattern, fields, problem), c.name);
+        EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        if (!*c.problem) EXPECT_EQ(problem, "");
+    }
+    std::string problem;
+    EXPECT_EQ(ExpandName("{chapters}", NameFields{"D", 1, "", "", ""}, problem), "");
+    EXPECT_NE(problem, "") << "an empty name";
+    Parse({"-o", "a.mkv", "--title", "1,2", "d"}, problem);
+    EXPECT_NE(problem.find("--name"), std::string::npos) << problem;
+    Parse({"-o", "a.mkv", "--output", "/tmp", "d"}, problem);
+    EXPECT_NE(problem.find("not both"), std::string::npos) << problem;
+}
+
 TEST(ConverterOptionsTest, WrongArgumentsAreRefusedWithTheReason)
 {
     struct Case {

@@ -451,6 +451,29 @@ TEST_F(QuarnConvertStreams, JsonProgressLinesParseAndEndEachTitleDone)
     EXPECT_EQ(lines.back()["written"].toArray().size(), 2);
 }
 
+// -o names the one file (the profile's extension added or checked, a taken name made _2);
+// --name names each title's file from its fields.
+TEST_F(QuarnConvertStreams, TheFilesAreNamedAsAsked)
+{
+    const QStringList range{"--from", "00:00:01", "--to", "00:00:02", "--quiet"};
+    const QString film = Out() + "/film";
+    const Result first = Run(range + QStringList{"-t", "1", "-o", film + ".avi", Disc()});
+    ASSERT_EQ(first.exit, 0) << first.err;
+    EXPECT_EQ(first.LastLine(), (film + ".avi").toStdString());
+    const Result taken = Run(range + QStringList{"-t", "1", "-o", film, Disc()});
+    ASSERT_EQ(taken.exit, 0) << taken.err;
+    EXPECT_EQ(taken.LastLine(), (film + "_2.avi").toStdString()) << "never over an existing file";
+    const Result wrong = Run(range + QStringList{"-t", "1", "-o", film + ".mkv", Disc()});
+    EXPECT_EQ(wrong.exit, 2);
+    EXPECT_NE(wrong.err.find("writes .avi files"), std::string::npos) << wrong.err;
+    const Result named = Run(range + QStringList{"--title", "1,2", "--name", "{disc} {title:02} {lang}", "--output", Out(), Disc()});
+    ASSERT_EQ(named.exit, 0) << named.err;
+    EXPECT_EQ(named.out, (Out() + "/streams-ntsc 01 eng.avi\n" + Out() + "/streams-ntsc 02 eng.avi\n").toStdString());
+    for (const QString& file : QString::fromStdString(named.out).split('\n', Qt::SkipEmptyParts)) {
+        EXPECT_TRUE(test::Probe(file.toStdString()).ok) << file.toStdString();
+    }
+}
+
 TEST_F(QuarnConvertStreams, EachTitleListsOnlyTheStreamsItCarries)
 {
     const Result r = Run({"--list", "--json", Disc()});
