@@ -25,7 +25,10 @@ const char* const kConverterUsage =
     "  --list                list the titles and their streams, then exit (--json: as JSON)\n"
     "  -t, --title N         title to convert (default: the main movie); a list and ranges\n"
     "                        (2,3,5-8) or all convert each into a file of its own\n"
-    "  --min-length S        with --title all, the shortest title taken (default: 10 seconds)\n"
+    "  --episodes            the titles that look like a series' episodes (the largest group of\n"
+    "                        titles of similar length; a title that plays all of them is left out)\n"
+    "  --min-length S        the shortest title taken: with --title all 10 seconds, with\n"
+    "                        --episodes 5 minutes unless given\n"
     "  --from HH:MM:SS       start of the range (with --to; default: the whole title)\n"
     "  --to HH:MM:SS         end of the range\n"
     "  -c, --chapters A[-B]  the range from chapter A's start to chapter B's end, to the frame\n"
@@ -187,7 +190,7 @@ struct OptionName {
 constexpr OptionName kOptionNames[] = {
     {"help", "h", false},      {"version", "", false},     {"list", "", false},       {"list-profiles", "", false},
     {"json", "", false},       {"quiet", "q", false},      {"verbose", "v", false},   {"shutdown", "", false},
-    {"copy", "", false},       {"forced-only", "", false}, {"add-stereo", "", false}, {"title", "t", true},
+    {"copy", "", false},       {"episodes", "", false},       {"forced-only", "", false}, {"add-stereo", "", false}, {"title", "t", true},
     {"from", "", true},        {"to", "", true},           {"chapters", "c", true},   {"audio", "a", true},
     {"subtitle", "s", true},   {"subtitles", "", true},    {"aspect", "", true},      {"deinterlace", "", true},
     {"edition", "e", true},    {"profile", "p", true},     {"output", "", true},      {"min-length", "", true},
@@ -346,6 +349,8 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& given, st
         } else if (a == "--progress") {
             if (!value(v) || (v != "json" && v != "bar")) return fail("--progress needs json or bar");
             options.progressJson = v == "json";
+        } else if (a == "--episodes") {
+            options.episodes = true;
         } else if (a == "--min-length") {
             if (!value(v) || !ParseNumber(v, 0, 24 * 3600, options.minLength)) return fail("--min-length needs a number of seconds");
         } else if (a == "--from") {
@@ -413,8 +418,11 @@ ConverterOptions ParseConverterOptions(const std::vector<std::string>& given, st
         return fail("--copy is a profile of its own: not with --profile");
     }
     if (options.copy) options.profile = kCopyProfile;
+    if (options.episodes && (!options.titles.empty() || options.allTitles)) return fail("--episodes or --title, not both");
     if (!options.outputFile.empty()) {
-        if (options.allTitles || options.titles.size() > 1) return fail("-o names one file: with several titles, use --name");
+        if (options.allTitles || options.episodes || options.titles.size() > 1) {
+            return fail("-o names one file: with several titles, use --name");
+        }
         if (!options.output.empty() || !options.namePattern.empty()) return fail("-o, or --output and --name, not both");
         std::error_code error;
         const std::filesystem::path file = std::filesystem::absolute(options.outputFile, error);

@@ -40,7 +40,8 @@ struct ConverterOptions {
     int title = 0;                 // the one title asked for (0: none, or several)
     std::vector<int> titles;       // every title asked for, in order
     bool allTitles = false;        // --title all
-    int minLength = 10;            // --min-length: with all, the shortest title in seconds
+    bool episodes = false;         // --episodes: the titles that look like a series' episodes
+    int minLength = -1;            // --min-length: the shortest title taken, in seconds (-1: unsaid)
     std::string from, to;
     int firstChapter = 0, lastChapter = 0;  // --chapters A-B (0: not given)
     int audio = -1;     // one sound stream (--audio N)

@@ -26,6 +26,7 @@
 #include "base/Settings.h"
 #include "conversion/CompletionActions.h"
 #include "conversion/EditionPolicy.h"
+#include "conversion/Episodes.h"
 #include "conversion/ConversionSession.h"
 #include "desktop/LogindPowerControl.h"
 #include "conversion/MediaLibrary.h"
@@ -267,6 +268,7 @@ int List(const Options& options)
         }
         titles.append(QJsonObject{{"number", t},
                                   {"main_movie", t == mainMovie},
+                                  {"plays_all", PlaysAll(disc, t)},
                                   {"video", video},
                                   {"angles", title->angles},
                                   {"duration_seconds", title ? std::round(Seconds(*title) * 10) / 10 : 0.0},
@@ -286,8 +288,9 @@ int List(const Options& options)
     std::fprintf(results, "Disc %s: %d title(s)\n", discName.c_str(), disc.UsableTitleCount());
     for (const QJsonValue& value : titles) {
         const QJsonObject t = value.toObject();
-        std::fprintf(results, "Title %d: %s, %d chapter(s)%s\n", t["number"].toInt(), t["length"].toString().toStdString().c_str(),
-                    t["chapters"].toInt(), t["main_movie"].toBool() ? ", the main movie" : "");
+        std::fprintf(results, "Title %d: %s, %d chapter(s)%s%s\n", t["number"].toInt(), t["length"].toString().toStdString().c_str(),
+                    t["chapters"].toInt(), t["main_movie"].toBool() ? ", the main movie" : "",
+                    t["plays_all"].toBool() ? ", plays other titles in a row" : "");
         for (const QJsonValue& a : t["audio"].toArray()) {
             const QJsonObject o = a.toObject();
             std::fprintf(results, "  audio %d: %s %s, %d channel(s)%s\n", o["number"].toInt(),
@@ -612,11 +615,13 @@ std::vector<int> TitlesAsked(const Options& options, const DvdDisc& disc)
 {
     std::vector<int> titles = options.titles;
     if (options.allTitles) {
+        const int shortest = options.minLength >= 0 ? options.minLength : 10;
         for (int t = 1; t <= disc.TitleCount(); ++t) {
             const DvdTitleFacts* facts = disc.Title(t);
-            if (facts && facts->usable && facts->duration90k >= int64_t{options.minLength} * 90000) titles.push_back(t);
+            if (facts && facts->usable && facts->duration90k >= int64_t{shortest} * 90000) titles.push_back(t);
         }
     }
+    if (options.episodes) titles = EpisodeTitles(disc, int64_t{options.minLength >= 0 ? options.minLength : 300} * 90000);
     return titles;
 }
 
@@ -629,7 +634,12 @@ int Convert(const Options& options, const std::optional<OutputSettingsRecord>& p
     }
     std::vector<int> titles = TitlesAsked(options, disc);
     if (options.allTitles && titles.empty()) {
-        return Usage("the disc has no title of at least " + std::to_string(options.minLength) + " seconds");
+        return Usage("the disc has no title of at least " + std::to_string(options.minLength >= 0 ? options.minLength : 10) +
+                     " seconds");
+    }
+    if (options.episodes && titles.empty()) {
+        return Usage("no titles on the disc look like episodes (two or more of similar length, of at least " +
+                     std::to_string(options.minLength >= 0 ? options.minLength : 300) + " seconds: see --min-length)");
     }
     for (int title : titles) {
         if (title > disc.TitleCount()) {

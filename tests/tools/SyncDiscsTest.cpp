@@ -438,5 +438,45 @@ TEST_F(SyncDiscs, TheUsersStreamsHoldOverTheTitlesPreCommands)
     }
 }
 
+// A series disc: --episodes converts its four episodes and nothing else (the extra is short, the
+// "play all" plays them in a row), each whole, with its own pictures and tone; --title all takes
+// every title of the length asked; --list marks the play-all.
+TEST_F(SyncDiscs, EpisodesOfASeriesDiscAreFoundAndConvertedEach)
+{
+    auto files = [&](const QStringList& options) {
+        QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("HOME", home.path());
+        environment.insert("XDG_CONFIG_HOME", home.path() + "/config");
+        p.setProcessEnvironment(environment);
+        p.start(QUARN_CONVERT, QStringList{"--quiet", "--output", home.path() + "/series" + QString::number(++runs)} + options +
+                                   QStringList{QString::fromStdString(test::DiscPath("episodes-ntsc"))});
+        p.waitForFinished(300000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    };
+    const QStringList episodes = files({"--episodes", "--min-length", "10"});
+    ASSERT_EQ(episodes.size(), 4);
+    const int frames[] = {720, 750, 735, 765};
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE("episode " + std::to_string(k + 1));
+        EXPECT_TRUE(episodes[k].endsWith(QString("_Title%1.avi").arg(k + 2, 2, 10, QChar('0')))) << episodes[k].toStdString();
+        const test::ProbedFile file = test::Probe(episodes[k].toStdString());
+        ASSERT_TRUE(file.ok && file.Video() && file.Audio());
+        ExpectEveryPictureOnce(file.Video()->frameCodes, 1000 * k, 1000 * k + frames[k] - 1);
+        EXPECT_NEAR(file.Audio()->toneHz, 440 + 110 * k, 15);
+    }
+    const QStringList all = files({"--title", "all", "--min-length", "15"});
+    ASSERT_EQ(all.size(), 5) << "the four and the play-all, not the 8 s extra";
+    EXPECT_TRUE(all.last().endsWith("_Title06.avi"));
+
+    QProcess p;
+    p.start(QUARN_CONVERT, {"--list", "--json", QString::fromStdString(test::DiscPath("episodes-ntsc"))});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QJsonArray titles = QJsonDocument::fromJson(p.readAllStandardOutput()).object()["titles"].toArray();
+    ASSERT_EQ(titles.size(), 6);
+    for (int t = 0; t < 6; ++t) EXPECT_EQ(titles[t]["plays_all"].toBool(), t == 5) << "title " << t + 1;
+}
+
 }  // namespace
 }  // namespace quarn
