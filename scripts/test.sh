@@ -30,7 +30,7 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE="$build_type" \
 cmake --build "$build_dir" -j"$(nproc)"
 cd "$build_dir"
 if [ "$build_type" = Tsan ]; then
-  ctest -j"$(nproc)" --output-on-failure -R 'Thread|author|ConversionRunTest|ConversionEndToEnd|CoreTest|MainWindow\.|GraphTest|MediaQueue|StreamQueue|DvdPacketQueue|EncoderLibrary|KeptTracks\.(Mkv|AnInterrupt|MpegAndLpcm)|DiscCopy\.(ATitleOfCells|ARange|AnInterrupt)'
+  ctest -j"$(nproc)" --output-on-failure -R 'Thread|author|ConversionRunTest|ConversionEndToEnd|CoreTest|MainWindow\.|GraphTest|MediaQueue|StreamQueue|DvdPacketQueue|EncoderLibrary|KeptTracks\.(Mkv|AnInterrupt|MpegAndLpcm)|DiscCopy\.(ATitleOfCells|ARange|AnInterrupt)|QuarnConvertStreams\.SeveralTitles'
 else
   ctest -j"$(nproc)" --output-on-failure
 fi
