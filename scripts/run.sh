@@ -7,7 +7,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
+# Only what this runs: the two programs and their profile files (scripts/test.sh builds the rest).
+cmake --build build -j"$(nproc)" --target quarn-dvd quarn-convert quarn_data
 python3 tests/fixtures/make_test_dvds.py --out build/sample-discs menu-ntsc >/dev/null
 sample=build/sample-discs/menu-ntsc.iso
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
