@@ -37,8 +37,8 @@ packages=(
   xdg-utils
   # the kept tracks' tests: a peer converter on the same discs, and a player that reads the files
   handbrake-cli mpv
-  # the manual pages' check (groff)
-  groff-base
+  # the manual pages' and the software centres' metadata checks
+  groff-base appstream
 )
 
 missing=()
