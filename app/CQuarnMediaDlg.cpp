@@ -324,7 +324,8 @@ int32_t CQuarnMediaDlg::VolumeFor(int position)
 void CQuarnMediaDlg::OnOpen()
 {
     if (Converting()) return;
-    updateCheck_.StartOnce(AnnounceOnGuiThread);
+    // Unless the user turned it off in the options.
+    if (checkForUpdates == 1) updateCheck_.StartOnce(AnnounceOnGuiThread);
     COpenDlg open(drives_, lastDvdPath_, this);
     if (open.exec() != QDialog::Accepted) return;
     lastDvdPath_ = open.Chosen();

@@ -31,6 +31,7 @@ int recordMode = 0;
 int shutDownWhenDone = 0;
 int autoLoad = 0;
 int needFast = 0;
+int checkForUpdates = 1;
 int deinterlaceMode = 0;
 std::string versionText;
 std::string updateHost;
@@ -189,6 +190,7 @@ void LoadStoredSettings()
     shutDownWhenDone = LoadNumber(store, "ShutDown", 0);
     autoLoad = LoadNumber(store, "AutoLoad", 0);
     needFast = LoadNumber(store, "NeedFast", 1);
+    checkForUpdates = LoadNumber(store, "CheckForUpdates", 1);
     deinterlaceMode = LoadNumber(store, "Output/Deinterlace", 0);
     if (deinterlaceMode < 0 || deinterlaceMode > 2) deinterlaceMode = 0;
     versionText = LoadText(store, "General/Version", "2009.01.01");

@@ -21,6 +21,7 @@ extern int recordMode;             // "Output/Record Mode"; default 0 (to the en
 extern int shutDownWhenDone;       // "ShutDown"; default 0
 extern int autoLoad;               // "AutoLoad"; default 0
 extern int needFast;               // "NeedFast"; default 1
+extern int checkForUpdates;        // "CheckForUpdates"; default 1: ask the update host for a new version once a run
 // "Output/Deinterlace"; default 0: combed pictures found and mended (interlaced video
 // deinterlaced, telecined film put back together), 1 every picture deinterlaced, 2 none
 extern int deinterlaceMode;

@@ -22,6 +22,7 @@ private:
     CButtonST* shutDown_;
     CButtonST* fastForward_;
     CButtonST* autoLoad_;
+    CButtonST* updates_;  // the update check at the first opening of a DVD
 };
 
 }  // namespace quarn

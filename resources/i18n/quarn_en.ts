@@ -1089,6 +1089,10 @@ Output file: </translation>
         <source>程序运行后自动加载DVD电影光碟</source>
         <translation>Open the DVD in the drive when the program starts</translation>
     </message>
+    <message>
+        <source>打开DVD时检查是否有新版本</source>
+        <translation>Check for a new version when opening a DVD</translation>
+    </message>
 </context>
 <context>
     <name>quarn::CStatusDlg</name>

@@ -49,7 +49,7 @@ protected:
     test::TempHome home;
 };
 
-TEST_F(OptionsDialog, OkStoresTheThreeSwitchesAndCancelChangesNothing)
+TEST_F(OptionsDialog, OkStoresTheSwitchesAndCancelChangesNothing)
 {
     {
         CSettingDlg dialog;
@@ -68,6 +68,19 @@ TEST_F(OptionsDialog, OkStoresTheThreeSwitchesAndCancelChangesNothing)
     EXPECT_EQ(Stored("ShutDown"), "1");
     EXPECT_EQ(Stored("AutoLoad"), "0");
     EXPECT_EQ(Stored("NeedFast"), "0");
+    EXPECT_EQ(Stored("CheckForUpdates"), "1") << "the update check stays on unless turned off";
+    {
+        // The update check turned off, and read back as the program starts.
+        CSettingDlg dialog;
+        ASSERT_TRUE(Control<CButtonST>(dialog, 1046)->IsChecked());
+        dialog.show();
+        QTest::mouseClick(Control<CButtonST>(dialog, 1046), Qt::LeftButton);
+        QTest::mouseClick(Control<CButtonST>(dialog, 1041), Qt::LeftButton);
+    }
+    EXPECT_EQ(Stored("CheckForUpdates"), "0");
+    checkForUpdates = 1;
+    LoadStoredSettings();
+    EXPECT_EQ(checkForUpdates, 0) << "read back as the program starts";
     {
         CSettingDlg dialog;
         EXPECT_TRUE(Control<CButtonST>(dialog, 1040)->IsChecked()) << "an earlier OK of the same run shows";
