@@ -315,20 +315,29 @@ void DvdReader::ReadPastMisplacedNav(uint32_t sector)
 // The title ends where the damage is: what was read goes out first, then the stop.
 void DvdReader::GiveUpReading()
 {
-    if (readerDomain_ == DVD_DOMAIN_Title) {
-        damageTitle_ = readerTitle_;
-        ++giveUps_;
-        qCWarning(lcGraph) << "title" << readerTitle_ << "cannot be read past"
-                           << std::max<int64_t>(0, readEnd90k_) / 9000 / 10.0 << "s: it ends there";
-        if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
+    {
+        // The give-up and the stop it makes are read as one (Damage): a reader of them between
+        // the two would take another title's give-up for a stop of its own.
+        std::lock_guard lock(damageMutex_);
+        if (readerDomain_ == DVD_DOMAIN_Title) {
+            damageTitle_ = readerTitle_;
+            ++giveUps_;
+            qCWarning(lcGraph) << "title" << readerTitle_ << "cannot be read past"
+                               << std::max<int64_t>(0, readEnd90k_) / 9000 / 10.0 << "s: it ends there";
+            if (damageTitleTime90k_ < 0) damageTitleTime90k_ = std::max<int64_t>(0, readEnd90k_);
+        }
+        ++readStops_;
     }
-    EndTitleHere();
+    EndTitleHere(false);
     context_.events.Post(EC_DVD_WARNING, DVD_WARNING_Read, 0);
 }
 
-void DvdReader::EndTitleHere()
+void DvdReader::EndTitleHere(bool counted)
 {
-    ++readStops_;
+    if (counted) {
+        std::lock_guard lock(damageMutex_);
+        ++readStops_;
+    }
     damageFrom90k_ = -1;
     PushEvent(EC_DVD_DOMAIN_CHANGE, DVD_DOMAIN_Stop);
     readerDomain_ = DVD_DOMAIN_Stop;

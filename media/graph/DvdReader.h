@@ -106,7 +106,8 @@ private:
     bool SkipUnreadable(int errors);
     void GiveUpReading();
     // The title's reading stops here, as at a stop.
-    void EndTitleHere();
+    // counted: the stop is counted here (a give-up counts its own, with the give-up).
+    void EndTitleHere(bool counted = true);
     int CurrentDomain() const;
     const DvdTitleFacts* ReaderTitle() const;  // the title being read, or null
     // The packets of the chosen audio stream are those of the declared format's family with
@@ -169,6 +170,7 @@ private:
     std::atomic<uint32_t> skippedSectors_{0};
     std::atomic<int64_t> lost90k_{0};
     std::atomic<int64_t> damageTitleTime90k_{-1};
+    mutable std::mutex damageMutex_;  // the give-ups, their title and the stops change together
     std::atomic<uint32_t> giveUps_{0};
     std::atomic<int32_t> damageTitle_{0};
     std::atomic<uint32_t> readStops_{0};

@@ -120,6 +120,7 @@ HRESULT DvdReader::Nudge()
 DVD_READ_DAMAGE DvdReader::Damage() const
 {
     DVD_READ_DAMAGE damage{};
+    std::lock_guard lock(damageMutex_);
     damage.skippedSectors = skippedSectors_;
     damage.lost90k = lost90k_;
     damage.firstTitleTime90k = damageTitleTime90k_;
