@@ -18,6 +18,7 @@
 #include "tests/support/DiscStreams.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PictureNumbers.h"
+#include "tests/support/SyncChecks.h"
 #include "tests/support/TestDiscs.h"
 
 namespace quarn {
@@ -52,10 +53,7 @@ std::string TitleSetVobs(const std::string& disc)
 // Sound track `audio` keeps count marks (or more), each within 10 ms of its picture.
 void ExpectInSync(const test::ProbedFile& file, int period, int at, int audio, size_t atLeast)
 {
-    SCOPED_TRACE("audio " + std::to_string(audio));
-    const std::vector<test::SyncMark> marks = test::SyncMarks(file, period, at, audio);
-    EXPECT_GE(marks.size(), atLeast);
-    for (const test::SyncMark& mark : marks) EXPECT_LE(std::fabs(mark.offsetMs), 10.0) << "at picture " << mark.frameCode;
+    EXPECT_GE(test::ExpectMarksInSync(file, period, at, audio, 10.0), atLeast) << "audio " << audio;
 }
 
 class DiscCopy : public testing::Test {

@@ -25,6 +25,7 @@
 #include "tests/support/DiscStreams.h"
 #include "tests/support/MediaProbe.h"
 #include "tests/support/PictureNumbers.h"
+#include "tests/support/SyncChecks.h"
 #include "tests/support/TestDiscs.h"
 
 namespace quarn {
@@ -107,10 +108,7 @@ double MedianTone(const test::ProbedStream& sound)
 // Sound track `audio` of the file keeps count marks, each within 20 ms of its picture.
 void ExpectInSync(const test::ProbedFile& file, int period, int at, int audio, size_t count)
 {
-    SCOPED_TRACE("audio " + std::to_string(audio));
-    const std::vector<test::SyncMark> marks = test::SyncMarks(file, period, at, audio);
-    EXPECT_EQ(marks.size(), count);
-    for (const test::SyncMark& mark : marks) EXPECT_LE(std::fabs(mark.offsetMs), 20.0) << "at picture " << mark.frameCode;
+    EXPECT_EQ(test::ExpectMarksInSync(file, period, at, audio, 20.0), count) << "audio " << audio;
 }
 
 class KeptTracks : public testing::Test {
